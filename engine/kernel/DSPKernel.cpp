@@ -1,0 +1,288 @@
+#include "DSPKernel.h"
+
+#include "../blocks/NoteConversion.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+DSPKernel::DSPKernel() = default;
+
+DSPKernel::~DSPKernel() = default;
+
+void DSPKernel::bindParameterList (std::unique_ptr<ParameterList> list)
+{
+    if (bound || list == nullptr)
+        return;
+
+    parameterList = std::move (list);
+    const auto count = (std::size_t) parameterList->size();
+
+    parameterDisplayValues.assign (count, nullptr);
+    displayStorage.resize (count);
+    displayFlags.reset (new std::atomic<std::uint8_t>[count]);
+    for (std::size_t i = 0; i < count; ++i)
+        displayFlags[i].store (0, std::memory_order_relaxed);
+
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const auto* descriptor = parameterList->parametersById[i].get();
+        if (descriptor != nullptr && descriptor->displaySize > 0)
+        {
+            displayStorage[i].reset (new float[(std::size_t) descriptor->displaySize]());
+            parameterDisplayValues[i] = displayStorage[i].get();
+        }
+    }
+
+    for (auto* p : parameterList->hostParameters)
+    {
+        if (p->destinations == nullptr)
+            continue;
+
+        for (auto& entry : p->destinations->entries)
+        {
+            const auto name = modulationDestinationName (entry.name);
+            entry.parameter = parameterList->findHostParameter (name);
+        }
+    }
+
+    pending.reset (new PendingChange[count]);
+    for (auto* p : parameterList->hostParameters)
+        pending[(std::size_t) p->id].lastSetValue.store (p->defaultValue, std::memory_order_relaxed);
+
+    destinationFlagged.assign (parameterList->hostParameters.size(), -1);
+    destinationFlaggedCount = 0;
+
+    bound = true;
+}
+
+float DSPKernel::randomiseParameterValue (const std::vector<std::optional<float>>&, int, float value)
+{
+    return value;
+}
+
+void DSPKernel::handleMidiMessage (const std::uint8_t*, int, std::int64_t, std::int64_t)
+{
+}
+
+void DSPKernel::setParameter (int id, float value, std::uint64_t rampLength)
+{
+    if (parameterList == nullptr || parameterList->getParameter (id) == nullptr || ! std::isfinite (value))
+        return;
+
+    auto& slot = pending[(std::size_t) id];
+    slot.lastSetValue.store (value, std::memory_order_relaxed);
+    slot.value.store (value, std::memory_order_relaxed);
+    slot.rampLength.store (rampLength, std::memory_order_relaxed);
+    slot.dirty.store (true, std::memory_order_release);
+    anyPending.store (true, std::memory_order_release);
+}
+
+void DSPKernel::applyPendingParameterChanges()
+{
+    if (parameterList == nullptr || ! anyPending.exchange (false, std::memory_order_acquire))
+        return;
+
+    for (auto* p : parameterList->hostParameters)
+    {
+        auto& slot = pending[(std::size_t) p->id];
+        if (slot.dirty.exchange (false, std::memory_order_acquire))
+            applyParameter (*p, slot.value.load (std::memory_order_relaxed),
+                            slot.rampLength.load (std::memory_order_relaxed));
+    }
+}
+
+void DSPKernel::applyParameter (Parameter& p, float value, std::uint64_t rampLength)
+{
+    const float s = p.scale;
+
+    if (p.isStepped())
+    {
+        p.ramp.value = std::max (std::min (value * s, p.maximum * s), p.minimum * s);
+        if (! p.choiceValues.empty())
+            p.choiceIndex = std::max (std::min (value, p.maximum), 0.0f);
+        setDiscreteParameter (p.id, value);
+        return;
+    }
+
+    const auto length = std::max (rampLengthSamples, rampLength);
+    float target;
+
+    if (! p.choiceValues.empty())
+    {
+        p.choiceIndex = std::max (std::min (value, p.maximum), 0.0f);
+        const int index = std::clamp ((int) std::round (value), 0, std::max ((int) p.maximum, 0));
+        target = p.choiceValues[(std::size_t) std::min (index, (int) p.choiceValues.size() - 1)];
+    }
+    else if (p.kind == ParameterKind::Hertz && ! p.hasFlag (ParameterFlag::LinearHertz))
+    {
+        target = std::max (std::min (frequencyToNote (value), frequencyToNote (p.maximum)), frequencyToNote (p.minimum));
+    }
+    else
+    {
+        target = std::max (std::min (value * s, p.maximum * s), p.minimum * s);
+    }
+
+    if (p.ramp.linearRamp != nullptr)
+        p.ramp.linearRamp->setTarget (target, length, p.ramp.roundToInteger);
+    else
+        p.ramp.value = target;
+}
+
+float DSPKernel::valueFromLastSet (const Parameter& p, float value) const noexcept
+{
+    const float s = p.scale;
+
+    if (! p.choiceValues.empty())
+        return std::max (std::min (value, p.maximum), 0.0f);
+
+    if (! p.isStepped() && p.kind == ParameterKind::Hertz && ! p.hasFlag (ParameterFlag::LinearHertz))
+        return noteToFrequency (std::max (std::min (frequencyToNote (value), frequencyToNote (p.maximum)),
+                                          frequencyToNote (p.minimum)));
+
+    return std::max (std::min (value * s, p.maximum * s), p.minimum * s) / s;
+}
+
+float DSPKernel::getParameterValue (int id) const noexcept
+{
+    if (parameterList == nullptr)
+        return 0.0f;
+    const auto* p = parameterList->getParameter (id);
+    if (p == nullptr)
+        return 0.0f;
+    return valueFromLastSet (*p, pending[(std::size_t) id].lastSetValue.load (std::memory_order_relaxed));
+}
+
+void DSPKernel::process (int, int, int subBlockIndex)
+{
+    if (resetPending.exchange (false, std::memory_order_acq_rel))
+        resetProcessing();
+
+    applyPendingParameterChanges();
+
+    if (subBlockIndex == 0 && parameterList != nullptr)
+        for (auto* p : parameterList->hostParameters)
+            if (p->ramp.linearRamp != nullptr)
+                p->ramp.linearRamp->startIfChanged (parameterList->rampLength);
+}
+
+std::vector<std::pair<Parameter*, float>> DSPKernel::randomiseParameters()
+{
+    std::vector<std::pair<Parameter*, float>> result;
+    if (parameterList == nullptr)
+        return result;
+
+    requestReset();
+
+    const auto exclusions = parameterList->getRandomiseExclusions();
+    std::vector<std::optional<float>> chosen ((std::size_t) parameterList->size());
+
+    for (auto* p : parameterList->hostParameters)
+    {
+        if (std::find (exclusions.begin(), exclusions.end(), (std::int64_t) p->id) != exclusions.end())
+            continue;
+
+        float value;
+        if (p->kind == ParameterKind::OnOff)
+        {
+            value = random.nextInt() % 1000 > 500 ? 1.0f : 0.0f;
+        }
+        else
+        {
+            const float r = random.nextUnit();
+            value = p->fromNormalised != nullptr ? p->fromNormalisedValue (r) : p->minimum + r * (p->maximum - p->minimum);
+            if (p->kind == ParameterKind::Integer)
+                value = std::round (value);
+        }
+
+        value = randomiseParameterValue (chosen, p->id, value);
+        chosen[(std::size_t) p->id] = value;
+        result.emplace_back (p, value);
+    }
+
+    return result;
+}
+
+void DSPKernel::writeDisplayValue (int id, int index, float value) noexcept
+{
+    if (id < 0 || (std::size_t) id >= parameterDisplayValues.size())
+        return;
+    auto* buffer = parameterDisplayValues[(std::size_t) id];
+    const auto* descriptor = parameterList->parametersById[(std::size_t) id].get();
+    if (buffer == nullptr || index < 0 || index >= descriptor->displaySize)
+        return;
+    std::atomic_ref<float> (buffer[index]).store (value, std::memory_order_relaxed);
+}
+
+void DSPKernel::writeDisplayFlag (int id, bool raised) noexcept
+{
+    if (id >= 0 && (std::size_t) id < parameterDisplayValues.size())
+        displayFlags[(std::size_t) id].store (raised ? 1 : 0, std::memory_order_relaxed);
+}
+
+float DSPKernel::readDisplayValue (int id, int index) const noexcept
+{
+    if (id < 0 || (std::size_t) id >= parameterDisplayValues.size())
+        return 0.0f;
+    auto* buffer = parameterDisplayValues[(std::size_t) id];
+    const auto* descriptor = parameterList->parametersById[(std::size_t) id].get();
+    if (buffer == nullptr || index < 0 || index >= descriptor->displaySize)
+        return 0.0f;
+    return std::atomic_ref<float> (buffer[index]).load (std::memory_order_relaxed);
+}
+
+bool DSPKernel::readDisplayFlag (int id) const noexcept
+{
+    if (id < 0 || (std::size_t) id >= parameterDisplayValues.size())
+        return false;
+    return displayFlags[(std::size_t) id].load (std::memory_order_relaxed) != 0;
+}
+
+void DSPKernel::publishDisplayValues (ParameterBufferList& list)
+{
+    if (! displayEnabled.load (std::memory_order_relaxed) || parameterList == nullptr)
+        return;
+
+    // Targets flagged last time are cleared first, so a flag follows the current destination.
+    for (std::size_t i = 0; i < destinationFlaggedCount; ++i)
+        writeDisplayFlag (destinationFlagged[i], false);
+    destinationFlaggedCount = 0;
+
+    for (const auto& entry : perVoiceParameterTable)
+    {
+        auto* p = parameterList->getParameter (entry.id);
+        if (p == nullptr || parameterDisplayValues[(std::size_t) entry.id] == nullptr)
+            continue;
+
+        writeDisplayFlag (entry.id, p->hasFlag (ParameterFlag::DisplayFlag));
+
+        const float* buffer = list.getBuffer (entry.perVoice ? list.displayVoice : 0, entry.id);
+        float v = buffer != nullptr ? buffer[0] : p->ramp.value;
+
+        if (! p->choiceValues.empty())
+            v = p->getChoiceIndex (v, 0.0f);
+        else
+            v = std::max (std::min (v / p->scale, p->maximum), p->minimum);
+
+        if (! p->hasFlag (ParameterFlag::DisplayInUnits))
+            v = p->toNormalisedValue (v);
+
+        writeDisplayValue (entry.id, 0, v);
+    }
+
+    for (auto* p : parameterList->hostParameters)
+    {
+        if (p->destinations == nullptr || p->destinations->entries.empty())
+            continue;
+
+        const auto index = (std::size_t) std::clamp ((int) getParameterValue (p->id), 0,
+                                                     (int) p->destinations->entries.size() - 1);
+        const auto* target = p->destinations->entries[index].parameter;
+        if (target != nullptr && target->id >= 0 && (std::size_t) target->id < parameterDisplayValues.size())
+        {
+            writeDisplayFlag (target->id, true);
+            if (destinationFlaggedCount < destinationFlagged.size())
+                destinationFlagged[destinationFlaggedCount++] = target->id;
+        }
+    }
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "HostTransport.h"
+#include "ParameterBufferList.h"
+#include "PerVoiceParameters.h"
+#include "RandomSource.h"
+
+#include "../parameters/ParameterList.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The host-independent root of the audio engine: it owns the parameter list, turns parameter
+// changes into ramps rendered per sample, draws random patches and publishes values for display.
+//
+// Threads: setParameter may be called from any thread. It only records the value; the audio
+// thread applies every recorded change at the start of its next process call, so ramps and
+// the discrete-parameter hooks only ever run on the audio thread.
+class DSPKernel
+{
+public:
+    static constexpr int maxBlockSize = 4096;
+
+    DSPKernel();
+    virtual ~DSPKernel();
+
+    DSPKernel (const DSPKernel&) = delete;
+    DSPKernel& operator= (const DSPKernel&) = delete;
+
+    // Once only; takes ownership.
+    void bindParameterList (std::unique_ptr<ParameterList> list);
+
+    virtual void resetProcessing() = 0;
+    // `chosen` holds, by id, the values this patch has drawn so far (empty before they are drawn).
+    virtual float randomiseParameterValue (const std::vector<std::optional<float>>& chosen, int id, float value);
+    virtual std::string modulationDestinationName (const std::string& name) const { return name; }
+    virtual void prepare() {}
+    virtual void reset() {}
+    // The base step: serves a pending reset and recorded parameter changes, and starts
+    // published ramps on the first sub-block. Overrides call it first.
+    virtual void process (int numSamples, int startOffset, int subBlockIndex);
+    virtual void handleMidiMessage (const std::uint8_t* data, int size, std::int64_t timeStamp, std::int64_t samplePosition);
+    virtual void setDiscreteParameter (int id, float value) = 0;
+    virtual int getLatencySamples() const { return 0; }
+
+    // Any thread. Values are in the parameter's own units.
+    void setParameter (int id, float value, std::uint64_t rampLength);
+    // Current value in the parameter's own unit, including changes not yet applied.
+    float getParameterValue (int id) const noexcept;
+
+    // Message thread: a new random patch; asks for a reset at the next block.
+    std::vector<std::pair<Parameter*, float>> randomiseParameters();
+
+    // Audio thread, end of a render call.
+    void publishDisplayValues (ParameterBufferList& list);
+
+    // Audio thread: applies every recorded parameter change now.
+    void applyPendingParameterChanges();
+
+    void requestReset() noexcept { resetPending.store (true, std::memory_order_release); }
+
+    // Display values, read by the editor without a lock.
+    float readDisplayValue (int id, int index = 0) const noexcept;
+    bool readDisplayFlag (int id) const noexcept;
+
+    const ParameterList* getParameterList() const noexcept { return parameterList.get(); }
+    ParameterList* getParameterList() noexcept { return parameterList.get(); }
+    RandomSource& getRandom() noexcept { return random; }
+
+    HostTransport transport;
+    float* const* outputChannels = nullptr;
+    float inverseNyquist = 0.0f;
+    float nyquist = 0.0f;
+    std::uint64_t rampLengthSamples = 0;
+    double sampleRate = 44100.0;
+    int numChannels = 2;
+    std::vector<float*> parameterDisplayValues;
+    std::atomic<bool> displayEnabled { true };
+    bool defaultsApplied = false;
+
+protected:
+    void writeDisplayValue (int id, int index, float value) noexcept;
+    void writeDisplayFlag (int id, bool raised) noexcept;
+
+    std::unique_ptr<ParameterList> parameterList;
+    bool bound = false;
+    std::atomic<bool> resetPending { false };
+    RandomSource random;
+
+private:
+    struct PendingChange
+    {
+        std::atomic<float> value { 0.0f };
+        std::atomic<std::uint64_t> rampLength { 0 };
+        std::atomic<bool> dirty { false };
+        std::atomic<float> lastSetValue { 0.0f };
+        std::atomic<bool> everSet { false };
+    };
+
+    void applyParameter (Parameter& p, float value, std::uint64_t rampLength);
+    float valueFromLastSet (const Parameter& p, float value) const noexcept;
+
+    std::unique_ptr<PendingChange[]> pending;
+    std::atomic<bool> anyPending { false };
+    std::vector<std::unique_ptr<float[]>> displayStorage;
+    std::unique_ptr<std::atomic<std::uint8_t>[]> displayFlags;
+    std::vector<int> destinationFlagged;   // ids flagged as modulation targets last time
+    std::size_t destinationFlaggedCount = 0;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+// A linear smoother rendered into its own 4096-float buffer. The audio thread moves it with
+// setTarget; another thread may publish a target with publish(), which the audio thread picks
+// up in startIfChanged.
+class LinearRamp
+{
+public:
+    static constexpr std::uint64_t capacity = 4096;
+
+    explicit LinearRamp (float initialValue = 0.0f);
+
+    // Heads for x over `length` samples from the value reached; length 0 jumps at once.
+    // With `round`, x is rounded to the nearest whole number (halves away from zero).
+    void setTarget (float x, std::uint64_t length, bool round) noexcept;
+
+    // Any thread: stores the target for the next startIfChanged.
+    void publish (float x) noexcept;
+
+    // Audio thread: starts a ramp to the published target when one arrived since last time.
+    void startIfChanged (std::uint64_t length) noexcept;
+
+    // Renders n samples (n <= capacity) into the buffer and returns it. `changed` is set when
+    // the buffer content differs from the previous call's.
+    const float* render (std::uint64_t n, bool& changed) noexcept;
+
+    float getRequested() const noexcept { return requested.load (std::memory_order_relaxed); }
+    float getTarget() const noexcept { return target; }
+    float getCurrentValue() const noexcept { return target + (float) remaining * step; }
+    std::uint64_t getRemaining() const noexcept { return remaining; }
+    float* getBuffer() noexcept { return buffer.get(); }
+
+private:
+    std::atomic<float> requested;
+    float target;
+    float step = 0.0f;
+    std::uint64_t remaining = 0;
+    std::atomic<std::uint32_t> changeCounter { 0 };
+    std::uint32_t seenCounter = 0;
+    bool bufferValid = false;
+    std::uint64_t lastLength = 0;
+    std::unique_ptr<float[]> buffer;
+};

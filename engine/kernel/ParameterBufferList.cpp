@@ -1,0 +1,68 @@
+#include "ParameterBufferList.h"
+
+#include <algorithm>
+#include <cstring>
+
+ParameterBuffers::ParameterBuffers (std::uint64_t voiceCount)
+    : voiceBufferFilled (new bool[std::max<std::uint64_t> (voiceCount, 1)]()),
+      count (std::max<std::uint64_t> (voiceCount, 1))
+{
+}
+
+void ParameterBufferList::addBuffer (int id)
+{
+    if (id < 0)
+        return;
+    while (entries.size() <= (std::size_t) id)
+        entries.push_back (std::make_unique<ParameterBuffers>());
+}
+
+void ParameterBufferList::addVoiceBuffers (int id, std::uint64_t count)
+{
+    if (id < 0)
+        return;
+    addBuffer (id);
+    auto fresh = std::make_unique<ParameterBuffers> (count);
+    fresh->shared = entries[(std::size_t) id]->shared;
+    for (std::uint64_t i = 0; i < fresh->count; ++i)
+        fresh->voiceBuffers.emplace_back (new float[ParameterBuffers::bufferSize]());
+    fresh->hasVoiceBuffers = true;
+    entries[(std::size_t) id] = std::move (fresh);
+}
+
+float* ParameterBufferList::getBuffer (std::uint64_t voice, int id) noexcept
+{
+    if (! hasEntry (id))
+        return nullptr;
+
+    auto& e = *entries[(std::size_t) id];
+    if (! e.hasVoiceBuffers || e.shared == nullptr)
+        return e.shared;
+
+    const std::uint64_t i = voice < e.count ? voice : 0;
+    float* copy = e.voiceBuffers[i].get();
+    if (copy == nullptr)
+        return e.shared;
+
+    if (! e.voiceBufferFilled[i])
+    {
+        const auto n = std::min<std::uint64_t> (blockLength, ParameterBuffers::bufferSize);
+        std::memcpy (copy, e.shared, sizeof (float) * n);
+        e.voiceBufferFilled[i] = true;
+    }
+    return copy;
+}
+
+void ParameterBufferList::setShared (int id, float* buffer) noexcept
+{
+    if (hasEntry (id))
+        entries[(std::size_t) id]->shared = buffer;
+}
+
+void ParameterBufferList::clearVoiceCopies (int id) noexcept
+{
+    if (! hasEntry (id))
+        return;
+    auto& e = *entries[(std::size_t) id];
+    std::fill (e.voiceBufferFilled.get(), e.voiceBufferFilled.get() + e.count, false);
+}

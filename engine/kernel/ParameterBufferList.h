@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The per-sample buffers that carry smoothed parameter values into the blocks: one shared
+// buffer per parameter, rendered by its ramp, and optional per-voice copies that voice
+// modulation writes into.
+struct ParameterBuffers
+{
+    static constexpr std::uint64_t bufferSize = 4096;
+
+    explicit ParameterBuffers (std::uint64_t voiceCount = 1);
+
+    float* shared = nullptr;
+    bool hasVoiceBuffers = false;
+    std::vector<std::unique_ptr<float[]>> voiceBuffers;
+    std::unique_ptr<bool[]> voiceBufferFilled;
+    std::uint64_t count = 1;
+};
+
+class ParameterBufferList
+{
+public:
+    virtual ~ParameterBufferList() = default;
+
+    // Appends entries until one exists for the id. Allocates: call while building.
+    void addBuffer (int id);
+    // Gives the id's entry `count` zeroed per-voice buffers. Allocates: call while building.
+    void addVoiceBuffers (int id, std::uint64_t count);
+
+    // The shared buffer, or the voice's copy of it taken once per render call. Null when
+    // the parameter has no rendered buffer. Never allocates for ids added beforehand.
+    float* getBuffer (std::uint64_t voice, int id) noexcept;
+
+    // A new render call: the shared buffer of `id` changed or per-voice copies must be retaken.
+    void setShared (int id, float* buffer) noexcept;
+    void clearVoiceCopies (int id) noexcept;
+
+    bool hasEntry (int id) const noexcept { return id >= 0 && (std::size_t) id < entries.size(); }
+
+    std::vector<std::unique_ptr<ParameterBuffers>> entries;
+    std::uint64_t voiceCount = 1;
+    std::uint64_t displayVoice = 0;
+    std::uint64_t blockLength = 0;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ParameterTypes.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Parameter;
+
+// One destination that a modulation source offers. The list builder sets name, depth,
+// centred, minimum and maximum; the remaining fields belong to the voice's routing.
+struct ModulationDestination
+{
+    std::uint64_t voice = 0;
+    std::string name;                 // a parameter identifier, or "None", "Pitch", "Pan"
+    float depth = 0.0f;
+    bool modulateAsNote = false;
+    bool centred = false;
+    void* bufferList = nullptr;
+    float* buffer = nullptr;
+    float minimum = 0.0f;
+    float maximum = 0.0f;
+    bool modulateAsIndex = false;
+    CurveFunction fromNormalised = nullptr;
+    CurveFunction toNormalised = nullptr;
+    bool modulateAsHz = false;
+    Parameter* parameter = nullptr;   // bound by the kernel; null for None, Pitch and Pan
+};
+
+struct ModulationDestinationList
+{
+    std::vector<ModulationDestination> entries;
+    float pitchDepth = 0.12f;
+};

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstddef>
+
+// Whole-buffer operations used throughout the engine. Each function works on `n` floats,
+// allows the destination to alias any source (in-place use), and has plain, explicit
+// semantics so that a scalar reference can check it. Nothing here allocates except
+// allocateAligned.
+namespace VectorKit
+{
+    // Kept for the call site in prepareToPlay; the kit needs no run-time set-up.
+    void init() noexcept;
+
+    void fill (float* dst, float value, int n) noexcept;
+    void zero (float* dst, int n) noexcept;
+    void copy (float* dst, const float* src, int n) noexcept;
+    // dst[i] = start + i * slope
+    void ramp (float* dst, float start, float slope, int n) noexcept;
+
+    void add (float* dst, const float* a, const float* b, int n) noexcept;
+    void subtract (float* dst, const float* a, const float* b, int n) noexcept;   // a - b
+    void multiply (float* dst, const float* a, const float* b, int n) noexcept;
+    void divide (float* dst, const float* a, const float* b, int n) noexcept;     // a / b
+
+    void addConstant (float* dst, const float* src, float c, int n) noexcept;
+    void subtractConstant (float* dst, const float* src, float c, int n) noexcept; // src - c
+    void multiplyConstant (float* dst, const float* src, float c, int n) noexcept;
+    void divideConstant (float* dst, const float* src, float c, int n) noexcept;   // src / c
+    void constantDivide (float* dst, float c, const float* src, int n) noexcept;   // c / src
+    void constantSubtract (float* dst, float c, const float* src, int n) noexcept; // c - src
+
+    // dst += a * b and dst += a * c
+    void multiplyAccumulate (float* dst, const float* a, const float* b, int n) noexcept;
+    void multiplyConstantAccumulate (float* dst, const float* a, float c, int n) noexcept;
+
+    void abs (float* dst, const float* src, int n) noexcept;
+    void square (float* dst, const float* src, int n) noexcept;
+    void sqrt (float* dst, const float* src, int n) noexcept;   // negative inputs give NaN
+
+    // Reductions; all return 0 (and index 0) for n <= 0.
+    float min (const float* src, int n) noexcept;
+    float max (const float* src, int n) noexcept;
+    float maxAbs (const float* src, int n) noexcept;
+    float maxWithIndex (const float* src, int n, int& index) noexcept; // first index of the maximum
+    void minMax (const float* src, int n, float& minimum, float& maximum) noexcept;
+
+    void minOf (float* dst, const float* a, const float* b, int n) noexcept; // element-wise
+    void maxOf (float* dst, const float* a, const float* b, int n) noexcept;
+
+    // clamp applies the upper bound first, then the lower one, so for low > high every
+    // element ends up at low.
+    void clamp (float* dst, const float* src, float low, float high, int n) noexcept;
+    // Elements below `level` become `value` (thresholdLessThan) or above it (GreaterThan).
+    void thresholdLessThan (float* dst, const float* src, float level, float value, int n) noexcept;
+    void thresholdGreaterThan (float* dst, const float* src, float level, float value, int n) noexcept;
+
+    void exp (float* dst, const float* src, int n) noexcept;
+    void ln (float* dst, const float* src, int n) noexcept;     // <= 0 gives -inf or NaN, as std::log
+    void log10 (float* dst, const float* src, int n) noexcept;
+    void pow (float* dst, const float* base, const float* exponent, int n) noexcept;
+    void powConstant (float* dst, const float* base, float exponent, int n) noexcept;
+    void sin (float* dst, const float* src, int n) noexcept;
+    void cos (float* dst, const float* src, int n) noexcept;
+    void tanh (float* dst, const float* src, int n) noexcept;
+    void atan (float* dst, const float* src, int n) noexcept;
+
+    void trunc (float* dst, const float* src, int n) noexcept;
+    void round (float* dst, const float* src, int n) noexcept; // halves away from zero
+    void frac (float* dst, const float* src, int n) noexcept;  // src - trunc(src), keeps the sign
+
+    // Subnormal elements become exactly zero.
+    void flushDenormals (float* dst, int n) noexcept;
+
+    // 64-byte aligned storage; release accepts nullptr.
+    float* allocateAligned (std::size_t count);
+    void releaseAligned (float* data) noexcept;
+}

@@ -1,0 +1,78 @@
+#include "InstrumentProcessor.h"
+
+#include <algorithm>
+#include <cstring>
+
+InstrumentProcessor::InstrumentProcessor (std::unique_ptr<DSPKernel> kernelToUse, const BusesProperties& buses)
+    : PluginProcessor (std::move (kernelToUse), buses)
+{
+}
+
+bool InstrumentProcessor::postKeyboardMidi (const std::uint8_t* data, int size) noexcept
+{
+    if (data == nullptr || size < 1 || size > 3 || data[0] < 0x80 || data[0] >= 0xf0)
+        return false;
+
+    ShortMidiMessage message;
+    std::memcpy (message.bytes.data(), data, (std::size_t) size);
+    message.size = size;
+    return keyboardQueue.push (message);
+}
+
+void InstrumentProcessor::beforeBlock()
+{
+    ShortMidiMessage message;
+    while (keyboardQueue.pop (message))
+        kernel->handleMidiMessage (message.bytes.data(), message.size, 0, 0);
+}
+
+void InstrumentProcessor::processMidi (const juce::MidiMessage& message, int samplePosition)
+{
+    PluginProcessor::processMidi (message, samplePosition);
+    if (mirrorEnabled.load (std::memory_order_relaxed))
+        mirror (message);
+}
+
+void InstrumentProcessor::mirror (const juce::MidiMessage& message) noexcept
+{
+    using Type = MirrorEvent::Type;
+
+    if (message.isNoteOn (false))
+        mirrorQueue.push ({ Type::noteOn, message.getNoteNumber(), 0.0f });
+    else if (message.isNoteOff (true))
+        mirrorQueue.push ({ Type::noteOff, message.getNoteNumber(), 0.0f });
+    else if (message.isPitchWheel() && message.getChannel() == 1)
+        mirrorQueue.push ({ Type::pitchWheel, 0, (float) message.getPitchWheelValue() / 16383.0f });
+    else if (message.isControllerOfType (1) && message.getChannel() == 1)
+        mirrorQueue.push ({ Type::modWheel, 0, (float) message.getControllerValue() / 127.0f });
+    else if (message.isControllerOfType (113))
+        controller113Changed ((float) message.getControllerValue() / 127.0f * 2.0f - 1.0f);
+    else if (message.isControllerOfType (114))
+        controller114Changed ((float) message.getControllerValue() / 127.0f * 2.0f - 1.0f);
+}
+
+void InstrumentProcessor::drainMidiMirror (MidiProcessorDelegate& delegate) noexcept
+{
+    MirrorEvent event;
+    while (mirrorQueue.pop (event))
+    {
+        switch (event.type)
+        {
+            case MirrorEvent::Type::noteOn:     delegate.noteOn (event.note, false); break;
+            case MirrorEvent::Type::noteOff:    delegate.noteOff (event.note, false); break;
+            case MirrorEvent::Type::pitchWheel: delegate.pitchWheelMoved (event.value); break;
+            case MirrorEvent::Type::modWheel:   delegate.modWheelMoved (event.value); break;
+        }
+    }
+}
+
+void InstrumentProcessor::processAudio (juce::AudioBuffer<float>& buffer, int numSamples, int startSample)
+{
+    const int outputs = std::min (getTotalNumOutputChannels(), (int) channelPointers.size());
+    channelPointers.fill (nullptr);
+    for (int i = 0; i < std::min (outputs, buffer.getNumChannels()); ++i)
+        channelPointers[(std::size_t) i] = buffer.getWritePointer (i);
+
+    kernel->outputChannels = channelPointers.data();
+    kernel->process (numSamples, startSample, 0);
+}

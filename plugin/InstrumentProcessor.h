@@ -1,0 +1,63 @@
+#pragma once
+
+#include "MidiProcessorDelegate.h"
+#include "PluginProcessor.h"
+#include "SpscQueue.h"
+
+#include <array>
+#include <cstdint>
+
+// A PluginProcessor for instruments: renders the kernel into the main output, takes MIDI from
+// the on-screen keyboard and mirrors incoming notes and wheels back to it.
+//
+// Both directions cross threads through queues: keyboard MIDI is posted on the message thread
+// and reaches the kernel at the start of the next block; mirror events are queued on the
+// audio thread and handed to the editor's delegate when the editor drains them.
+class InstrumentProcessor : public PluginProcessor
+{
+public:
+    struct ShortMidiMessage
+    {
+        std::array<std::uint8_t, 3> bytes {};
+        int size = 0;
+    };
+
+    struct MirrorEvent
+    {
+        enum class Type : std::uint8_t { noteOn, noteOff, pitchWheel, modWheel };
+        Type type = Type::noteOn;
+        int note = 0;
+        float value = 0.0f;
+    };
+
+    InstrumentProcessor (std::unique_ptr<DSPKernel> kernel, const BusesProperties& buses);
+
+    bool supportsMPE() const override { return true; }
+    bool hasOnScreenKeyboard() const override { return true; }
+
+    void processMidi (const juce::MidiMessage& message, int samplePosition) override;
+    void processAudio (juce::AudioBuffer<float>& buffer, int numSamples, int startSample) override;
+
+    virtual void controller113Changed (float) {}
+    virtual void controller114Changed (float) {}
+
+    // Message thread: a short channel message from the on-screen keyboard or wheels.
+    // Returns false when the message is not a 1 to 3 byte channel message or the queue is full.
+    bool postKeyboardMidi (const std::uint8_t* data, int size) noexcept;
+
+    // Message thread: hands every queued mirror event to the delegate, in order.
+    void drainMidiMirror (MidiProcessorDelegate& delegate) noexcept;
+
+    // The editor sets this while it shows the keyboard; while unset nothing is mirrored.
+    std::atomic<bool> mirrorEnabled { false };
+
+protected:
+    void beforeBlock() override;
+
+private:
+    void mirror (const juce::MidiMessage& message) noexcept;
+
+    std::array<float*, 2> channelPointers {};
+    SpscQueue<ShortMidiMessage, 512> keyboardQueue;
+    SpscQueue<MirrorEvent, 1024> mirrorQueue;
+};

@@ -1,0 +1,240 @@
+#include "PluginProcessor.h"
+
+#include "../engine/vector/VectorKit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    constexpr float normalisedStep = 0.001f;
+
+    float snapNormalised (float n)
+    {
+        return std::round (n / normalisedStep) * normalisedStep;
+    }
+
+    std::unique_ptr<juce::RangedAudioParameter> makeHostParameter (const Parameter& p)
+    {
+        const juce::ParameterID id { juce::String (p.name), 1 };
+        const juce::String name (p.name);
+        // Some declared defaults lie outside their range; the host must never see those.
+        const float defaultValue = p.clampToRange (p.defaultValue);
+
+        if (p.kind == ParameterKind::Integer)
+        {
+            auto text = [&p] (int value, int) -> juce::String
+            {
+                if (p.indexText != nullptr)
+                    return p.indexText (value);
+                return p.getText ((float) value);
+            };
+            return std::make_unique<juce::AudioParameterInt> (id, name, (int) p.minimum, (int) p.maximum,
+                                                              (int) std::round (defaultValue),
+                                                              juce::AudioParameterIntAttributes().withStringFromValueFunction (text));
+        }
+
+        if (p.kind == ParameterKind::OnOff)
+            return std::make_unique<juce::AudioParameterBool> (id, name, defaultValue != 0.0f);
+
+        juce::NormalisableRange<float> range (p.minimum, p.maximum);
+        if (p.fromNormalised != nullptr && p.toNormalised != nullptr)
+        {
+            range = juce::NormalisableRange<float> (
+                p.minimum, p.maximum,
+                [&p] (float, float, float n) { return p.fromNormalisedValue (snapNormalised (n)); },
+                [&p] (float, float, float v) { return snapNormalised (p.toNormalisedValue (v)); });
+        }
+
+        auto text = [&p] (float value, int) -> juce::String { return p.getText (value); };
+        return std::make_unique<juce::AudioParameterFloat> (id, name, range, defaultValue,
+                                                            juce::AudioParameterFloatAttributes().withStringFromValueFunction (text));
+    }
+}
+
+PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse, const BusesProperties& buses)
+    : juce::AudioProcessor (buses),
+      kernel (std::move (kernelToUse)),
+      parameters (*this, &undoManager, "Parameters", createParameterLayout())
+{
+    constructionTicks = juce::Time::getMillisecondCounterHiRes() * 10.0;
+    startTimer (16);
+
+    for (auto* p : kernel->getParameterList()->hostParameters)
+    {
+        const juce::String identifier (p->name);
+        if (idsByIdentifier.emplace (identifier, p->id).second)
+            parameters.addParameterListener (identifier, this);
+        kernel->setParameter (p->id, p->defaultValue, kernel->rampLengthSamples);
+    }
+}
+
+PluginProcessor::~PluginProcessor()
+{
+    stopTimer();
+    for (const auto& entry : idsByIdentifier)
+        parameters.removeParameterListener (entry.first, this);
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParameterLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    for (const auto* p : kernel->getParameterList()->hostParameters)
+        layout.add (makeHostParameter (*p));
+    return layout;
+}
+
+std::uint64_t PluginProcessor::rampLengthFor (double sampleRate) noexcept
+{
+    return (std::uint64_t) std::floor (sampleRate * (double) 0.02f);
+}
+
+bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+    return out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo();
+}
+
+void PluginProcessor::prepareToPlay (double sampleRate, int)
+{
+    const int channels = getBusCount (false) > 0 ? getChannelCountOfBus (false, 0) : 0;
+
+    VectorKit::init();
+    kernel->getRandom().setSeed ((std::uint32_t) juce::Time::currentTimeMillis() / 1000u);
+
+    kernel->numChannels = std::min (channels, 2);
+    kernel->sampleRate = (double) (float) sampleRate;
+    if (kernel->nyquist != (float) (sampleRate * 0.5))
+    {
+        kernel->nyquist = (float) (sampleRate * 0.5);
+        kernel->inverseNyquist = 1.0f / kernel->nyquist;
+    }
+
+    const auto ramp = rampLengthFor (sampleRate);
+    kernel->rampLengthSamples = ramp;
+    kernel->getParameterList()->rampLength = ramp;
+    kernel->prepare();
+}
+
+void PluginProcessor::copyTransport()
+{
+    auto* playHead = getPlayHead();
+    if (playHead == nullptr)
+        return;
+
+    const auto position = playHead->getPosition();
+    if (! position.hasValue())
+        return;
+
+    auto& t = kernel->transport;
+    if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm))
+        t.bpm = *bpm;
+    if (const auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
+        t.ppqPosition = *ppq;
+    if (const auto signature = position->getTimeSignature(); signature.hasValue())
+    {
+        t.timeSigDenominator = signature->denominator;
+        t.timeSigNumerator = signature->numerator;
+    }
+    t.isPlaying = position->getIsPlaying();
+    if (const auto samples = position->getTimeInSamples(); samples.hasValue())
+        t.timeInSamples = (double) *samples;
+    if (const auto loop = position->getLoopPoints(); loop.hasValue())
+    {
+        t.loopStartPpq = loop->ppqStart;
+        t.loopEndPpq = loop->ppqEnd;
+    }
+}
+
+void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    beforeBlock();
+    copyTransport();
+
+    const int latency = kernel->getLatencySamples();
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
+
+    const int numSamples = buffer.getNumSamples();
+    int subBlockStart = 0;
+
+    // Events of a sub-block reach the kernel before its audio is rendered; every note event
+    // at a new position closes the current sub-block and opens the next.
+    for (const auto metadata : midi)
+    {
+        const auto message = metadata.getMessage();
+        const int position = std::clamp (metadata.samplePosition, 0, std::max (numSamples - 1, 0));
+
+        if ((message.isNoteOn (true) || message.isNoteOff (true)) && position > subBlockStart)
+        {
+            renderSubBlock (buffer, subBlockStart, position);
+            subBlockStart = position;
+        }
+
+        processMidi (message, position);
+    }
+
+    renderSubBlock (buffer, subBlockStart, numSamples);
+
+    midi.clear();
+    fillMidiOutput (midi);
+}
+
+void PluginProcessor::renderSubBlock (juce::AudioBuffer<float>& buffer, int start, int end)
+{
+    while (start < end)
+    {
+        const int length = std::min (end - start, maxSubBlockSize);
+        processAudio (buffer, length, start);
+        start += length;
+    }
+}
+
+void PluginProcessor::processMidi (const juce::MidiMessage& message, int samplePosition)
+{
+    const double stamp = samplePosition + (juce::Time::getMillisecondCounterHiRes() * 10.0 - constructionTicks);
+    kernel->handleMidiMessage (message.getRawData(), message.getRawDataSize(), (std::int64_t) stamp, samplePosition);
+}
+
+void PluginProcessor::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    const auto found = idsByIdentifier.find (parameterID);
+    if (found == idsByIdentifier.end())
+        return;
+
+    kernel->setParameter (found->second, newValue, kernel->rampLengthSamples);
+    afterParameterChanged (found->second);
+}
+
+float PluginProcessor::getParameterValue (int id)
+{
+    const auto* descriptor = kernel->getParameterList()->getDescriptor (id);
+    if (descriptor == nullptr)
+        return 0.0f;
+    if (auto* raw = parameters.getRawParameterValue (juce::String (descriptor->name)))
+        return raw->load();
+    return 0.0f;
+}
+
+bool PluginProcessor::isParameterNamed (const juce::String& identifier, int id) const
+{
+    const auto* descriptor = kernel->getParameterList()->getDescriptor (id);
+    return descriptor != nullptr && identifier == juce::String (descriptor->name);
+}
+
+void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = parameters.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+        return;
+    kernel->requestReset();
+    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}

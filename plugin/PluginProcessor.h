@@ -1,0 +1,86 @@
+#pragma once
+
+#include "../engine/kernel/DSPKernel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <unordered_map>
+
+// The juce::AudioProcessor that binds one DSP kernel to the host: host parameters made from
+// the kernel's parameter list, parameter changes forwarded to the kernel, and each host block
+// cut into sub-blocks at its note events.
+class PluginProcessor : public juce::AudioProcessor,
+                        private juce::AudioProcessorValueTreeState::Listener,
+                        private juce::Timer
+{
+public:
+    // Host blocks are rendered in pieces of at most this many samples.
+    static constexpr int maxSubBlockSize = DSPKernel::maxBlockSize;
+
+    PluginProcessor (std::unique_ptr<DSPKernel> kernel, const BusesProperties& buses);
+    ~PluginProcessor() override;
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return "Default"; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    virtual bool hasOnScreenKeyboard() const { return false; }
+    virtual void processMidi (const juce::MidiMessage& message, int samplePosition);
+    virtual void processAudio (juce::AudioBuffer<float>& buffer, int numSamples, int startSample) = 0;
+    virtual void fillMidiOutput (juce::MidiBuffer&) {}
+
+    // The host parameter's value in its own unit; 0 when the state has no such parameter.
+    float getParameterValue (int id);
+    bool isParameterNamed (const juce::String& identifier, int id) const;
+
+    DSPKernel& getKernel() noexcept { return *kernel; }
+
+    // The ramp length for a sample rate: 20 ms, as the host sees it (floor(rate * 0.02f)).
+    static std::uint64_t rampLengthFor (double sampleRate) noexcept;
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+protected:
+    // Runs first in every host block, on the audio thread.
+    virtual void beforeBlock() {}
+    // Called after the kernel heard of a parameter change, on the thread that made it.
+    virtual void afterParameterChanged (int) {}
+    void timerCallback() override {}
+
+    // Declared before `parameters`: the host parameters' text functions read the kernel's
+    // descriptors, so the kernel must outlive them.
+    std::unique_ptr<DSPKernel> kernel;
+    juce::UndoManager undoManager;
+
+public:
+    juce::AudioProcessorValueTreeState parameters;
+    int currentPage = 0;
+    bool hasEditorSize = false;
+    float editorWidth = -1.0f;
+    float editorHeight = -1.0f;
+
+private:
+    juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    void copyTransport();
+    void renderSubBlock (juce::AudioBuffer<float>& buffer, int start, int end);
+
+    std::unordered_map<juce::String, int> idsByIdentifier;
+    double constructionTicks = 0.0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
+};

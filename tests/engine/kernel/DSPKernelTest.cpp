@@ -1,0 +1,156 @@
+#include "support/SmallParameterList.h"
+
+#include "engine/blocks/NoteConversion.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+namespace
+{
+    using Id = SmallParameterList::Id;
+
+    struct KernelFixture : ::testing::Test
+    {
+        RecordingKernel kernel;
+
+        Parameter& parameter (int id) { return *kernel.getParameterList()->getParameter (id); }
+
+        float render (int id, int samples)
+        {
+            kernel.process (samples, 0, 1);
+            bool changed = false;
+            return parameter (id).ramp.linearRamp->render ((std::uint64_t) samples, changed)[samples - 1];
+        }
+    };
+}
+
+TEST_F (KernelFixture, SteppedValuesAreStoredScaledAndClampedButPassedOnAsGiven)
+{
+    kernel.setParameter (Id::mode, 2.6f, 0);
+    kernel.process (1, 0, 0);
+    EXPECT_FLOAT_EQ (parameter (Id::mode).ramp.value, 2.6f);
+    ASSERT_EQ (kernel.discrete.size(), 1u);
+    EXPECT_EQ (kernel.discrete.back(), std::make_pair ((int) Id::mode, 2.6f));
+
+    kernel.setParameter (Id::mode, 99.0f, 0);
+    kernel.process (1, 0, 0);
+    EXPECT_FLOAT_EQ (parameter (Id::mode).ramp.value, 3.0f);
+    EXPECT_EQ (kernel.discrete.back().second, 99.0f);
+    EXPECT_FLOAT_EQ (kernel.getParameterValue (Id::mode), 3.0f);
+}
+
+TEST_F (KernelFixture, ChoiceParametersHeadForTheChosenValue)
+{
+    struct Case { float value; float index; float target; };
+    for (const auto& c : { Case { -3.0f, 0.0f, 0.5f }, Case { 99.0f, 3.0f, 3.0f }, Case { 2.4f, 2.4f, 2.0f } })
+    {
+        kernel.setParameter (Id::ratio, c.value, 0);
+        kernel.process (1, 0, 0);
+        EXPECT_FLOAT_EQ (parameter (Id::ratio).choiceIndex, c.index) << c.value;
+        EXPECT_FLOAT_EQ (parameter (Id::ratio).ramp.linearRamp->getTarget(), c.target) << c.value;
+        EXPECT_FLOAT_EQ (kernel.getParameterValue (Id::ratio), c.index) << c.value;
+    }
+}
+
+TEST_F (KernelFixture, HertzRampsInNotesUnlessLinear)
+{
+    kernel.rampLengthSamples = 0;
+    kernel.setParameter (Id::cutoff, 100.0f, 0);
+    kernel.setParameter (Id::linearCutoff, 100.0f, 0);
+    kernel.process (1, 0, 0);
+    render (Id::cutoff, 8);
+    render (Id::linearCutoff, 8);
+
+    kernel.setParameter (Id::cutoff, 400.0f, 100);
+    kernel.setParameter (Id::linearCutoff, 400.0f, 100);
+    kernel.process (1, 0, 0);
+
+    bool changed = false;
+    const float note = parameter (Id::cutoff).ramp.linearRamp->render (51, changed)[50];
+    const float hz = parameter (Id::linearCutoff).ramp.linearRamp->render (51, changed)[50];
+    EXPECT_NEAR (noteToFrequency (note), 200.0f, 0.5f);
+    EXPECT_NEAR (hz, 250.0f, 0.01f);
+    EXPECT_NEAR (kernel.getParameterValue (Id::cutoff), 400.0f, 0.05f);
+}
+
+TEST_F (KernelFixture, ScaledParametersReachTheEngineScaled)
+{
+    kernel.setParameter (Id::mix, 150.0f, 0);
+    kernel.process (1, 0, 0);
+    EXPECT_FLOAT_EQ (parameter (Id::mix).ramp.linearRamp->getTarget(), 1.0f);
+    EXPECT_FLOAT_EQ (kernel.getParameterValue (Id::mix), 100.0f);
+}
+
+TEST_F (KernelFixture, NonFiniteValuesAndUnknownIdsAreIgnored)
+{
+    kernel.setParameter (Id::volume, -6.0f, 0);
+    kernel.setParameter (Id::volume, std::numeric_limits<float>::quiet_NaN(), 0);
+    kernel.setParameter (Id::volume, std::numeric_limits<float>::infinity(), 0);
+    kernel.setParameter (Id::meter, 1.0f, 0);
+    kernel.setParameter (999, 1.0f, 0);
+    kernel.setParameter (-1, 1.0f, 0);
+    kernel.process (1, 0, 0);
+    EXPECT_FLOAT_EQ (kernel.getParameterValue (Id::volume), -6.0f);
+}
+
+TEST_F (KernelFixture, ChangesFromAnotherThreadApplyOnlyWhenTheKernelProcesses)
+{
+    std::thread editor ([this] { kernel.setParameter (Id::mode, 2.0f, 0); });
+    editor.join();
+    EXPECT_TRUE (kernel.discrete.empty());
+    EXPECT_FLOAT_EQ (kernel.getParameterValue (Id::mode), 2.0f);
+    kernel.process (1, 0, 0);
+    ASSERT_EQ (kernel.discrete.size(), 1u);
+}
+
+TEST_F (KernelFixture, RandomPatchesRespectKindsAndExclusions)
+{
+    for (std::uint32_t seed = 1; seed < 50; ++seed)
+    {
+        kernel.getRandom().setSeed (seed);
+        for (const auto& [p, value] : kernel.randomiseParameters())
+        {
+            EXPECT_NE (p->id, (int) Id::volume);
+            EXPECT_GE (value, p->minimum);
+            EXPECT_LE (value, p->maximum);
+            if (p->kind == ParameterKind::Integer)
+                EXPECT_EQ (value, std::round (value));
+        }
+    }
+
+    kernel.process (1, 0, 0);
+    EXPECT_EQ (kernel.resets, 1);
+}
+
+TEST_F (KernelFixture, RandomPatchesRepeatForTheSameSeed)
+{
+    kernel.getRandom().setSeed (3);
+    const auto first = kernel.randomiseParameters();
+    kernel.getRandom().setSeed (3);
+    const auto second = kernel.randomiseParameters();
+    ASSERT_EQ (first.size(), second.size());
+    for (std::size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ (first[i].second, second[i].second);
+}
+
+TEST (ParameterBufferList, VoicesCopyTheSharedBufferOncePerCall)
+{
+    ParameterBufferList list;
+    list.addVoiceBuffers (2, 3);
+    float shared[4] = { 1, 2, 3, 4 };
+    list.setShared (2, shared);
+    list.blockLength = 4;
+
+    float* voice1 = list.getBuffer (1, 2);
+    ASSERT_NE (voice1, shared);
+    EXPECT_EQ (voice1[3], 4.0f);
+    voice1[0] = 100.0f;
+    EXPECT_EQ (list.getBuffer (1, 2)[0], 100.0f); // same call: the modulated copy stays
+    EXPECT_EQ (list.getBuffer (7, 2), list.getBuffer (0, 2)); // unknown voice falls back to voice 0
+
+    list.clearVoiceCopies (2);
+    EXPECT_EQ (list.getBuffer (1, 2)[0], 1.0f);
+    EXPECT_EQ (list.getBuffer (0, 99), nullptr);
+}
