@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+
+// One slot of a block's parameter record: a constant, or a per-sample buffer valid for the
+// current call. The owner fills the slots before every process call.
+struct BlockParameter
+{
+    float value = 0.0f;
+    const float* buffer = nullptr;
+    bool useBuffer = false;
+
+    void setConstant (float newValue) noexcept
+    {
+        value = newValue;
+        useBuffer = false;
+    }
+
+    void setBuffer (const float* samples) noexcept
+    {
+        buffer = samples;
+        useBuffer = true;
+    }
+
+    float at (std::size_t index) const noexcept { return useBuffer ? buffer[index] : value; }
+};

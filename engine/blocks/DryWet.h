@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ProcessBlock.h"
+#include "WorkBuffer.h"
+
+namespace KeltroDSP
+{
+    // Blends a dry and a wet signal by a per-sample amount in percent.
+    //
+    // With fullLevelAtCentre both sides stay at full level at 50 % and fade out towards their
+    // far end; otherwise the blend is linear (dry 1 - w, wet w). curvedGains raises the centred
+    // gains to the power 1.5; it only applies together with fullLevelAtCentre.
+    class DryWet : public ProcessBlock
+    {
+    public:
+        // out may be the same buffer as dry or wet; mix holds `count` amounts (0..100, clamped).
+        void process (const float* dry, const float* wet, float* out, std::size_t count, const float* mix) noexcept;
+
+        bool fullLevelAtCentre = true;
+        bool curvedGains = true;
+
+    private:
+        WorkBuffer mixAmount;
+        WorkBuffer dryGain;
+        WorkBuffer wetGain;
+        WorkBuffer curveExponent { 1.5f };
+    };
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "BlockParameter.h"
+#include "ProcessBlock.h"
+#include "WorkBuffer.h"
+
+struct GainParameters
+{
+    BlockParameter gain; // dB
+};
+
+// Multiplies a block by a gain given in dB, constant or per sample.
+class Gain : public MonoProcessBlock<GainParameters>
+{
+public:
+    // ln(10) / 20: e^(dB * factor) = 10^(dB / 20)
+    static constexpr double decibelFactor = 0.115129255;
+
+    void process (float* data, std::size_t count, const GainParameters& parameters) override;
+
+private:
+    WorkBuffer linearGain;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ProcessBlock.h"
+#include "WorkBuffer.h"
+
+#include <cstdint>
+
+// Peak level per channel over the last windowLength samples, in dB. With offsetAndFloor the
+// level is shifted by +100 and floored at 0, so full scale reads 100 and silence 0; without it
+// silence reads -120. The samples pass unchanged.
+class PeakMeter : public MultiChannelProcessBlock<ProcessBlockParameters>
+{
+public:
+    static constexpr int maxChannels = 2;
+
+    void process (float* data, std::size_t count, std::size_t channel, const ProcessBlockParameters& parameters) override;
+
+    std::uint64_t windowLength = 1024;
+    WorkBuffer history[maxChannels];
+    float levels[maxChannels] = { 0.0f, 0.0f };
+    bool offsetAndFloor = true;
+};
