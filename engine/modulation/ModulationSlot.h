@@ -1,0 +1,22 @@
+#pragma once
+
+#include "../parameters/ModulationDestination.h"
+
+#include <cstddef>
+
+// One routing of a voice: adds a modulation source, scaled by a per-sample amount, into the
+// per-sample buffer of one destination, working in that destination's own value domain.
+struct ModulationSlot
+{
+    // Index into the source's ModulationDestinationList; entry 0 is "None".
+    std::size_t destination = 0;
+    // Per-sample amount in percent (-100..100); null routes nothing.
+    const float* amount = nullptr;
+
+    // Adds source × amount into the destination's buffer. `scratch` holds numSamples floats
+    // the call may overwrite; the source buffer itself is never changed, since several voices
+    // share some sources. With `centre` set, a destination marked centred treats the source
+    // as unipolar (0..1) and modulates around zero.
+    void apply (int numSamples, const float* source, float* scratch, const ModulationDestinationList& destinations,
+                bool centre, float sourceScale) const noexcept;
+};

@@ -1,0 +1,294 @@
+#include "engine/blocks/NoteConversion.h"
+#include "engine/kernel/ParameterBufferList.h"
+#include "engine/modulation/ModulationSlot.h"
+#include "engine/parameters/ParameterList.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+    constexpr int blockSize = 64;
+
+    class RoutingParameters : public ParameterList
+    {
+    public:
+        enum Id { level, ratio, cutoff, count };
+
+        RoutingParameters() : ParameterList (count)
+        {
+            addParameter (level, "Level", 0.0f, 100.0f, 50.0f, ParameterKind::Percent);
+            addRangedParameter (ratio, "Ratio", makeChoiceRange ({ 0.5f, 1.0f, 2.0f, 3.0f }), 1.0f);
+            addRangedParameter (cutoff, "Cutoff", withCurve (makeNumericRange (20.0f, 20000.0f, ParameterKind::Hertz),
+                                                             ParameterCurves::note), 1000.0f);
+        }
+
+        std::vector<std::int64_t> getGlobalParameterIds() const override { return {}; }
+    };
+
+    using Block = std::array<float, blockSize>;
+
+    Block filled (float value)
+    {
+        Block b;
+        b.fill (value);
+        return b;
+    }
+
+    // A voice's destination list bound the way the voice binds it: "None", a voice buffer,
+    // a centred voice buffer and three parameters reached through the parameter buffers.
+    struct Routing
+    {
+        enum Entry : std::size_t { none, pitch, volume, level, ratio, cutoff };
+
+        Routing()
+        {
+            for (int id = 0; id < RoutingParameters::count; ++id)
+                buffers.addVoiceBuffers (id, 2);
+            buffers.blockLength = blockSize;
+
+            list.entries.resize (6);
+            list.entries[pitch].buffer = pitchBuffer.data();
+            list.entries[pitch].depth = 0.12f;
+            list.entries[pitch].minimum = -100.0f;
+            list.entries[pitch].maximum = 100.0f;
+
+            list.entries[volume].buffer = volumeBuffer.data();
+            list.entries[volume].depth = 0.01f;
+            list.entries[volume].centred = true;
+            list.entries[volume].minimum = 0.0f;
+            list.entries[volume].maximum = 2.0f;
+
+            bind (level, RoutingParameters::level);
+            list.entries[level].depth = 0.8f;
+
+            bind (ratio, RoutingParameters::ratio);
+            list.entries[ratio].minimum = 0.5f;
+            list.entries[ratio].maximum = 3.0f;
+            list.entries[ratio].depth = 3 * 0.008f;
+            list.entries[ratio].modulateAsIndex = true;
+
+            bind (cutoff, RoutingParameters::cutoff);
+            list.entries[cutoff].depth = (20000.0f - 20.0f) * 0.008f;
+            list.entries[cutoff].modulateAsHz = true;
+            list.entries[cutoff].fromNormalised = ParameterCurves::noteFromNormalised;
+            list.entries[cutoff].toNormalised = ParameterCurves::noteToNormalised;
+
+            setShared (RoutingParameters::level, 50.0f);
+            setShared (RoutingParameters::ratio, 1.0f);
+            setShared (RoutingParameters::cutoff, 69.0f);
+        }
+
+        void bind (Entry entry, int id)
+        {
+            auto& e = list.entries[entry];
+            e.bufferList = &buffers;
+            e.voice = voice;
+            e.parameter = parameters.getParameter (id);
+            e.minimum = e.parameter->minimum;
+            e.maximum = e.parameter->maximum;
+        }
+
+        void setShared (int id, float value)
+        {
+            shared[(std::size_t) id] = filled (value);
+            buffers.setShared (id, shared[(std::size_t) id].data());
+        }
+
+        float* destination (Entry entry)
+        {
+            if (entry == pitch)
+                return pitchBuffer.data();
+            if (entry == volume)
+                return volumeBuffer.data();
+            return buffers.getBuffer (voice, list.entries[entry].parameter->id);
+        }
+
+        Block route (Entry entry, const Block& source, float amountPercent, bool centre = false)
+        {
+            const Block amount = filled (amountPercent);
+            ModulationSlot slot;
+            slot.destination = entry;
+            slot.amount = amount.data();
+            slot.apply (blockSize, source.data(), scratch.data(), list, centre, 1.0f);
+            Block out;
+            std::memcpy (out.data(), destination (entry), sizeof (out));
+            return out;
+        }
+
+        RoutingParameters parameters;
+        ParameterBufferList buffers;
+        std::array<Block, RoutingParameters::count> shared {};
+        Block pitchBuffer = filled (60.0f);
+        Block volumeBuffer = filled (1.0f);
+        Block scratch {};
+        ModulationDestinationList list;
+        std::uint64_t voice = 1;
+    };
+}
+
+TEST (ModulationSlot, SilentAmountOrSourceLeavesTheDestinationBitExact)
+{
+    // Values outside the destination's limits prove that not even the clamp ran.
+    struct Case { const char* what; Routing::Entry entry; float start; float source; float amount; bool centre; };
+    const Case cases[] = {
+        { "zero amount, voice buffer", Routing::pitch, 500.0f, 1.0f, 0.0f, false },
+        { "zero amount, parameter", Routing::level, 250.0f, 1.0f, 0.0f, false },
+        { "zero amount, index", Routing::ratio, 7.0f, 1.0f, 0.0f, false },
+        { "zero amount, note curve", Routing::cutoff, 300.0f, 1.0f, 0.0f, false },
+        { "zero amount, centred", Routing::volume, 9.0f, 0.0f, 0.0f, true },
+        { "silent source", Routing::pitch, 500.0f, 0.0f, 100.0f, false },
+        { "silent source, centre flag on a plain entry", Routing::pitch, 500.0f, 0.0f, 100.0f, true },
+        { "silent source, centred entry without the flag", Routing::volume, 9.0f, 0.0f, 100.0f, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Routing routing;
+        float* target = routing.destination (c.entry);
+        std::fill (target, target + blockSize, c.start);
+        const Block out = routing.route (c.entry, filled (c.source), c.amount, c.centre);
+        for (float v : out)
+            EXPECT_EQ (std::memcmp (&v, &c.start, sizeof (float)), 0);
+    }
+}
+
+TEST (ModulationSlot, AmountThatIsZeroOnlyAtTheStartStillModulates)
+{
+    Routing routing;
+    Block amount = filled (100.0f);
+    amount[0] = 0.0f;
+    ModulationSlot slot { Routing::pitch, amount.data() };
+    const Block source = filled (1.0f);
+    slot.apply (blockSize, source.data(), routing.scratch.data(), routing.list, false, 1.0f);
+    EXPECT_FLOAT_EQ (routing.pitchBuffer[0], 60.0f);
+    EXPECT_FLOAT_EQ (routing.pitchBuffer[1], 72.0f);
+}
+
+TEST (ModulationSlot, AddsSourceTimesDepthTimesAmountAndClamps)
+{
+    struct Case { Routing::Entry entry; float source; float amount; float expected; };
+    const Case cases[] = {
+        { Routing::pitch, 0.5f, 50.0f, 60.0f + 0.5f * 0.12f * 50.0f },
+        { Routing::pitch, -1.0f, 100.0f, 48.0f },
+        { Routing::pitch, 1.0f, -100.0f, 48.0f },
+        { Routing::level, 0.25f, 100.0f, 50.0f + 20.0f },
+        { Routing::level, 1.0f, 100.0f, 100.0f },   // 50 + 80 held at the maximum
+        { Routing::level, -1.0f, 100.0f, 0.0f },    // 50 - 80 held at the minimum
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "entry " << c.entry << " source " << c.source << " amount " << c.amount);
+        Routing routing;
+        const Block source = filled (c.source);
+        const Block out = routing.route (c.entry, source, c.amount);
+        for (float v : out)
+            EXPECT_NEAR (v, c.expected, 1e-4f);
+        EXPECT_EQ (source, filled (c.source)); // shared sources stay as they were
+    }
+}
+
+TEST (ModulationSlot, ModulatesOnlyTheVoicesOwnCopyOfAParameterBuffer)
+{
+    Routing routing;
+    routing.route (Routing::level, filled (0.25f), 100.0f);
+    EXPECT_FLOAT_EQ (routing.buffers.getBuffer (1, RoutingParameters::level)[0], 70.0f);
+    EXPECT_FLOAT_EQ (routing.buffers.getBuffer (0, RoutingParameters::level)[0], 50.0f);
+    EXPECT_FLOAT_EQ (routing.shared[RoutingParameters::level][0], 50.0f);
+}
+
+TEST (ModulationSlot, CentredDestinationTreatsTheSourceAsUnipolar)
+{
+    struct Case { float source; float expected; };
+    // volume 1 + (source - 0.5) * 2 * 0.01 * 50
+    const Case cases[] = { { 0.0f, 0.5f }, { 0.5f, 1.0f }, { 1.0f, 1.5f }, { 0.75f, 1.25f } };
+    for (const auto& c : cases)
+    {
+        Routing routing;
+        const Block out = routing.route (Routing::volume, filled (c.source), 50.0f, true);
+        EXPECT_NEAR (out[0], c.expected, 1e-6f) << "source " << c.source;
+    }
+
+    Routing plain;
+    EXPECT_NEAR (plain.route (Routing::volume, filled (0.75f), 50.0f, false)[0], 1.375f, 1e-6f);
+}
+
+TEST (ModulationSlot, IndexDestinationYieldsOnlyChoiceValues)
+{
+    const std::vector<float> choices { 0.5f, 1.0f, 2.0f, 3.0f };
+
+    Routing sweep;
+    Block ramp;
+    for (int i = 0; i < blockSize; ++i)
+        ramp[(std::size_t) i] = -1.0f + 2.0f * (float) i / (blockSize - 1);
+    const Block out = sweep.route (Routing::ratio, ramp, 100.0f);
+    for (float v : out)
+        EXPECT_NE (std::find (choices.begin(), choices.end(), v), choices.end()) << v;
+    EXPECT_EQ (out.front(), 0.5f);
+    EXPECT_EQ (out.back(), 3.0f);
+
+    // From index 1 (value 1.0), a full amount moves 2.4 indices: rounded, then held in range.
+    struct Case { float source; float amount; float expected; };
+    const Case cases[] = {
+        { 1.0f, 100.0f, 3.0f },     // 3.4 -> 3
+        { 0.5f, 100.0f, 2.0f },     // 2.2 -> 2
+        { 0.625f, 100.0f, 3.0f },   // 2.5 -> 3, halves away from zero
+        { -0.25f, 100.0f, 0.5f },   // 0.4 -> 0
+        { -1.0f, 100.0f, 0.5f },    // -1.4 -> 0
+        { 0.1f, 100.0f, 1.0f },     // 1.24 -> 1
+    };
+    for (const auto& c : cases)
+    {
+        Routing routing;
+        EXPECT_EQ (routing.route (Routing::ratio, filled (c.source), c.amount)[0], c.expected) << "source " << c.source;
+    }
+
+    // A value between two choices starts from the nearest one.
+    Routing between;
+    between.setShared (RoutingParameters::ratio, 1.9f);
+    EXPECT_EQ (between.route (Routing::ratio, filled (0.5f), 100.0f)[0], 3.0f); // 2 + 1.2
+}
+
+TEST (ModulationSlot, NoteBufferIsModulatedAsAPercentOfItsCurveAndLimitedInHertz)
+{
+    const float lowNote = frequencyToNote (20.0f);
+    const float highNote = frequencyToNote (20000.0f);
+
+    struct Case { float source; float amount; float expectedNote; };
+    const Case cases[] = {
+        { 0.1f, 100.0f, 69.0f + 0.1f * (highNote - lowNote) },
+        { -0.2f, 50.0f, 69.0f - 0.1f * (highNote - lowNote) },
+        { 1.0f, 100.0f, highNote },
+        { -1.0f, 100.0f, lowNote },   // the floor is 20 Hz, not note 20
+    };
+
+    for (const auto& c : cases)
+    {
+        Routing routing;
+        const Block out = routing.route (Routing::cutoff, filled (c.source), c.amount);
+        EXPECT_NEAR (out[0], c.expectedNote, 0.01f) << "source " << c.source;
+        EXPECT_NEAR (out[blockSize - 1], c.expectedNote, 0.01f);
+    }
+}
+
+TEST (ModulationSlot, RoutesNowhereWithoutADestinationBuffer)
+{
+    Routing routing;
+    const Block before = routing.pitchBuffer;
+    const Block amount = filled (100.0f);
+    const Block source = filled (1.0f);
+    for (std::size_t destination : { std::size_t (Routing::none), std::size_t (99) })
+    {
+        ModulationSlot slot { destination, amount.data() };
+        slot.apply (blockSize, source.data(), routing.scratch.data(), routing.list, false, 1.0f);
+    }
+    EXPECT_EQ (routing.pitchBuffer, before);
+    EXPECT_EQ (routing.scratch, Block {});
+}
