@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 
 // Plain loops written so that the compiler vectorises them at -O2/-O3. Transcendental
@@ -186,6 +187,30 @@ namespace VectorKit
         for (int i = 0; i < n; ++i)
             if (std::fpclassify (dst[i]) == FP_SUBNORMAL)
                 dst[i] = 0.0f;
+    }
+
+    void biquad (float* dst, const float* src, int n, const BiquadTaps& taps, BiquadState& state) noexcept
+    {
+        const double b0 = taps.b0, b1 = taps.b1, b2 = taps.b2, a1 = taps.a1, a2 = taps.a2;
+        double s1 = state.s1, s2 = state.s2;
+        constexpr float smallestNormal = std::numeric_limits<float>::min();
+
+        for (int i = 0; i < n; ++i)
+        {
+            const double x = src[i];
+            const double y = b0 * x + s1;
+            s1 = b1 * x - a1 * y + s2;
+            s2 = b2 * x - a2 * y;
+
+            const auto out = (float) y;
+            dst[i] = std::fabs (out) < smallestNormal ? 0.0f : out;
+        }
+
+        // About -600 dB: nothing audible is lost, and a decaying tail ends instead of
+        // creeping through the subnormal range.
+        constexpr double silence = 1.0e-30;
+        state.s1 = std::fabs (s1) < silence ? 0.0 : s1;
+        state.s2 = std::fabs (s2) < silence ? 0.0 : s2;
     }
 
     float* allocateAligned (std::size_t count)

@@ -68,6 +68,23 @@ namespace VectorKit
     void round (float* dst, const float* src, int n) noexcept; // halves away from zero
     void frac (float* dst, const float* src, int n) noexcept;  // src - trunc(src), keeps the sign
 
+    // One second-order IIR section in transposed direct form II, run in double precision:
+    //   y = b0 x + s1,   s1 <- b1 x - a1 y + s2,   s2 <- b2 x - a2 y
+    // The two delay values carry over from call to call, also when the taps change. Outputs
+    // below the smallest normal float come out as 0 and delay values that have decayed far
+    // below hearing are cleared, so a section falling silent never produces subnormals.
+    struct BiquadTaps
+    {
+        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    };
+
+    struct BiquadState
+    {
+        double s1 = 0.0, s2 = 0.0;
+    };
+
+    void biquad (float* dst, const float* src, int n, const BiquadTaps& taps, BiquadState& state) noexcept;
+
     // Subnormal elements become exactly zero.
     void flushDenormals (float* dst, int n) noexcept;
 

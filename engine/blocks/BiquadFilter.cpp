@@ -1,0 +1,66 @@
+#include "BiquadFilter.h"
+
+#include <algorithm>
+
+BiquadFilter::BiquadFilter (int filterType, int numSections)
+    : type (filterType),
+      sections (numSections),
+      sectionsAllocated (numSections)
+{
+    allocateStates();
+}
+
+void BiquadFilter::allocateStates()
+{
+    states.assign ((std::size_t) std::max (numChannels, 0) * (std::size_t) std::max (sectionsAllocated, 0),
+                   VectorKit::BiquadState {});
+}
+
+void BiquadFilter::prepare (int newNumChannels, double newSampleRate)
+{
+    ProcessBlock::prepare (newNumChannels, newSampleRate);
+
+    const auto rate = (float) newSampleRate;
+    if (rate != coefficients.sampleRate)
+        dirty = true;
+    coefficients.sampleRate = rate;
+
+    allocateStates();
+}
+
+void BiquadFilter::reset()
+{
+    std::fill (states.begin(), states.end(), VectorKit::BiquadState {});
+}
+
+void BiquadFilter::process (float* data, std::size_t count, std::size_t channel, const BiquadFilterParameters& parameters)
+{
+    const bool perSample = parameters.frequency.useBuffer && parameters.resonance.useBuffer;
+    const auto chunk = perSample ? (std::size_t) std::max<std::uint64_t> (1, std::min<std::uint64_t> (maxBlockSize, count))
+                                 : count;
+
+    for (std::size_t start = 0; start < count; start += chunk)
+    {
+        const auto n = std::min (chunk, count - start);
+        const float frequency = parameters.frequency.at (start);
+        const float resonance = parameters.resonance.at (start);
+        const float gain = parameters.gain.at (start);
+
+        if (dirty || frequency != lastFrequency || resonance != lastResonance || gain != lastGain || type != lastType)
+        {
+            computeBiquadCoefficients (coefficients, frequency, resonance, gain, type);
+            lastFrequency = frequency;
+            lastResonance = resonance;
+            lastGain = gain;
+            lastType = type;
+            dirty = false;
+        }
+
+        const VectorKit::BiquadTaps taps { coefficients.b0, coefficients.b1, coefficients.b2,
+                                           coefficients.a1, coefficients.a2 };
+        float* block = data + start;
+
+        for (int s = 0; s < sections; ++s)
+            VectorKit::biquad (block, block, (int) n, taps, states.at ((std::size_t) s * (std::size_t) numChannels + channel));
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "BiquadCoefficients.h"
+#include "BlockParameter.h"
+#include "ProcessBlock.h"
+
+#include "../vector/VectorKit.h"
+
+#include <vector>
+
+struct BiquadFilterParameters
+{
+    BlockParameter frequency; // Hz
+    BlockParameter resonance; // dB: Q = 10^(resonance / 20); the shelves' gain
+    BlockParameter gain;      // dB, peak type only
+};
+
+// A cascade of second-order sections per channel, all sharing one set of coefficients.
+//
+// Coefficients are recomputed inside process only, at most once per chunk and only when the
+// type or a setting changed. When both frequency and resonance arrive per sample the call is
+// cut into chunks of maxBlockSize samples, each using the settings at its first sample;
+// otherwise the whole call uses the settings at its first sample. Each section keeps its two
+// delay values across chunks, calls and coefficient changes; reset and prepare clear them.
+class BiquadFilter : public MultiChannelProcessBlock<BiquadFilterParameters>
+{
+public:
+    explicit BiquadFilter (int filterType = BiquadType::lowPass, int numSections = 1);
+
+    void prepare (int newNumChannels, double newSampleRate) override;
+    void reset() override;
+    void process (float* data, std::size_t count, std::size_t channel, const BiquadFilterParameters& parameters) override;
+
+    int type = BiquadType::lowPass;
+    // Sections run per channel; may change between calls but never above sectionsAllocated.
+    int sections = 1;
+    // Sections created per channel by prepare.
+    int sectionsAllocated = 1;
+
+    // The inputs of the coefficients in force.
+    float lastFrequency = 0.0f;
+    float lastResonance = 0.0f;
+    float lastGain = 0.0f;
+    bool dirty = false;
+    int lastType = 0;
+    BiquadCoefficients coefficients;
+
+private:
+    void allocateStates();
+
+    // Section s of channel c lives at s * numChannels + c.
+    std::vector<VectorKit::BiquadState> states;
+};
