@@ -1,0 +1,12 @@
+#include "ChannelExpressionBank.h"
+
+void ChannelExpressionBank::publish (Ramp ramp, const ChannelValues& values, float curve) noexcept
+{
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        const float v = bipolarCurve (values[(std::size_t) channel], curve);
+        auto& smoother = getRamp (channel, ramp);
+        if (v != smoother.getRequested())
+            smoother.publish (v);
+    }
+}
