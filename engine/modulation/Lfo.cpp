@@ -1,0 +1,263 @@
+#include "Lfo.h"
+
+#include "../vector/VectorKit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    constexpr float twoPi = 6.2831853f;
+    constexpr float halfPi = 1.5707963f;
+
+    float bipolarRandom (RandomSource& random) noexcept
+    {
+        return random.nextUnit() * 2.0f - 1.0f;
+    }
+
+    float wrapPhase (float x) noexcept
+    {
+        return x - std::floor (x);
+    }
+}
+
+Lfo::Lfo (RandomSource& randomSource)
+    : random (randomSource)
+{
+    smootherSettings.frequency.setConstant (100.0f);
+    smootherSettings.resonance.setConstant (-3.0f);
+    smootherSettings.gain.setConstant (0.0f);
+}
+
+void Lfo::prepare (int newNumChannels, double newSampleRate)
+{
+    ProcessBlock::prepare (newNumChannels, newSampleRate);
+    reset();
+    smoother.prepare (newNumChannels, newSampleRate);
+    smoother.maxBlockSize = WorkBuffer::capacity;
+}
+
+void Lfo::reset()
+{
+    phase = 0.0f;
+}
+
+void Lfo::render (float* output, std::size_t count, std::size_t channel, const LfoInputs& inputs, const float* triggers)
+{
+    const int n = (int) count;
+    if (n <= 0)
+        return;
+
+    if (syncMode == SyncMode::synced && playing)
+        renderSynced (output, n, channel, inputs);
+    else
+        renderFree (output, n, channel, inputs, triggers);
+
+    if (inputs.amount != nullptr)
+    {
+        VectorKit::multiplyConstant (amountScale.get(), inputs.amount, 0.01f, n);
+        if (squareAmount)
+            VectorKit::square (amountScale.get(), amountScale.get(), n);
+        VectorKit::multiply (output, output, amountScale.get(), n);
+    }
+
+    if (smoothOutput)
+        smoother.process (output, count, channel, smootherSettings);
+}
+
+// While the host plays, the wave is a function of the song position alone, so every voice
+// started at any time is in phase with the others.
+void Lfo::renderSynced (float* output, int n, std::size_t channel, const LfoInputs& inputs)
+{
+    const bool isRandom = waveform == Waveform::random;
+    // The random wave steps twice per cycle: its windows are half cycles.
+    const double cycle = (double) syncRate * (double) beatsPerWholeNote * (isRandom ? 0.5 : 1.0);
+    const double beatsPerSample = (double) tempo / (60.0 * sampleRate);
+
+    const float* stereo = inputs.stereoPhase;
+    const bool shiftUp = stereo != nullptr && stereo[0] >= 0.0f;
+    const bool shifted = stereo != nullptr && (shiftUp ? channel == 1 : channel == 0);
+
+    // With more than one channel a single channel draws and the other follows it.
+    const std::size_t drawingChannel = (numChannels > 1 && stereo != nullptr && stereo[0] < 0.0f) ? 1 : 0;
+    const bool draws = numChannels <= 1 || channel == drawingChannel;
+
+    for (int i = 0; i < n; ++i)
+    {
+        double position = beatPosition + (double) i * beatsPerSample;
+        if (shifted)
+            position += (shiftUp ? -stereo[i] : stereo[i]) * cycle;
+        if (inputs.syncOffset != nullptr)
+            position += cycle * inputs.syncOffset[i] * 0.01;
+
+        // A position before the song start (pre-roll) still lands inside the cycle.
+        double inCycle = cycle > 0.0 ? std::fmod (position, cycle) : 0.0;
+        if (inCycle < 0.0)
+            inCycle += cycle;
+        const float y = cycle > 0.0 ? (float) (inCycle / cycle) : 0.0f;
+
+        if (! isRandom)
+        {
+            output[i] = y;
+            continue;
+        }
+
+        const bool secondHalf = y > 0.5f;
+        if (secondHalf && ! halfCycleFlags[channel])
+        {
+            halfCycleFlags[channel] = true;
+        }
+        else if (! secondHalf && halfCycleFlags[channel])
+        {
+            halfCycleFlags[channel] = false;
+            syncedRandomValues[channel] = draws ? bipolarRandom (random) : syncedRandomValues[drawingChannel];
+        }
+        output[i] = syncedRandomValues[channel];
+    }
+
+    if (isRandom)
+        return;
+
+    // The synced sine and triangle start at zero rising, a quarter cycle after the free ones.
+    if (waveform == Waveform::sine || waveform == Waveform::triangle)
+        for (int i = 0; i < n; ++i)
+            output[i] = wrapPhase (output[i] + 0.25f);
+
+    shape (output, n);
+}
+
+void Lfo::renderFree (float* output, int n, std::size_t channel, const LfoInputs& inputs, const float* triggers)
+{
+    float periodMs;
+    if (syncMode == SyncMode::synced)
+    {
+        periodMs = 60.0f / tempo * 1000.0f * syncRate * beatsPerWholeNote;
+    }
+    else
+    {
+        const float rate = inputs.rate != nullptr ? inputs.rate[0] : 0.0f;
+        periodMs = 1000.0f / std::clamp (rate, minimumRate, maximumRate);
+    }
+
+    if (channel == 0)
+    {
+        const float increment = periodMs > 0.0f ? (1.0f / (periodMs * 0.001f)) / (float) sampleRate : 0.0f;
+        const float* restarts = syncMode == SyncMode::retriggered ? triggers : nullptr;
+
+        if (randomUpdate)
+            advanceRandomValues (n, periodMs, restarts);
+
+        renderPhases (output, n, increment, restarts);
+        VectorKit::copy (phaseBuffer.get(), output, n);
+    }
+    else
+    {
+        VectorKit::copy (output, phaseBuffer.get(), n);
+    }
+
+    const float* stereo = inputs.stereoPhase;
+    if (stereo != nullptr && (stereo[0] >= 0.0f ? channel == 1 : channel == 0))
+    {
+        VectorKit::add (output, output, stereo, n);
+        VectorKit::addConstant (output, output, 1.0f, n);
+        VectorKit::frac (output, output, n);
+    }
+
+    // The random wave follows its steps sample by sample, so a step lands on its own sample
+    // whatever the block size; channel 1 reuses the steps channel 0 drew.
+    if (waveform != Waveform::random)
+        shape (output, n);
+    else if (randomUpdate)
+        VectorKit::copy (output, randomSteps.get(), n);
+    else
+        VectorKit::fill (output, randomValues[channel], n);
+}
+
+void Lfo::advanceRandomValues (int n, float periodMs, const float* triggers) noexcept
+{
+    const float stepMs = periodMs * 0.5f;
+    if (! (stepMs > 0.0f))
+        return;
+
+    const auto msPerSample = (float) (1000.0 / sampleRate);
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (triggers != nullptr && triggers[i] > 0.0f)
+            randomCounter = stepMs;
+
+        randomCounter += msPerSample;
+        if (randomCounter >= stepMs)
+        {
+            randomValues[0] = randomValues[1] = bipolarRandom (random);
+            randomCounter -= stepMs;
+            // A counter still a whole step overdue (its start value, or a rate that just rose)
+            // starts a new schedule instead of drawing a burst of values.
+            if (randomCounter >= stepMs)
+                randomCounter = 0.0f;
+        }
+        randomSteps[(std::size_t) i] = randomValues[0];
+    }
+}
+
+void Lfo::renderPhases (float* output, int n, float increment, const float* triggers) noexcept
+{
+    if (triggers == nullptr)
+    {
+        VectorKit::ramp (output, phase, increment, n);
+    }
+    else
+    {
+        float start = phase;
+        int since = 0;
+        for (int i = 0; i < n; ++i, ++since)
+        {
+            if (triggers[i] != 0.0f)
+            {
+                start = 0.0f;
+                since = 0;
+            }
+            output[i] = start + increment * (float) since;
+        }
+    }
+
+    VectorKit::frac (output, output, n);
+    phase = wrapPhase (output[n - 1] + increment);
+}
+
+// Turns the phases (0..1) in `output` into the waveform, in place. The random wave does not
+// depend on the phase and is written by the callers.
+void Lfo::shape (float* output, int n) noexcept
+{
+    switch (waveform)
+    {
+        case Waveform::triangle:
+            VectorKit::constantSubtract (triangleScratch.get(), 1.0f, output, n);
+            VectorKit::minOf (output, output, triangleScratch.get(), n);
+            VectorKit::multiplyConstant (output, output, 4.0f, n);
+            VectorKit::subtractConstant (output, output, 1.0f, n);
+            break;
+
+        case Waveform::risingSaw:
+            VectorKit::multiplyConstant (output, output, 2.0f, n);
+            VectorKit::subtractConstant (output, output, 1.0f, n);
+            break;
+
+        case Waveform::fallingSaw:
+            VectorKit::multiplyConstant (output, output, -2.0f, n);
+            VectorKit::addConstant (output, output, 1.0f, n);
+            break;
+
+        case Waveform::square:
+            // Exactly half a cycle still counts as the first half, as in the synced mode.
+            for (int i = 0; i < n; ++i)
+                output[i] = output[i] > 0.5f ? -1.0f : 1.0f;
+            break;
+
+        default:
+            VectorKit::multiplyConstant (output, output, twoPi, n);
+            VectorKit::subtractConstant (output, output, halfPi, n);
+            VectorKit::sin (output, output, n);
+            break;
+    }
+}

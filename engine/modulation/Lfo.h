@@ -1,0 +1,90 @@
+#pragma once
+
+#include "../blocks/BiquadFilter.h"
+#include "../blocks/ProcessBlock.h"
+#include "../blocks/WorkBuffer.h"
+#include "../kernel/RandomSource.h"
+
+#include <cstddef>
+
+// The per-block inputs of Lfo::render. Every pointer may be null.
+struct LfoInputs
+{
+    // Free rate in Hz; only the first value counts, once per block.
+    const float* rate = nullptr;
+    // Synced mode: per-sample phase offset in percent of a cycle (null = 0).
+    const float* syncOffset = nullptr;
+    // Per-sample phase offset in cycles for a stereo spread. The sign of the first value picks
+    // the shifted channel: channel 1 for >= 0, channel 0 below (null = no shift).
+    const float* stereoPhase = nullptr;
+    // Per-sample output scale in percent (null = 100 %).
+    const float* amount = nullptr;
+};
+
+// A low-frequency oscillator giving a bipolar control signal (-1..+1): free-running at a rate
+// in Hz, locked to the host's song position, or free-running and restarted by note triggers.
+//
+// Owners write tempo, playing, beatPosition and syncRate before each block, and waveform and
+// syncMode when their parameters change. Random values come from the owner's RandomSource, so
+// a seeded kernel renders the same random wave every time.
+class Lfo : public ProcessBlock
+{
+public:
+    struct Waveform
+    {
+        enum : int { sine = 0, triangle, risingSaw, fallingSaw, square, random };
+    };
+
+    struct SyncMode
+    {
+        enum : int { free = 0, synced, retriggered };
+    };
+
+    explicit Lfo (RandomSource& randomSource);
+
+    void prepare (int newNumChannels, double newSampleRate) override;
+    // Restarts the free-running phase; held random values and counters stay.
+    void reset() override;
+
+    // Writes `count` (<= 4096) samples of channel 0 or 1. In the free modes channel 1 reuses the
+    // phases of channel 0, so it must be rendered after channel 0 of the same block. A non-zero
+    // trigger sample is a note start; only the retriggered mode listens to it.
+    void render (float* output, std::size_t count, std::size_t channel, const LfoInputs& inputs, const float* triggers);
+
+    bool playing = false;
+    float tempo = 120.0f;              // beats per minute
+    double beatPosition = 0.0;         // song position of the block's first sample, in quarter notes
+    float beatsPerWholeNote = 4.0f;
+    float syncRate = 1.0f;             // synced cycle length in whole notes
+    int waveform = Waveform::sine;
+    int syncMode = SyncMode::free;
+    bool smoothOutput = false;         // pass the output through a 100 Hz low-pass
+    bool squareAmount = true;          // square the amount before it scales the output
+    bool randomUpdate = true;          // owners that never play the random wave switch this off
+
+    static constexpr float minimumRate = 0.01f;
+    static constexpr float maximumRate = 80.0f;
+
+private:
+    void renderSynced (float* output, int n, std::size_t channel, const LfoInputs& inputs);
+    void renderFree (float* output, int n, std::size_t channel, const LfoInputs& inputs, const float* triggers);
+    void advanceRandomValues (int n, float periodMs, const float* triggers) noexcept;
+    void renderPhases (float* output, int n, float increment, const float* triggers) noexcept;
+    void shape (float* output, int n) noexcept;
+
+    RandomSource& random;
+
+    float phase = 0.0f;
+    WorkBuffer phaseBuffer;
+    WorkBuffer amountScale;
+    WorkBuffer triangleScratch;
+    WorkBuffer randomSteps;            // the free random wave's value at each sample of the block
+
+    float randomCounter = 99999.0f;    // ms since the last free-running random step
+    float randomValues[2] {};
+    bool halfCycleFlags[2] {};
+    float syncedRandomValues[2] {};
+
+    BiquadFilter smoother { BiquadType::lowPass, 1 };
+    BiquadFilterParameters smootherSettings;
+};
