@@ -1,0 +1,78 @@
+#include "Clock.h"
+
+#include "../vector/VectorKit.h"
+
+#include <cmath>
+
+void Clock::renderGate (float* output, int count, int sampleOffset)
+{
+    VectorKit::zero (output, count);
+
+    if (synced)
+        renderSynced (output, count, sampleOffset);
+    else
+        renderFree (output, count);
+}
+
+void Clock::followTransport (double newTempo, double beats, bool isPlaying) noexcept
+{
+    if (! playing && isPlaying)
+        lastTick = -1;
+
+    tempo = newTempo;
+    position.moveTo (beats);
+    playing = isPlaying;
+
+    if (! playing)
+        pending = false;
+}
+
+std::int32_t Clock::freePeriod() const noexcept
+{
+    return wholeSamples ((double) freeRateMs / 1000.0 * sampleRate);
+}
+
+std::int64_t Clock::ticksPerStep() const noexcept
+{
+    const double ticks = std::round ((double) ticksPerBeat / stepsPerBeat);
+    return ticks >= 1.0 ? floorToIndex (ticks) : 1;
+}
+
+void Clock::renderFree (float* output, int count) noexcept
+{
+    const auto period = freePeriod();
+
+    for (int i = 0; i < count; ++i)
+    {
+        if (sampleCounter == 0)
+            output[i] = 1.0f;
+
+        // ">=" rather than "==": a period shortened below the running count still wraps.
+        if (++sampleCounter >= period)
+            sampleCounter = 0;
+    }
+}
+
+void Clock::renderSynced (float* output, int count, int sampleOffset) noexcept
+{
+    const auto ticksInStep = ticksPerStep();
+
+    position.skip (sampleOffset);
+
+    for (int i = 0; i < count; ++i)
+    {
+        position.advance();
+        const auto tick = position.indexAt ((double) ticksPerBeat, tempo, sampleRate);
+
+        if (tick != lastTick && tick % ticksInStep == 0)
+            pending = true;
+        lastTick = tick;
+
+        if (pending)
+        {
+            pending = false;
+            if (playing)
+                output[i] = 1.0f;
+        }
+    }
+}
