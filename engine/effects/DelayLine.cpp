@@ -1,0 +1,183 @@
+#include "DelayLine.h"
+
+#include "../vector/VectorKit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    // The oldest sample the cubic reader touches lies three places beyond the one it
+    // interpolates from, which itself lies readOffset + 1 places beyond the requested delay.
+    constexpr int oldestReadReach = DelayLine::readOffset + 3;
+
+    int ringLengthFor (double sampleRate, float maxDelayMs)
+    {
+        const int samples = std::max (1, (int) (sampleRate * (double) maxDelayMs * 0.001));
+        return (samples + 3) / 4 * 4 + DelayLine::readOffset;
+    }
+}
+
+DelayLine::DelayLine (float maxDelay)
+    : maxDelayMs (maxDelay)
+{
+}
+
+void DelayLine::prepare (int newNumChannels, double newSampleRate)
+{
+    ProcessBlock::prepare (newNumChannels, newSampleRate);
+
+    const int length = ringLengthFor (newSampleRate, maxDelayMs);
+    const auto channels = (std::size_t) std::max (newNumChannels, 0);
+
+    rings.assign (channels, Ring {});
+    readers.assign (channels, Reader {});
+    for (auto& ring : rings)
+    {
+        ring.length = length;
+        ring.storage.assign ((std::size_t) length + 4, 0.0f);
+    }
+}
+
+void DelayLine::reset()
+{
+    for (auto& ring : rings)
+        std::fill (ring.storage.begin(), ring.storage.end(), 0.0f);
+}
+
+float DelayLine::getMaximumDelaySamples() const noexcept
+{
+    return (float) (getRingLength() - oldestReadReach);
+}
+
+void DelayLine::setMinimumDelay (float samples) noexcept
+{
+    minimumDelay = samples;
+}
+
+void DelayLine::setInterpolation (int mode) noexcept
+{
+    interpolation = mode;
+}
+
+void DelayLine::readDelayed (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) noexcept
+{
+    const Ring& ring = rings[channel];
+    Reader& reader = readers[channel];
+    const float* s = ring.storage.data();
+    const int n = ring.length;
+    const int lastIndex = n + 3;
+    const auto rate = (float) sampleRate;
+    // Up to N - 67 every sample the reader touches is still in the ring, whatever the block
+    // length; a longer delay would wrap around onto the newest samples.
+    const float longest = std::max (minimumDelay, getMaximumDelaySamples());
+
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        float d = delaySeconds[i] * rate;
+        if (! (d >= minimumDelay))
+            d = minimumDelay;
+        if (d > longest)
+            d = longest;
+
+        if (interpolation == Interpolation::cubic)
+        {
+            const int whole = (int) d;
+            const float f = d - (float) whole;
+            int p = reader.writePos + (int) i - readOffset - whole;
+            if (p < 4)
+                p += n;
+            p = std::clamp (p, 3, lastIndex);
+
+            const float s0 = s[p];
+            const float s1 = s[p - 1];
+            const float s2 = s[p - 2];
+            const float s3 = s[p - 3];
+            // Third-order Lagrange interpolation between s1 and s2.
+            out[i] = s1 + f * ((s2 - s1) - (1.0f - f) / 6.0f * (2.0f * s0 - 3.0f * s1 + s3 + f * (s3 - s0 - 3.0f * (s2 - s1))));
+        }
+        else
+        {
+            double p = (double) (reader.writePos + (int) i - readOffset) - (double) d;
+            // The mirror makes indices 0 .. 3 readable; below 3 the right neighbour would be
+            // missing after the move, so only those positions go up by N.
+            if (p < 3.0)
+                p += n;
+            p = std::clamp (p, 0.0, (double) lastIndex);
+            const int k = std::min ((int) p, lastIndex - 1);
+            const double f = p - (double) k;
+            out[i] = (float) ((double) s[k] * (1.0 - f) + f * (double) s[k + 1]);
+        }
+    }
+
+    reader.writePos = (int) (((std::int64_t) reader.writePos + (std::int64_t) count) % n);
+}
+
+void DelayLine::writeBlock (const float* block, std::size_t count, std::size_t channel) noexcept
+{
+    Ring& ring = rings[channel];
+    float* s = ring.storage.data();
+    const int end = ring.length + 4;
+    int w = ring.writeIndex;
+    auto remaining = (int) count;
+
+    while (remaining > 0)
+    {
+        if (w >= end)
+            w = 4;
+        const int piece = std::min (end - w, remaining);
+        VectorKit::copy (s + w, block, piece);
+        block += piece;
+        remaining -= piece;
+        w += piece;
+    }
+
+    ring.writeIndex = w;
+    // Any write may have reached the top four ring slots, so the mirror is refreshed every time.
+    VectorKit::copy (s, s + ring.length, 4);
+}
+
+void DelayLine::processPlain (float* block, std::size_t count, std::size_t channel, const float* delayMs) noexcept
+{
+    const int n = (int) count;
+    VectorKit::multiplyConstant (work.get(), delayMs, 0.001f, n);
+    readDelayed (work.get(), delayed.get(), channel, count);
+    writeBlock (block, count, channel);
+    VectorKit::copy (block, delayed.get(), n);
+}
+
+void DelayLine::processFeedback (float*, std::size_t, std::size_t, std::size_t)
+{
+}
+
+void DelayLine::process (float* data, std::size_t count, std::size_t channel, const DelayLineParameters& parameters)
+{
+    const std::size_t chunkLength = std::max<std::size_t> (1, std::min<std::size_t> (maxBlockSize, count));
+
+    for (std::size_t offset = 0; offset < count; offset += chunkLength)
+    {
+        const std::size_t m = std::min (chunkLength, count - offset);
+        const int mi = (int) m;
+        float* times = work.get() + offset;
+        float* out = delayed.get() + offset;
+
+        if (parameters.delayTime.useBuffer && parameters.delayTime.buffer != nullptr)
+            VectorKit::multiplyConstant (times, parameters.delayTime.buffer + offset, 0.001f, mi);
+        else
+            VectorKit::fill (times, parameters.delayTime.value * 0.001f, mi);
+        readDelayed (times, out, channel, m);
+
+        // The times are spent; the same stretch of `work` now carries the block to write.
+        float* toWrite = times;
+        VectorKit::copy (toWrite, out, mi);
+        processFeedback (toWrite, m, channel, offset);
+        if (parameters.feedback.useBuffer && parameters.feedback.buffer != nullptr)
+            VectorKit::multiply (toWrite, toWrite, parameters.feedback.buffer + offset, mi);
+        else
+            VectorKit::multiplyConstant (toWrite, toWrite, parameters.feedback.value, mi);
+        VectorKit::add (toWrite, toWrite, data + offset, mi);
+        writeBlock (toWrite, m, channel);
+    }
+
+    VectorKit::copy (data, delayed.get(), (int) count);
+}

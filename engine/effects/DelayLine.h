@@ -1,0 +1,95 @@
+#pragma once
+
+#include "../blocks/BlockParameter.h"
+#include "../blocks/ProcessBlock.h"
+#include "../blocks/WorkBuffer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct DelayLineParameters
+{
+    BlockParameter delayTime; // ms
+    BlockParameter feedback;  // fraction of the delayed signal fed back into the line
+};
+
+// A multi-channel delay memory with an interpolating reader per channel.
+//
+// Every channel owns a ring of N samples, N being the longest delay rounded up to a multiple of
+// four plus 64. The ring lives at storage indices 4 .. N + 3; indices 0 .. 3 mirror N .. N + 3,
+// so that the four samples around any read position lie side by side.
+//
+// Owners read a block before they write the block of the same length: a sample read for input
+// sample i is (delay in samples + 65) samples old with the cubic reader (+ 64 with the linear
+// one), so the shortest delay is minimumDelay + 65 samples. Reads stay behind the write position
+// as long as a block is no longer than minimumDelay + 64 samples, which is why the owners work in
+// chunks of maxBlockSize (64) samples.
+class DelayLine : public MultiChannelProcessBlock<DelayLineParameters>
+{
+public:
+    struct Interpolation
+    {
+        enum : int { linear = 1, cubic = 2 };
+    };
+
+    static constexpr float defaultMinimumDelay = 64.0f;
+    // The fixed part of every delay and the ring's margin beyond the longest delay.
+    static constexpr int readOffset = 64;
+
+    explicit DelayLine (float maxDelayMs);
+
+    // Rebuilds one zeroed ring and one reader per channel.
+    void prepare (int newNumChannels, double newSampleRate) override;
+    // Zeroes every ring; read and write positions stay.
+    void reset() override;
+
+    // A feedback delay: the delayed block goes out, the input plus the fed-back delayed block
+    // (through processFeedback) goes in. Works in chunks of maxBlockSize samples.
+    void process (float* data, std::size_t count, std::size_t channel, const DelayLineParameters& parameters) override;
+
+    // The stage a fed-back block passes before it re-enters the line; nothing here. `offset` is
+    // the block's position within the current call, for stages that read per-sample settings.
+    virtual void processFeedback (float* block, std::size_t count, std::size_t channel, std::size_t offset);
+
+    // Reads `count` delayed samples (delays in seconds per sample) and advances the reader.
+    void readDelayed (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) noexcept;
+    // Appends `count` samples to the channel's ring.
+    void writeBlock (const float* block, std::size_t count, std::size_t channel) noexcept;
+    // A pure delay without feedback: reads with delays in ms, writes the input, outputs the read.
+    void processPlain (float* block, std::size_t count, std::size_t channel, const float* delayMs) noexcept;
+
+    // In samples; kept across prepare.
+    void setMinimumDelay (float samples) noexcept;
+    void setInterpolation (int mode) noexcept;
+
+    // Ring length N of the prepared channels (0 before prepare).
+    int getRingLength() const noexcept { return rings.empty() ? 0 : rings.front().length; }
+    // The longest delay the reader accepts, in samples before the fixed offset is added.
+    float getMaximumDelaySamples() const noexcept;
+    bool isPrepared() const noexcept { return ! rings.empty(); }
+
+    const float maxDelayMs;
+
+protected:
+    WorkBuffer delayed;
+    WorkBuffer work;
+
+private:
+    struct Ring
+    {
+        int length = 0;                 // N
+        std::vector<float> storage;     // N + 4
+        int writeIndex = 4;             // 4 .. N + 4
+    };
+
+    struct Reader
+    {
+        int writePos = 4;               // counts modulo N, in step with the ring's writeIndex
+    };
+
+    std::vector<Ring> rings;
+    std::vector<Reader> readers;
+    float minimumDelay = defaultMinimumDelay;
+    int interpolation = Interpolation::cubic;
+};

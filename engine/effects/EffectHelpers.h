@@ -1,0 +1,33 @@
+#pragma once
+
+#include "../blocks/BlockParameter.h"
+#include "../vector/VectorKit.h"
+
+#include <cmath>
+#include <cstddef>
+
+// The per-sample values of a slot for one call: the slot's own buffer, or `scratch` filled with
+// its constant. The effects read whole buffers, and a slot the owner left constant (a parameter
+// without a rendered buffer) must not turn into a null read.
+inline const float* slotSamples (const BlockParameter& slot, float* scratch, std::size_t count) noexcept
+{
+    if (slot.useBuffer)
+        return slot.buffer;
+    VectorKit::fill (scratch, slot.value, (int) count);
+    return scratch;
+}
+
+// The slot as seen by a stretch of the call that starts at `offset`.
+inline BlockParameter slotFrom (const BlockParameter& slot, std::size_t offset) noexcept
+{
+    BlockParameter part = slot;
+    if (part.useBuffer)
+        part.buffer += offset;
+    return part;
+}
+
+// The effects' on/off parameters are on exactly when their value rounds to 1.
+inline bool switchIsOn (float value) noexcept
+{
+    return std::round (value) == 1.0f;
+}

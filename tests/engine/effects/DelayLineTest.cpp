@@ -1,0 +1,170 @@
+#include "engine/effects/DelayLine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace
+{
+    std::vector<float> noise (std::size_t length, unsigned seed)
+    {
+        std::mt19937 rng (seed);
+        std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+        std::vector<float> x (length);
+        for (auto& v : x)
+            v = dist (rng);
+        return x;
+    }
+
+    // Runs `input` through the line's feedback-free block interface in calls of `callSize`.
+    std::vector<float> runLine (DelayLine& line, const std::vector<float>& input, float delayMs, std::size_t callSize)
+    {
+        std::vector<float> out (input);
+        DelayLineParameters parameters;
+        parameters.delayTime.setConstant (delayMs);
+        parameters.feedback.setConstant (0.0f);
+        for (std::size_t start = 0; start < out.size(); start += callSize)
+            line.process (out.data() + start, std::min (callSize, out.size() - start), 0, parameters);
+        return out;
+    }
+
+    struct EchoCase
+    {
+        double sampleRate;
+        float maxDelayMs;
+        int expectedRingLength;
+        double delayMs;      // below 0: longer than the line holds
+        int interpolation;
+        float minimumDelay;
+        int expectedEcho;    // -1: the longest echo, N - 2 (cubic) or N - 3 (linear)
+    };
+
+    class DelayLineEcho : public ::testing::TestWithParam<EchoCase>
+    {
+    };
+}
+
+// Noise through the line equals the input shifted by the echo time, over many trips round the
+// ring, for call sizes that end on every ring slot (the mirrored top slots included).
+TEST_P (DelayLineEcho, MatchesAPlainShiftOverManyWraps)
+{
+    const auto& c = GetParam();
+
+    for (std::size_t callSize : { 1u, 63u, 64u, 4096u })
+    {
+        DelayLine line (c.maxDelayMs);
+        line.setInterpolation (c.interpolation);
+        line.setMinimumDelay (c.minimumDelay);
+        line.prepare (1, c.sampleRate);
+        ASSERT_EQ (line.getRingLength(), c.expectedRingLength);
+
+        const int n = line.getRingLength();
+        const int echo = c.expectedEcho >= 0 ? c.expectedEcho : (c.interpolation == DelayLine::Interpolation::cubic ? n - 2 : n - 3);
+        const double delayMs = c.delayMs >= 0.0 ? c.delayMs : 100000.0;
+
+        const auto input = noise ((std::size_t) n * 4 + 777, 11);
+        const auto out = runLine (line, input, (float) delayMs, callSize);
+
+        int mismatches = 0;
+        for (std::size_t t = 0; t < out.size() && mismatches < 5; ++t)
+        {
+            const float expected = t >= (std::size_t) echo ? input[t - (std::size_t) echo] : 0.0f;
+            if (std::abs (out[t] - expected) > 2e-4f)
+            {
+                ADD_FAILURE() << "call size " << callSize << ", sample " << t << ": " << out[t] << " instead of " << expected;
+                ++mismatches;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    DelayTimes, DelayLineEcho,
+    ::testing::Values (
+        // 0 ms gives the shortest echo, minimumDelay + 65 samples (+ 64 when linear).
+        EchoCase { 44100.0, 20.0f, 948, 0.0, DelayLine::Interpolation::cubic, 64.0f, 129 },
+        EchoCase { 44100.0, 20.0f, 948, 0.0, DelayLine::Interpolation::linear, 64.0f, 128 },
+        EchoCase { 48000.0, 20.0f, 1024, 0.0, DelayLine::Interpolation::cubic, 10.0f, 75 },
+        // Whole-sample delays: 441 samples at 44.1 kHz, 480 at 48 kHz, 96 at 8 kHz.
+        EchoCase { 44100.0, 20.0f, 948, 10.0, DelayLine::Interpolation::cubic, 64.0f, 441 + 65 },
+        EchoCase { 48000.0, 20.0f, 1024, 10.0, DelayLine::Interpolation::linear, 64.0f, 480 + 64 },
+        EchoCase { 8000.0, 20.0f, 224, 12.0, DelayLine::Interpolation::cubic, 64.0f, 96 + 65 },
+        // Beyond the ring the delay stops at the longest one whose samples are all still held.
+        EchoCase { 44100.0, 20.0f, 948, -1.0, DelayLine::Interpolation::cubic, 64.0f, -1 },
+        EchoCase { 44100.0, 20.0f, 948, -1.0, DelayLine::Interpolation::linear, 64.0f, -1 },
+        EchoCase { 96000.0, 13.0f, 1312, -1.0, DelayLine::Interpolation::cubic, 64.0f, -1 },
+        EchoCase { 22050.0, 2100.0f, 46372, 2000.0, DelayLine::Interpolation::cubic, 64.0f, 44100 + 65 }));
+
+TEST (DelayLine, CubicReaderReproducesACubicExactly)
+{
+    constexpr double rate = 44100.0;
+    const auto cubic = [] (double t)
+    {
+        const double u = (t - 3000.0) / 1000.0;
+        return 0.3 - 0.8 * u + 0.5 * u * u + 0.2 * u * u * u;
+    };
+
+    for (float delaySamples : { 64.0f, 100.25f, 333.5f, 500.9f })
+    {
+        DelayLine line (20.0f);
+        line.prepare (1, rate);
+
+        std::vector<float> block (64);
+        std::vector<float> times (64, delaySamples / (float) rate);
+        std::vector<float> out (64);
+        for (int start = 0; start < 6000; start += 64)
+        {
+            for (int i = 0; i < 64; ++i)
+                block[(std::size_t) i] = (float) cubic (start + i);
+            line.readDelayed (times.data(), out.data(), 0, 64);
+            line.writeBlock (block.data(), 64, 0);
+
+            if (start < 1000)
+                continue;
+            // The line works with the delay as the float product of seconds and rate.
+            const double exactDelay = (double) std::max (delaySamples / (float) rate * (float) rate, 64.0f) + 65.0;
+            for (int i = 0; i < 64; ++i)
+                EXPECT_NEAR (out[(std::size_t) i], cubic (start + i - exactDelay), 2e-5) << "delay " << delaySamples;
+        }
+    }
+}
+
+TEST (DelayLine, ResetSilencesTheMemoryAndKeepsTheEchoTime)
+{
+    DelayLine line (20.0f);
+    line.prepare (2, 44100.0);
+
+    auto loud = noise (3000, 5);
+    runLine (line, loud, 10.0f, 64);
+    line.reset();
+
+    std::vector<float> impulse (2000, 0.0f);
+    impulse[100] = 1.0f;
+    const auto out = runLine (line, impulse, 10.0f, 64);
+    for (std::size_t t = 0; t < out.size(); ++t)
+        EXPECT_NEAR (out[t], t == 100 + 441 + 65 ? 1.0f : 0.0f, 1e-4f) << t;
+}
+
+TEST (DelayLine, FeedbackRepeatsTheEchoWithFallingLevel)
+{
+    DelayLine line (20.0f);
+    line.prepare (1, 48000.0);
+
+    std::vector<float> data (4096, 0.0f);
+    data[0] = 1.0f;
+    DelayLineParameters parameters;
+    parameters.delayTime.setConstant (5.0f);
+    parameters.feedback.setConstant (0.5f);
+    line.process (data.data(), data.size(), 0, parameters);
+
+    const int period = 240 + 65;
+    for (std::size_t t = 0; t < data.size(); ++t)
+    {
+        const bool onEcho = t > 0 && t % period == 0;
+        const float expected = onEcho ? std::pow (0.5f, (float) (t / period) - 1.0f) : 0.0f;
+        EXPECT_NEAR (data[t], expected, 1e-4f) << t;
+    }
+}
