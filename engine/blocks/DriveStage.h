@@ -1,0 +1,41 @@
+#pragma once
+
+#include "BlockParameter.h"
+#include "DryWet.h"
+#include "Gain.h"
+#include "Waveshaper.h"
+#include "WorkBuffer.h"
+
+#include <cstddef>
+
+// The settings of one drive-stage call. Each slot takes the voice's buffer when it has one.
+struct DriveStageParameters
+{
+    BlockParameter drive;   // dB
+    BlockParameter blend;   // percent: 0 dry, 50 both at full level, 100 shaped only
+    WaveshaperParameters shaper;
+};
+
+// A voice's drive and waveshaper: gain, waveshaper with ripple and DC blocker, a final tanh and
+// a dry/wet blend. Switched off it leaves the voice signal untouched, and keeps its state.
+class DriveStage
+{
+public:
+    virtual ~DriveStage() = default;
+
+    // One channel at the given rate, with ripple, DC blocker and linear blend gains.
+    void prepare (double sampleRate);
+    // After a voice reset the next processed block settles the DC filter again.
+    void reset() noexcept { settled = false; }
+    void process (float* voice, std::size_t count, const DriveStageParameters& parameters);
+
+    bool enabled = false;
+    Waveshaper waveshaper;
+    Gain drive;
+    KeltroDSP::DryWet blend;
+
+private:
+    WorkBuffer wet;
+    WorkBuffer blendAmount;
+    bool settled = false;
+};

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "BiquadFilter.h"
+#include "BlockParameter.h"
+#include "ProcessBlock.h"
+#include "WorkBuffer.h"
+
+struct WaveshaperParameters
+{
+    BlockParameter strength; // 0..1, steepness of the tanh and exponential curves
+    BlockParameter depth;    // 0..1, ripple depth
+    BlockParameter period;   // 0..1, ripple density
+    BlockParameter offset;   // percent, added to the input before shaping
+};
+
+// A static transfer function with an optional folding ripple on its output and a DC-blocking
+// high-pass after it. The shaping functions, per algorithm, with k = 10 * strength + 0.5:
+//   0 hard clip            clamp(x, -1, 1)
+//   1 soft clip            u = clamp(x, -1, 1); 1.5 * (u - u^3 / 3)
+//   2 hyperbolic tangent   tanh(k x) / tanh(k)           (1 maps to 1)
+//   3 exponential          (1 - e^(-k max(x, 0))) + (e^(k min(x, 0)) - 1)
+//   4 sinoid fold          sin(x * pi / 2)
+//   5..8 Chebyshev T2..T5  clamp(T(x), -1, 1), the input itself unclamped
+// The ripple adds 0.3 * depth * sin(5 pi * s * (5 * period + 0.1)) to the shaped value s,
+// except after the hard clip.
+class Waveshaper : public MultiChannelProcessBlock<WaveshaperParameters>
+{
+public:
+    struct Algorithm
+    {
+        enum : int
+        {
+            hardClip = 0,
+            softClip,
+            hyperbolicTangent,
+            exponential,
+            sinoidFold,
+            polynomial2,
+            polynomial3,
+            polynomial4,
+            polynomial5
+        };
+    };
+
+    static constexpr float dcCutoffHz = 20.0f;
+    static constexpr float dcResonanceDb = -3.0f;
+
+    Waveshaper();
+
+    void prepare (int newNumChannels, double newSampleRate) override;
+    // Clears the DC filter's memory.
+    void reset() override;
+    void process (float* data, std::size_t count, std::size_t channel, const WaveshaperParameters& parameters) override;
+
+    // A new algorithm (limited to 0..8) starts from a cleared DC filter; setting the current
+    // one changes nothing.
+    void setAlgorithm (int newAlgorithm);
+    int getAlgorithm() const noexcept { return algorithm; }
+
+    // Runs the DC filter of every channel over 2048 samples of what the shaper gives for
+    // silence, so that a constant at rest (T2 maps 0 to -1) is already removed from the first
+    // sample on instead of decaying away audibly.
+    void settleFilter (const WaveshaperParameters& parameters);
+
+    bool rippleEnabled = false;
+    bool dcFilterEnabled = false;
+
+private:
+    void shape (float* data, int n, const WaveshaperParameters& parameters) noexcept;
+    void addRipple (float* data, int n, const WaveshaperParameters& parameters) noexcept;
+    // k = 10 * strength + 0.5: null with `constant` set, or the per-sample values.
+    const float* steepness (int n, const BlockParameter& strength, float& constant) noexcept;
+
+    int algorithm = Algorithm::hardClip;
+    WorkBuffer first;
+    WorkBuffer second;
+    WorkBuffer third;
+    BiquadFilter dcFilter { BiquadType::highPass, 1 };
+    BiquadFilterParameters dcSettings;
+};

@@ -1,0 +1,292 @@
+#include "engine/blocks/DriveStage.h"
+#include "engine/blocks/Waveshaper.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace
+{
+    using A = Waveshaper::Algorithm;
+
+    // The same settings once as constants and once as per-sample buffers.
+    struct Settings
+    {
+        float strength = 0.2f;
+        float depth = 0.0f;
+        float period = 0.1f;
+        float offset = 0.0f;
+    };
+
+    struct SlotBuffers
+    {
+        explicit SlotBuffers (const Settings& s)
+            : strength (WorkBuffer::capacity, s.strength), depth (WorkBuffer::capacity, s.depth),
+              period (WorkBuffer::capacity, s.period), offset (WorkBuffer::capacity, s.offset)
+        {
+        }
+
+        WaveshaperParameters parameters (bool perSample, const Settings& s) const
+        {
+            WaveshaperParameters p;
+            if (perSample)
+            {
+                p.strength.setBuffer (strength.data());
+                p.depth.setBuffer (depth.data());
+                p.period.setBuffer (period.data());
+                p.offset.setBuffer (offset.data());
+            }
+            else
+            {
+                p.strength.setConstant (s.strength);
+                p.depth.setConstant (s.depth);
+                p.period.setConstant (s.period);
+                p.offset.setConstant (s.offset);
+            }
+            return p;
+        }
+
+        std::vector<float> strength, depth, period, offset;
+    };
+
+    float shapeOne (int algorithm, float x, const Settings& settings, bool perSample, bool ripple = false)
+    {
+        Waveshaper shaper;
+        shaper.prepare (1, 48000.0);
+        shaper.setAlgorithm (algorithm);
+        shaper.rippleEnabled = ripple;
+        const SlotBuffers buffers (settings);
+        std::vector<float> data (8, x);
+        shaper.process (data.data(), data.size(), 0, buffers.parameters (perSample, settings));
+        return data.back();
+    }
+
+    std::vector<float> sine (std::size_t n, float amplitude, double hz, double rate)
+    {
+        std::vector<float> out (n);
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = amplitude * (float) std::sin (2.0 * M_PI * hz * (double) i / rate);
+        return out;
+    }
+
+    DriveStageParameters stageSettings (float driveDb, float blendPercent, const Settings& shaper = {})
+    {
+        DriveStageParameters p;
+        p.drive.setConstant (driveDb);
+        p.blend.setConstant (blendPercent);
+        p.shaper.strength.setConstant (shaper.strength);
+        p.shaper.depth.setConstant (shaper.depth);
+        p.shaper.period.setConstant (shaper.period);
+        p.shaper.offset.setConstant (shaper.offset);
+        return p;
+    }
+
+    struct StageFixture : testing::Test
+    {
+        StageFixture()
+        {
+            stage.prepare (44100.0);
+            stage.enabled = true;
+        }
+
+        DriveStage stage;
+    };
+}
+
+TEST (Waveshaper, TransferFunctionsAtChosenInputs)
+{
+    struct Case { int algorithm; float x; Settings settings; float expected; };
+    const Case cases[] = {
+        { A::hardClip, 2.0f, {}, 1.0f },
+        { A::hardClip, -3.0f, {}, -1.0f },
+        { A::hardClip, 0.3f, {}, 0.3f },
+        { A::hardClip, 0.3f, { .offset = 50.0f }, 0.8f },
+        { A::softClip, 1.0f, {}, 1.0f },
+        { A::softClip, 0.5f, {}, 0.6875f },
+        { A::softClip, -0.5f, {}, -0.6875f },
+        { A::softClip, -2.0f, {}, -1.0f },
+        { A::hyperbolicTangent, 1.0f, { .strength = 0.2f }, 1.0f },
+        { A::hyperbolicTangent, 0.5f, { .strength = 0.2f }, 0.8597926f },
+        { A::hyperbolicTangent, -2.0f, { .strength = 0.2f }, -1.0134753f },   // not limited
+        { A::hyperbolicTangent, 0.1f, { .strength = 1.0f }, 0.7818064f },
+        { A::exponential, 1.0f, { .strength = 0.2f }, 0.9179150f },
+        { A::exponential, -0.4f, { .strength = 0.2f }, -0.6321206f },
+        { A::exponential, 2.0f, { .strength = 0.0f }, 0.6321206f },
+        { A::exponential, 0.0f, { .strength = 0.7f }, 0.0f },
+        { A::sinoidFold, 0.5f, {}, 0.7071068f },
+        { A::sinoidFold, 3.0f, {}, -1.0f },
+        { A::polynomial2, 0.0f, {}, -1.0f },
+        { A::polynomial2, 0.0f, { .offset = 50.0f }, -0.5f },
+        { A::polynomial2, 1.5f, {}, 1.0f },
+        { A::polynomial3, 0.25f, {}, -0.6875f },
+        { A::polynomial3, 0.5f, {}, -1.0f },
+        { A::polynomial3, -2.0f, {}, -1.0f },
+        { A::polynomial4, 0.0f, {}, 1.0f },
+        { A::polynomial4, 0.9f, {}, -0.2312f },
+        { A::polynomial4, 0.5f, { .offset = -100.0f }, -0.5f },
+        { A::polynomial5, 0.3f, {}, 0.99888f },
+        { A::polynomial5, 0.5f, {}, 0.5f },
+        { A::polynomial5, -3.0f, {}, -1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (bool perSample : { false, true })
+        {
+            SCOPED_TRACE (testing::Message() << "algorithm " << c.algorithm << " x " << c.x << (perSample ? " per sample" : " constant"));
+            EXPECT_NEAR (shapeOne (c.algorithm, c.x, c.settings, perSample), c.expected, 2e-6f);
+        }
+    }
+
+    // Normalised so that 1 maps to exactly 1.
+    EXPECT_EQ (shapeOne (A::hyperbolicTangent, 1.0f, { .strength = 0.2f }, false), 1.0f);
+}
+
+TEST (Waveshaper, RippleFoldsTheShapedValueAndNeverFollowsTheHardClip)
+{
+    struct Case { int algorithm; float x; Settings settings; float expected; };
+    const Case cases[] = {
+        // s = sin(pi / 4); s + 0.3 * sin(5 pi * s * (5 * 0.2 + 0.1))
+        { A::sinoidFold, 0.5f, { .depth = 1.0f, .period = 0.2f }, 0.6046764f },
+        { A::polynomial4, 0.5f, { .depth = 0.5f, .period = 0.6f }, -0.3939339f },
+        { A::polynomial4, 0.5f, { .depth = 0.0f, .period = 0.6f }, -0.5f },
+        { A::hardClip, 0.5f, { .depth = 1.0f, .period = 0.2f }, 0.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (bool perSample : { false, true })
+        {
+            SCOPED_TRACE (testing::Message() << "algorithm " << c.algorithm << (perSample ? " per sample" : " constant slots"));
+            EXPECT_NEAR (shapeOne (c.algorithm, c.x, c.settings, perSample, true), c.expected, 2e-5f);
+            // Without the ripple switch the depth does nothing.
+            Settings flat = c.settings;
+            flat.depth = 0.0f;
+            EXPECT_EQ (shapeOne (c.algorithm, c.x, c.settings, perSample, false), shapeOne (c.algorithm, c.x, flat, perSample, false));
+        }
+    }
+}
+
+TEST_F (StageFixture, SecondOrderPolynomialOnSilenceHasNoOffsetFromTheFirstBlock)
+{
+    // T2 maps silence to -1; the settled DC filter removes it at once, up to what 2048 samples
+    // of settling leave.
+    stage.waveshaper.setAlgorithm (A::polynomial2);
+    std::vector<float> voice (512, 0.0f);
+    stage.process (voice.data(), voice.size(), stageSettings (0.0f, 100.0f));
+    for (float v : voice)
+        ASSERT_NEAR (v, 0.0f, 0.01f);
+
+    // A new algorithm clears the filter; a voice reset makes the next block settle it again.
+    stage.waveshaper.setAlgorithm (A::polynomial4);
+    stage.reset();
+    std::vector<float> again (512, 0.0f);
+    stage.process (again.data(), again.size(), stageSettings (0.0f, 100.0f));
+    for (float v : again)
+        ASSERT_NEAR (v, 0.0f, 0.01f);
+}
+
+TEST_F (StageFixture, WithoutSettlingTheRestOffsetWouldLeak)
+{
+    // The same constant through a DC filter that starts empty: what the settling prevents.
+    Waveshaper bare;
+    bare.prepare (1, 44100.0);
+    bare.setAlgorithm (A::polynomial2);
+    bare.dcFilterEnabled = true;
+    std::vector<float> voice (512, 0.0f);
+    bare.process (voice.data(), voice.size(), 0, stageSettings (0.0f, 100.0f).shaper);
+    EXPECT_LT (voice[0], -0.9f);
+}
+
+TEST_F (StageFixture, SwitchedOffIsBitIdentical)
+{
+    std::mt19937 rng (3);
+    std::normal_distribution<float> noise (0.0f, 0.5f);
+    std::vector<float> voice (1000);
+    for (auto& v : voice)
+        v = noise (rng);
+    const auto input = voice;
+
+    stage.enabled = false;
+    stage.process (voice.data(), voice.size(), stageSettings (24.0f, 100.0f, { .depth = 1.0f }));
+    EXPECT_EQ (std::memcmp (voice.data(), input.data(), sizeof (float) * voice.size()), 0);
+}
+
+TEST_F (StageFixture, BlendMixesDryAndShapedWithLinearGains)
+{
+    const auto input = sine (2048, 0.4f, 440.0, 44100.0);
+
+    auto run = [&] (float blend)
+    {
+        DriveStage s;
+        s.prepare (44100.0);
+        s.enabled = true;
+        s.waveshaper.setAlgorithm (A::softClip);
+        auto voice = input;
+        s.process (voice.data(), voice.size(), stageSettings (12.0f, blend));
+        return voice;
+    };
+
+    const auto wet = run (100.0f);
+    const auto dry = run (0.0f);
+    const auto half = run (50.0f);
+    const auto quarter = run (25.0f);
+    for (std::size_t i = 0; i < input.size(); ++i)
+    {
+        ASSERT_EQ (dry[i], input[i]);
+        ASSERT_NEAR (half[i], input[i] + wet[i], 1e-6f);
+        ASSERT_NEAR (quarter[i], input[i] + 0.5f * wet[i], 1e-6f);
+    }
+}
+
+TEST_F (StageFixture, DriveGainFeedsTheShaper)
+{
+    // A quiet 1 kHz sine through the hard clip, far above the DC filter: the peak is
+    // tanh(amplitude * 10^(drive / 20)).
+    for (float driveDb : { -6.0f, 0.0f, 20.0f })
+    {
+        DriveStage s;
+        s.prepare (44100.0);
+        s.enabled = true;
+        auto voice = sine (4096, 0.05f, 1000.0, 44100.0);
+        s.process (voice.data(), voice.size(), stageSettings (driveDb, 100.0f));
+        float peak = 0.0f;
+        for (std::size_t i = 2205; i < voice.size(); ++i)
+            peak = std::max (peak, std::abs (voice[i]));
+        EXPECT_NEAR (peak, std::tanh (0.05f * std::pow (10.0f, driveDb / 20.0f)), 0.01f * peak) << driveDb << " dB";
+    }
+}
+
+TEST (DriveStage, FullDriveOnFullScaleStaysFinite)
+{
+    std::vector<float> driveDb (WorkBuffer::capacity, 60.0f);
+    for (int algorithm = A::hardClip; algorithm <= A::polynomial5; ++algorithm)
+    {
+        for (float amplitude : { 1.0f, 1.0e4f })
+        {
+            SCOPED_TRACE (testing::Message() << "algorithm " << algorithm << " amplitude " << amplitude);
+            DriveStage stage;
+            stage.prepare (44100.0);
+            stage.enabled = true;
+            stage.waveshaper.setAlgorithm (algorithm);
+            auto settings = stageSettings (60.0f, 100.0f, { .strength = 1.0f, .depth = 1.0f, .period = 1.0f, .offset = 100.0f });
+            settings.drive.setBuffer (driveDb.data());
+
+            for (int block = 0; block < 4; ++block)
+            {
+                auto voice = sine (1024, amplitude, 110.0, 44100.0);
+                voice[0] = amplitude;
+                voice[1] = -amplitude;
+                stage.process (voice.data(), voice.size(), settings);
+                for (float v : voice)
+                {
+                    ASSERT_TRUE (std::isfinite (v));
+                    ASSERT_LE (std::abs (v), 1.0f);
+                }
+            }
+        }
+    }
+}
