@@ -15,8 +15,6 @@
 class Clock : public ProcessBlock
 {
 public:
-    void reset() override {}
-
     // Clears `count` samples of `output` and writes this stretch's pulses. `sampleOffset` is the
     // position of the stretch's first sample within the host block whose transport was last given.
     void renderGate (float* output, int count, int sampleOffset);
@@ -30,7 +28,6 @@ public:
     std::int32_t freePeriod() const noexcept;
     // Song ticks per synced step, at least one.
     std::int64_t ticksPerStep() const noexcept;
-    double getBeatPosition() const noexcept { return position.at (1.0, tempo, sampleRate); }
 
     bool synced = true;
     double stepsPerBeat = 4.0;

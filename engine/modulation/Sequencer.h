@@ -22,8 +22,6 @@ public:
 
     explicit Sequencer (RandomSource& randomSource) : random (randomSource) {}
 
-    void reset() override {}
-
     // Clears `count` samples of `output` and fills them from the triggers (a sample > 0 is a
     // trigger). `sampleOffset` is the stretch's position within the host block whose song
     // position was last given.
@@ -37,7 +35,6 @@ public:
     int getCurrentStep() const noexcept { return currentStep; }
     float getValue() const noexcept { return value; }
     float getLastRandom() const noexcept { return lastRandom; }
-    double getBeatPosition() const noexcept { return position.at (1.0, tempo, sampleRate); }
 
     std::int32_t startStep = -1;
     bool positional = true;
