@@ -1,0 +1,68 @@
+#pragma once
+
+#include "BlockParameter.h"
+#include "ProcessBlock.h"
+#include "WorkBuffer.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct ADSRParameters
+{
+    BlockParameter attack;  // ms
+    BlockParameter decay;   // ms
+    BlockParameter sustain; // 0..1 of the peak
+    BlockParameter release; // ms
+};
+
+namespace KeltroDSP
+{
+    // Attack-decay-sustain-release envelope. The segment level rises linearly to the peak,
+    // approaches the sustain level exponentially, and falls linearly from wherever the note-off
+    // found it; the output is the square of the level, one sample late.
+    class ADSR : public ProcessBlock
+    {
+    public:
+        static constexpr std::int32_t attackStage = 0;
+        static constexpr std::int32_t decayStage = 1;   // decay and sustain
+        static constexpr std::int32_t releaseStage = 2; // also idle once the level is 0
+        static constexpr std::int32_t fastReleaseStage = 4;
+
+        // Shortest time in ms; an exact 0 still means "one sample".
+        static constexpr float minimumTime = 0.01f;
+        // Fast release falls by peak / 128 per sample.
+        static constexpr float fastReleaseRate = 0.0078125f;
+
+        void prepare (int newNumChannels, double newSampleRate) override;
+        void reset() override;
+
+        // Writes `count` (at most 4096) samples. gate is 1 while the note is held, peak is the level
+        // the attack rises to, and a non-zero retrigger sample restarts the attack when
+        // retriggerEnabled is set.
+        void render (float* output, std::size_t count, const float* gate, const float* peak, const float* retrigger,
+                     const ADSRParameters& parameters);
+
+        bool retriggerEnabled = false;
+        // The owner may write fastReleaseStage to silence the envelope quickly.
+        std::int32_t stage = releaseStage;
+        // Attack time in force; re-read only at block starts while releasing, so a held note
+        // keeps the attack it started with.
+        float latchedAttackTime = 0.0f;
+        // The segment level before squaring. Kept in double precision: in single precision a slow
+        // segment's per-sample step falls below the level's rounding, so long attacks and releases
+        // land off time and a long decay stalls audibly short of the sustain level.
+        double level = 0.0;
+        bool previousGateOn = false;
+        double releaseStartLevel = 1.0;
+
+    private:
+        // times (ms) -> per-sample rates 1000 / (time * sampleRate)
+        void computeIncrements (const float* times, float* rates, std::size_t count) noexcept;
+        void fillIncrements (const BlockParameter& time, float* rates, std::size_t count) noexcept;
+        float rateForConstantTime (float time) const noexcept;
+
+        WorkBuffer attackIncrements;
+        WorkBuffer decayIncrements;
+        WorkBuffer releaseIncrements;
+    };
+}

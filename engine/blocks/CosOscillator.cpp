@@ -1,0 +1,27 @@
+#include "CosOscillator.h"
+
+#include "../vector/VectorKit.h"
+
+void CosOscillator::prepare (int newNumChannels, double newSampleRate)
+{
+    ProcessBlock::prepare (newNumChannels, newSampleRate);
+    phasor.prepare (newNumChannels, newSampleRate);
+}
+
+void CosOscillator::reset()
+{
+    phasor.reset();
+}
+
+void CosOscillator::process (float* data, std::size_t count, std::size_t channel,
+                             const CosOscillatorParameters& parameters)
+{
+    const int n = (int) count;
+    phasor.process (data, count, channel, PhasorParameters { parameters.frequency });
+
+    if (parameters.phaseModulation.buffer != nullptr)
+        VectorKit::add (data, data, parameters.phaseModulation.buffer, n);
+
+    VectorKit::multiplyConstant (data, data, twoPi, n);
+    VectorKit::cos (data, data, n);
+}

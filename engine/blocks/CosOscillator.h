@@ -1,0 +1,28 @@
+#pragma once
+
+#include "BlockParameter.h"
+#include "Phasor.h"
+#include "ProcessBlock.h"
+
+#include <cstddef>
+
+struct CosOscillatorParameters
+{
+    BlockParameter frequency;       // Hz
+    BlockParameter phaseModulation; // cycles; only the buffer is read, and only when it is set
+};
+
+// cos(2 pi (phase + modulation)): a modulation of 1.0 shifts the phase by one whole period.
+class CosOscillator : public MultiChannelProcessBlock<CosOscillatorParameters>
+{
+public:
+    static constexpr float twoPi = 6.2831854f;
+
+    void prepare (int newNumChannels, double newSampleRate) override;
+    void reset() override;
+    void process (float* data, std::size_t count, std::size_t channel,
+                  const CosOscillatorParameters& parameters) override;
+
+private:
+    Phasor phasor;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ADSR.h"
+#include "FmVoice.h"
+#include "Gain.h"
+#include "ProcessBlock.h"
+#include "WorkBuffer.h"
+
+#include <cstddef>
+#include <vector>
+
+// Per-sample inputs of one operator. A null buffer reads as 0 (0 dB for the volume); a null
+// feedback means the operator does not modulate itself.
+struct FmOperatorParameters
+{
+    const float* pitch = nullptr;          // note number
+    const float* coarse = nullptr;
+    const float* fine = nullptr;
+    const float* fixedFrequency = nullptr; // Hz
+    const float* multiplier = nullptr;
+    const float* modulation = nullptr;     // phase offset in cycles
+    const float* volume = nullptr;         // dB
+    const float* feedback = nullptr;
+};
+
+// One FM operator: oscillator, amplitude envelope, level and optional self-feedback.
+class FmOperator : public MultiChannelProcessBlock<FmOperatorParameters>
+{
+public:
+    FmOperator();
+
+    void prepare (int newNumChannels, double newSampleRate) override;
+    void reset() override;
+    void process (float* data, std::size_t count, std::size_t channel, const FmOperatorParameters& parameters) override;
+
+    // false: ratio of the note's frequency; true: fixed frequency.
+    void setFixed (bool shouldBeFixed) noexcept { fixed = shouldBeFixed; }
+    bool isFixed() const noexcept { return fixed; }
+
+    KeltroDSP::ADSR& getEnvelope() noexcept { return envelope; }
+    const KeltroDSP::ADSR& getEnvelope() const noexcept { return envelope; }
+    // The owner renders the envelope into this before every process call.
+    float* getEnvelopeBuffer() noexcept { return envelopeBuffer.get(); }
+
+private:
+    void processBlock (float* data, std::size_t count, std::size_t channel, const FmOperatorParameters& parameters);
+    // The output feeds back into its own phase, so this path runs one sample at a time.
+    void processWithFeedback (float* data, std::size_t count, std::size_t channel,
+                              const FmOperatorParameters& parameters);
+
+    bool fixed = false;
+    FmVoice voice;
+    KeltroDSP::ADSR envelope;
+    Gain gain;
+    WorkBuffer envelopeBuffer;
+    // Per channel: the previous output times the previous feedback amount.
+    std::vector<float> feedbackMemory;
+};

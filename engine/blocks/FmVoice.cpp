@@ -1,0 +1,61 @@
+#include "FmVoice.h"
+
+#include "BlockOperations.h"
+#include "../vector/VectorKit.h"
+
+void FmVoice::prepare (int newNumChannels, double newSampleRate)
+{
+    ProcessBlock::prepare (newNumChannels, newSampleRate);
+    oscillator.prepare (newNumChannels, newSampleRate);
+}
+
+void FmVoice::reset()
+{
+    oscillator.reset();
+}
+
+void FmVoice::computeFrequency (std::size_t count, const FmVoiceParameters& parameters) noexcept
+{
+    const int n = (int) count;
+    float* hz = frequency.get();
+
+    if (parameters.fixed)
+    {
+        const auto& base = parameters.fixedFrequency;
+        const auto& multiplier = parameters.multiplier;
+        if (base.useBuffer && multiplier.useBuffer)
+            VectorKit::multiply (hz, base.buffer, multiplier.buffer, n);
+        else
+            VectorKit::fill (hz, base.at (0) * multiplier.at (0), n);
+        return;
+    }
+
+    if (parameters.note.useBuffer)
+        VectorKit::copy (hz, parameters.note.buffer, n);
+    else
+        VectorKit::fill (hz, parameters.note.value, n);
+
+    VectorKit::multiplyConstant (hz, hz, semitoneFactor, n);
+    VectorKit::exp (hz, hz, n);
+    VectorKit::multiplyConstant (hz, hz, noteZeroFrequency, n);
+
+    // The ratio follows its buffers only when both terms have one; otherwise it holds for the block.
+    const auto& coarse = parameters.coarse;
+    const auto& fine = parameters.fine;
+    if (coarse.useBuffer && fine.useBuffer)
+        addMultiply (coarse.buffer, fine.buffer, hz, hz, count);
+    else
+        VectorKit::multiplyConstant (hz, hz, coarse.at (0) + fine.at (0), n);
+}
+
+void FmVoice::process (float* data, std::size_t count, std::size_t channel, const FmVoiceParameters& parameters)
+{
+    computeFrequency (count, parameters);
+
+    CosOscillatorParameters oscillatorParameters;
+    oscillatorParameters.frequency.setBuffer (frequency.get());
+    if (parameters.phaseModulation != nullptr)
+        oscillatorParameters.phaseModulation.setBuffer (parameters.phaseModulation);
+
+    oscillator.process (data, count, channel, oscillatorParameters);
+}

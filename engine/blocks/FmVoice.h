@@ -1,0 +1,39 @@
+#pragma once
+
+#include "BlockParameter.h"
+#include "CosOscillator.h"
+#include "ProcessBlock.h"
+#include "WorkBuffer.h"
+
+#include <cstddef>
+
+struct FmVoiceParameters
+{
+    BlockParameter note;           // ratio mode: MIDI note number
+    BlockParameter coarse;         // ratio mode: frequency = note's Hz * (coarse + fine)
+    BlockParameter fine;
+    BlockParameter fixedFrequency; // fixed mode: frequency = fixedFrequency * multiplier
+    BlockParameter multiplier;
+    const float* phaseModulation = nullptr; // cycles, or null
+    bool fixed = false;
+};
+
+// An operator's oscillator: works out its frequency from the note and ratio, or from a fixed
+// frequency, and renders the phase-modulated cosine.
+class FmVoice : public MultiChannelProcessBlock<FmVoiceParameters>
+{
+public:
+    // ln 2 / 12 and the frequency of note 0: note 69 is 440 Hz
+    static constexpr float semitoneFactor = 0.0577622652f;
+    static constexpr float noteZeroFrequency = 8.17579937f;
+
+    void prepare (int newNumChannels, double newSampleRate) override;
+    void reset() override;
+    void process (float* data, std::size_t count, std::size_t channel, const FmVoiceParameters& parameters) override;
+
+private:
+    void computeFrequency (std::size_t count, const FmVoiceParameters& parameters) noexcept;
+
+    CosOscillator oscillator;
+    WorkBuffer frequency;
+};

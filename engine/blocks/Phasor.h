@@ -1,0 +1,36 @@
+#pragma once
+
+#include "BlockParameter.h"
+#include "ProcessBlock.h"
+
+#include <cstddef>
+#include <vector>
+
+struct PhasorParameters
+{
+    BlockParameter frequency; // Hz
+};
+
+// Per-channel phase state shared by phase accumulators. The phase is kept in double precision
+// and wrapped every sample, so a tone stays on pitch however long it plays and however the
+// stream is split into blocks.
+class PhasorBase : public MultiChannelProcessBlock<PhasorParameters>
+{
+public:
+    // New channels start at phase 0.
+    void prepare (int newNumChannels, double newSampleRate) override;
+    void reset() override;
+
+    // Replaces every value by its fractional part, keeping the sign: a negative phase lies in (-1, 0].
+    static void wrapPhase (float* phase, std::size_t count) noexcept;
+
+protected:
+    std::vector<double> phases; // cycles, within (-1, 1)
+};
+
+// Turns a frequency in Hz into a phase in cycles: sample i is the phase before frequency[i] is applied.
+class Phasor : public PhasorBase
+{
+public:
+    void process (float* data, std::size_t count, std::size_t channel, const PhasorParameters& parameters) override;
+};

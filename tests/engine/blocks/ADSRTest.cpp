@@ -1,0 +1,330 @@
+#include "engine/blocks/ADSR.h"
+#include "engine/kernel/RandomSource.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using KeltroDSP::ADSR;
+
+namespace
+{
+    // Input signals for a whole run and the envelope's rendering of them in blocks.
+    struct EnvelopeRun
+    {
+        explicit EnvelopeRun (std::size_t length, float peakLevel = 1.0f)
+            : gate (length, 0.0f), peak (length, peakLevel), retrigger (length, 0.0f)
+        {
+        }
+
+        void hold (std::size_t from, std::size_t to) { std::fill (gate.begin() + (long) from, gate.begin() + (long) to, 1.0f); }
+
+        std::vector<float> render (ADSR& envelope, const ADSRParameters& parameters, std::size_t blockSize = 4096) const
+        {
+            std::vector<float> out (gate.size());
+            for (std::size_t start = 0; start < out.size(); start += blockSize)
+            {
+                const auto n = std::min (blockSize, out.size() - start);
+                envelope.render (out.data() + start, n, gate.data() + start, peak.data() + start, retrigger.data() + start, parameters);
+            }
+            return out;
+        }
+
+        std::vector<float> gate, peak, retrigger;
+    };
+
+    ADSRParameters times (float attack, float decay, float sustain, float release)
+    {
+        ADSRParameters p;
+        p.attack.setConstant (attack);
+        p.decay.setConstant (decay);
+        p.sustain.setConstant (sustain);
+        p.release.setConstant (release);
+        return p;
+    }
+
+    std::size_t firstIndexAtOrBelow (const std::vector<float>& x, std::size_t from, float level)
+    {
+        for (std::size_t i = from; i < x.size(); ++i)
+            if (x[i] <= level)
+                return i;
+        return x.size();
+    }
+
+    long segmentSamples (float ms, double sampleRate)
+    {
+        return (long) std::ceil (ms * sampleRate / 1000.0);
+    }
+}
+
+// Attack, decay, sustain and release timing across sample rates. The output is the squared level,
+// one sample late.
+TEST (ADSR, SegmentTimesAndLevelsAcrossSampleRates)
+{
+    struct Case
+    {
+        float attack, decay, sustain, release, peak;
+    };
+    const Case cases[] = {
+        { 10.0f, 50.0f, 0.5f, 100.0f, 0.8f },
+        { 2.5f, 200.0f, 0.85f, 30.0f, 1.0f },
+        { 0.0f, 20.0f, 0.3f, 0.0f, 0.6f },
+        { 333.0f, 5.0f, 0.0f, 1000.0f, 0.5f },
+    };
+
+    for (double sampleRate : { 44100.0, 48000.0, 96000.0 })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (::testing::Message() << sampleRate << " Hz, attack " << c.attack << ", decay " << c.decay);
+            const long attackSamples = c.attack == 0.0f ? 1 : segmentSamples (c.attack, sampleRate);
+            const long decaySamples = segmentSamples (c.decay, sampleRate);
+            const auto noteOff = (std::size_t) (attackSamples + 25 * decaySamples);
+            const long releaseSamples = c.release == 0.0f ? 1 : segmentSamples (c.release, sampleRate);
+
+            EnvelopeRun run (noteOff + (std::size_t) releaseSamples + 100, c.peak);
+            run.hold (0, noteOff);
+            ADSR envelope;
+            envelope.prepare (1, sampleRate);
+            const auto out = run.render (envelope, times (c.attack, c.decay, c.sustain, c.release));
+
+            EXPECT_EQ (out[0], 0.0f);
+            const auto peakAt = (long) (std::find (out.begin(), out.end(), c.peak * c.peak) - out.begin());
+            EXPECT_NEAR (peakAt, attackSamples, 1);
+            EXPECT_LE (*std::max_element (out.begin(), out.end()), c.peak * c.peak);
+
+            // Exponential decay: after the decay time about 1/e of the way to the sustain level is left.
+            const float s = c.sustain * c.peak;
+            const float left = (std::sqrt (out[(std::size_t) (peakAt + decaySamples)]) - s) / (c.peak - s);
+            EXPECT_NEAR (left, std::exp (-1.0f), 0.01f);
+
+            EXPECT_NEAR (out[noteOff], s * s, 1.0e-5f);
+
+            // Linear release from the sustain level to exactly 0 within the release time.
+            const auto silentAt = (long) firstIndexAtOrBelow (out, noteOff, 0.0f);
+            if (s > 0.0f)
+            {
+                EXPECT_NEAR (silentAt - (long) noteOff, releaseSamples, 1);
+            }
+            EXPECT_TRUE (std::all_of (out.begin() + silentAt, out.end(), [] (float x) { return x == 0.0f; }));
+            EXPECT_EQ (envelope.level, 0.0f);
+        }
+    }
+}
+
+// The slowest settings: per-sample steps far below the level's own size must still add up.
+TEST (ADSR, LongSegmentsKeepTheirTimesAndSettleOnTheSustainLevel)
+{
+    constexpr double sampleRate = 96000.0;
+    constexpr float time = 16000.0f;
+    const long segment = segmentSamples (time, sampleRate);
+
+    ADSR envelope;
+    envelope.prepare (1, sampleRate);
+    const auto parameters = times (time, time, 0.85f, time);
+    const std::vector<float> held (4096, 1.0f), released (4096, 0.0f), zeros (4096, 0.0f);
+    std::vector<float> out (4096);
+
+    // Runs until `done` holds for an output sample; returns that sample's index.
+    long position = 0;
+    auto runUntil = [&] (const std::vector<float>& gate, long limit, auto done)
+    {
+        for (const long start = position; position - start < limit; position += 4096)
+        {
+            envelope.render (out.data(), 4096, gate.data(), held.data(), zeros.data(), parameters);
+            for (long i = 0; i < 4096; ++i)
+                if (done (out[(std::size_t) i]))
+                    return position + i;
+        }
+        return -1L;
+    };
+
+    EXPECT_NEAR (runUntil (held, 2 * segment, [] (float x) { return x == 1.0f; }), segment, 1);
+
+    // Eight decay times later the level is within e^-8 of the way from the peak to the sustain level.
+    runUntil (held, 8 * segment, [] (float) { return false; });
+    EXPECT_NEAR (envelope.level, 0.85, 0.15 * std::exp (-8.0) * 1.05);
+
+    const long noteOff = position;
+    EXPECT_NEAR (runUntil (released, 2 * segment, [] (float x) { return x == 0.0f; }) - noteOff, segment, 1);
+}
+
+TEST (ADSR, IdleEnvelopeOutputsExactZero)
+{
+    ADSR envelope;
+    envelope.prepare (1, 48000.0);
+    EnvelopeRun run (1000);
+    const auto out = run.render (envelope, times (5.0f, 50.0f, 0.5f, 50.0f));
+    EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float x) { return x == 0.0f; }));
+}
+
+TEST (ADSR, NoteOffDuringAttackReleasesFromTheLevelReachedOverTheFullReleaseTime)
+{
+    constexpr double sampleRate = 48000.0;
+    EnvelopeRun run (3000);
+    run.hold (0, 240); // half of a 10 ms attack
+    ADSR envelope;
+    envelope.prepare (1, sampleRate);
+    const auto out = run.render (envelope, times (10.0f, 100.0f, 0.5f, 20.0f));
+
+    EXPECT_NEAR (std::sqrt (out[240]), 0.5f, 0.01f);
+    EXPECT_NEAR ((long) firstIndexAtOrBelow (out, 240, 0.0f) - 240, segmentSamples (20.0f, sampleRate), 1);
+}
+
+TEST (ADSR, RetriggerRestartsTheAttackFromThePresentLevelOnlyWhenEnabled)
+{
+    constexpr double sampleRate = 48000.0;
+    const auto parameters = times (10.0f, 1.0f, 0.25f, 50.0f);
+
+    for (bool enabled : { false, true })
+    {
+        EnvelopeRun run (2000);
+        run.hold (0, 2000);
+        run.retrigger[1000] = 1.0f;
+        ADSR envelope;
+        envelope.prepare (1, sampleRate);
+        envelope.retriggerEnabled = enabled;
+        const auto out = run.render (envelope, parameters);
+
+        EXPECT_NEAR (out[1000], 0.25f * 0.25f, 1.0e-4f);
+        if (! enabled)
+        {
+            EXPECT_NEAR (out[1999], 0.25f * 0.25f, 1.0e-4f);
+            continue;
+        }
+        // No drop towards 0: the new attack rises from the sustain level, 3/4 of a full attack away.
+        EXPECT_GT (out[1001], out[1000]);
+        const auto peakAt = (long) (std::find (out.begin() + 1000, out.end(), 1.0f) - out.begin());
+        EXPECT_NEAR (peakAt - 1000, segmentSamples (7.5f, sampleRate), 1);
+    }
+
+    // A level above the new peak holds until the note ends or starts again.
+    EnvelopeRun run (600);
+    run.hold (0, 600);
+    std::fill (run.peak.begin() + 300, run.peak.end(), 0.2f);
+    run.retrigger[300] = 1.0f;
+    ADSR envelope;
+    envelope.prepare (1, sampleRate);
+    envelope.retriggerEnabled = true;
+    const auto out = run.render (envelope, times (0.0f, 1000.0f, 1.0f, 50.0f));
+    EXPECT_EQ (out[301], 1.0f);
+    EXPECT_EQ (out[599], 1.0f);
+}
+
+// The decay is an approach to the sustain level from either side: a rising peak pulls the level up.
+TEST (ADSR, DecayPullsALevelBelowSustainUpWithoutCrossing)
+{
+    EnvelopeRun run (20000, 0.5f);
+    run.hold (0, 20000);
+    std::fill (run.peak.begin() + 5000, run.peak.end(), 1.0f);
+    ADSR envelope;
+    envelope.prepare (1, 48000.0);
+    const auto out = run.render (envelope, times (1.0f, 10.0f, 0.8f, 10.0f));
+
+    EXPECT_NEAR (out[4999], 0.4f * 0.4f, 1.0e-5f);
+    EXPECT_NEAR (std::sqrt (out[5000 + 480]) - 0.8f, (0.4f - 0.8f) * std::exp (-1.0f), 0.005f);
+    EXPECT_NEAR (out[19999], 0.8f * 0.8f, 1.0e-5f);
+    EXPECT_TRUE (std::is_sorted (out.begin() + 5000, out.end()));
+}
+
+TEST (ADSR, AttackTimeIsLatchedForTheHeldNote)
+{
+    constexpr double sampleRate = 48000.0;
+    EnvelopeRun run (8192);
+    run.hold (0, 4096);
+    run.hold (6000, 8192);
+    ADSR envelope;
+    envelope.prepare (1, sampleRate);
+
+    auto parameters = times (10.0f, 100.0f, 1.0f, 1.0f);
+    std::vector<float> out (8192);
+    // The attack time changes in the second call of the held note; it applies from the next note.
+    for (std::size_t start = 0; start < out.size(); start += 256)
+    {
+        if (start == 256)
+            parameters.attack.setConstant (1.0f);
+        envelope.render (out.data() + start, 256, run.gate.data() + start, run.peak.data() + start, run.retrigger.data() + start, parameters);
+    }
+
+    EXPECT_NEAR (std::find (out.begin(), out.end(), 1.0f) - out.begin(), segmentSamples (10.0f, sampleRate), 1);
+    EXPECT_NEAR (std::find (out.begin() + 6000, out.end(), 1.0f) - out.begin() - 6000, segmentSamples (1.0f, sampleRate), 1);
+}
+
+TEST (ADSR, FastReleaseFallsByPeakOver128PerSampleAndIgnoresTheGate)
+{
+    EnvelopeRun run (400);
+    run.hold (0, 150);
+    ADSR envelope;
+    envelope.prepare (1, 44100.0);
+    const auto parameters = times (0.0f, 1000.0f, 1.0f, 10000.0f);
+
+    std::vector<float> out (400);
+    envelope.render (out.data(), 100, run.gate.data(), run.peak.data(), run.retrigger.data(), parameters);
+    envelope.stage = ADSR::fastReleaseStage;
+    envelope.render (out.data() + 100, 300, run.gate.data() + 100, run.peak.data() + 100, run.retrigger.data() + 100, parameters);
+
+    EXPECT_EQ (out[100], 1.0f);
+    EXPECT_NEAR (std::sqrt (out[164]), 0.5f, 1.0e-4f);
+    EXPECT_NEAR (firstIndexAtOrBelow (out, 100, 0.0f), 228, 1);
+    EXPECT_EQ (envelope.stage, ADSR::fastReleaseStage);
+}
+
+// Per-sample time buffers give the times constants give, and never go below 0.01 ms.
+TEST (ADSR, TimeBuffersMatchConstantsAndClampToTheMinimumTime)
+{
+    constexpr double sampleRate = 44100.0;
+    EnvelopeRun run (6000);
+    run.hold (0, 3000);
+
+    struct Case
+    {
+        float decay, release;
+        long releaseSamples;
+    };
+    for (const Case& c : { Case { 20.0f, 30.0f, segmentSamples (30.0f, sampleRate) }, Case { -5.0f, -5.0f, 1 } })
+    {
+        const std::vector<float> decay (6000, c.decay), release (6000, c.release);
+        auto buffered = times (1.0f, 0.0f, 0.5f, 0.0f);
+        buffered.decay.setBuffer (decay.data());
+        buffered.release.setBuffer (release.data());
+
+        ADSR fromBuffers, fromConstants;
+        fromBuffers.prepare (1, sampleRate);
+        fromConstants.prepare (1, sampleRate);
+        const auto a = run.render (fromBuffers, buffered);
+        const auto b = run.render (fromConstants, times (1.0f, c.decay, 0.5f, c.release));
+
+        for (std::size_t i = 0; i < a.size(); ++i)
+            ASSERT_NEAR (a[i], b[i], 1.0e-5f) << "decay " << c.decay << " sample " << i;
+        EXPECT_NEAR ((long) firstIndexAtOrBelow (a, 3000, 0.0f) - 3000, c.releaseSamples, 1);
+    }
+}
+
+TEST (ADSR, RandomSplitsRenderTheSameEnvelope)
+{
+    EnvelopeRun run (4096, 0.9f);
+    run.hold (10, 1500);
+    run.hold (1600, 3000);
+    run.retrigger[2200] = 1.0f;
+    const auto parameters = times (8.0f, 30.0f, 0.6f, 15.0f);
+
+    ADSR whole;
+    whole.prepare (1, 48000.0);
+    whole.retriggerEnabled = true;
+    const auto expected = run.render (whole, parameters);
+
+    RandomSource random (3);
+    ADSR split;
+    split.prepare (1, 48000.0);
+    split.retriggerEnabled = true;
+    std::vector<float> out (4096);
+    for (std::size_t start = 0; start < out.size();)
+    {
+        const auto n = std::min<std::size_t> (out.size() - start, 1 + (std::size_t) random.nextInt() % 500);
+        split.render (out.data() + start, n, run.gate.data() + start, run.peak.data() + start, run.retrigger.data() + start, parameters);
+        start += n;
+    }
+    EXPECT_EQ (out, expected);
+}

@@ -1,0 +1,256 @@
+#include "FmTestSupport.h"
+
+#include "engine/blocks/FmOperator.h"
+#include "engine/blocks/FmVoice.h"
+#include "engine/blocks/Phasor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+using FmTestSupport::zeroCrossingFrequency;
+
+namespace
+{
+    // Distance between two phases in cycles, modulo whole cycles.
+    double cyclicDistance (double a, double b)
+    {
+        const double d = a - b;
+        return std::abs (d - std::round (d));
+    }
+
+    struct OperatorRig
+    {
+        explicit OperatorRig (std::size_t length, double sampleRate)
+            : pitch (length, 69.0f), coarse (length, 1.0f), fine (length, 0.0f), fixedFrequency (length, 1000.0f),
+              multiplier (length, 1.0f), volume (length, 0.0f), feedback (length, 0.0f), out (length)
+        {
+            op.prepare (1, sampleRate);
+            std::fill_n (op.getEnvelopeBuffer(), 4096, 1.0f);
+        }
+
+        FmOperatorParameters at (std::size_t offset, bool withFeedback)
+        {
+            FmOperatorParameters p;
+            p.pitch = pitch.data() + offset;
+            p.coarse = coarse.data() + offset;
+            p.fine = fine.data() + offset;
+            p.fixedFrequency = fixedFrequency.data() + offset;
+            p.multiplier = multiplier.data() + offset;
+            p.volume = volume.data() + offset;
+            p.feedback = withFeedback ? feedback.data() + offset : nullptr;
+            return p;
+        }
+
+        const std::vector<float>& run (bool withFeedback = false, const float* modulation = nullptr)
+        {
+            for (std::size_t start = 0; start < out.size(); start += 4096)
+            {
+                auto p = at (start, withFeedback);
+                p.modulation = modulation;
+                op.process (out.data() + start, std::min<std::size_t> (4096, out.size() - start), 0, p);
+            }
+            return out;
+        }
+
+        std::vector<float> pitch, coarse, fine, fixedFrequency, multiplier, volume, feedback, out;
+        FmOperator op;
+    };
+}
+
+TEST (Phasor, ConstantFrequencyMatchesBufferAndStartsAtZeroAfterReset)
+{
+    Phasor fromConstant, fromBuffer;
+    fromConstant.prepare (2, 44100.0);
+    fromBuffer.prepare (2, 44100.0);
+
+    const std::vector<float> frequency (1000, 1234.5f);
+    PhasorParameters constant, buffered;
+    constant.frequency.setConstant (1234.5f);
+    buffered.frequency.setBuffer (frequency.data());
+
+    std::vector<float> a (1000), b (1000);
+    for (int block = 0; block < 3; ++block)
+    {
+        fromConstant.process (a.data(), a.size(), 1, constant);
+        fromBuffer.process (b.data(), b.size(), 1, buffered);
+        ASSERT_EQ (a, b);
+    }
+
+    fromConstant.reset();
+    fromConstant.process (a.data(), 4, 1, constant);
+    EXPECT_EQ (a[0], 0.0f);
+    EXPECT_FLOAT_EQ (a[1], (float) (1234.5 / 44100.0));
+}
+
+TEST (Phasor, NegativeFrequencyKeepsPhaseInMinusOneToZero)
+{
+    Phasor phasor;
+    phasor.prepare (1, 48000.0);
+    PhasorParameters p;
+    p.frequency.setConstant (-3000.0f);
+    std::vector<float> phase (4096);
+    phasor.process (phase.data(), phase.size(), 0, p);
+    for (float x : phase)
+    {
+        ASSERT_LE (x, 0.0f);
+        ASSERT_GT (x, -1.0f);
+    }
+}
+
+// The phase must not drift however long a tone plays and however it is split into blocks.
+TEST (Phasor, PhaseStaysExactOverLongRenders)
+{
+    struct Case
+    {
+        double sampleRate;
+        float frequency;
+        std::size_t blockSize;
+        bool perSampleBuffer;
+        double seconds;
+    };
+    const Case cases[] = {
+        { 44100.0, 440.0f, 4096, false, 60.0 },
+        { 44100.0, 19999.7f, 4096, true, 60.0 },
+        { 48000.0, 12543.85f, 37, false, 20.0 },
+        { 96000.0, 7.3f, 1000, true, 20.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        Phasor phasor;
+        phasor.prepare (1, c.sampleRate);
+        const std::vector<float> frequency (c.blockSize, c.frequency);
+        PhasorParameters p;
+        if (c.perSampleBuffer)
+            p.frequency.setBuffer (frequency.data());
+        else
+            p.frequency.setConstant (c.frequency);
+
+        std::vector<float> phase (c.blockSize);
+        const auto total = (std::size_t) (c.seconds * c.sampleRate);
+        double worst = 0.0;
+        for (std::size_t start = 0; start < total; start += c.blockSize)
+        {
+            phasor.process (phase.data(), c.blockSize, 0, p);
+            const long double exact = (long double) start * c.frequency / c.sampleRate;
+            worst = std::max (worst, cyclicDistance (phase[0], (double) (exact - std::floor (exact))));
+        }
+        EXPECT_LT (worst, 1.0e-6) << c.frequency << " Hz in blocks of " << c.blockSize;
+    }
+}
+
+TEST (FmVoice, CarrierStaysOnPitchForTenMinutes)
+{
+    constexpr double sampleRate = 44100.0;
+    constexpr std::size_t total = (std::size_t) (600 * sampleRate);
+
+    FmVoice voice;
+    voice.prepare (1, sampleRate);
+    FmVoiceParameters p;
+    p.note.setConstant (69.0f);
+    p.coarse.setConstant (1.0f);
+
+    // Count rising zero crossings over the whole span.
+    std::vector<float> block (4096);
+    float previous = 1.0f;
+    double first = -1.0, last = 0.0;
+    long crossings = 0;
+    for (std::size_t start = 0; start < total; start += block.size())
+    {
+        voice.process (block.data(), block.size(), 0, p);
+        for (std::size_t i = 0; i < block.size(); ++i)
+        {
+            if (previous < 0.0f && block[i] >= 0.0f)
+            {
+                const double t = (double) (start + i) - 1.0 + (double) previous / ((double) previous - (double) block[i]);
+                if (first < 0.0)
+                    first = t;
+                else
+                    ++crossings;
+                last = t;
+            }
+            previous = block[i];
+        }
+    }
+
+    const double measured = (double) crossings * sampleRate / (last - first);
+    const double cents = 1200.0 * std::log2 (measured / 440.0);
+    EXPECT_LT (std::abs (cents), 0.01);
+}
+
+TEST (FmOperator, PitchFromNoteRatioOrFixedFrequency)
+{
+    struct Case
+    {
+        bool fixed;
+        float note, coarse, fine, fixedFrequency, multiplier;
+        double expectedHz;
+    };
+    const Case cases[] = {
+        { false, 69.0f, 1.0f, 0.0f, 5000.0f, 3.0f, 440.0 },
+        { false, 57.0f, 2.0f, 0.5f, 5000.0f, 3.0f, 550.0 },
+        { false, 81.0f, 0.5f, 0.0f, 5000.0f, 3.0f, 440.0 },
+        { true, 69.0f, 1.0f, 0.0f, 1000.0f, 2.0f, 2000.0 },
+        { true, 20.0f, 7.0f, 0.3f, 1000.0f, 2.0f, 2000.0 },
+        { true, 100.0f, 1.0f, 0.0f, 110.0f, 0.5f, 55.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        OperatorRig rig (48000, 48000.0);
+        rig.op.setFixed (c.fixed);
+        std::fill (rig.pitch.begin(), rig.pitch.end(), c.note);
+        std::fill (rig.coarse.begin(), rig.coarse.end(), c.coarse);
+        std::fill (rig.fine.begin(), rig.fine.end(), c.fine);
+        std::fill (rig.fixedFrequency.begin(), rig.fixedFrequency.end(), c.fixedFrequency);
+        std::fill (rig.multiplier.begin(), rig.multiplier.end(), c.multiplier);
+
+        const auto& out = rig.run();
+        EXPECT_NEAR (zeroCrossingFrequency (out.data(), out.size(), 48000.0), c.expectedHz, c.expectedHz * 1.0e-5)
+            << "fixed " << c.fixed << " note " << c.note;
+    }
+}
+
+// y[i] = cos(2 pi (phase[i] + feedback[i-1] y[i-1])) * envelope[i] * gain(volume[i]); the operator's
+// modulation input plays no part on this path.
+TEST (FmOperator, FeedbackMatchesReferenceAndIgnoresModulationInput)
+{
+    constexpr double sampleRate = 44100.0;
+    constexpr std::size_t length = 10000;
+
+    struct Case
+    {
+        float feedbackStart, feedbackEnd, volumeDb;
+    };
+    const Case cases[] = { { 0.0f, 0.0f, 0.0f }, { 0.1f, 0.1f, -6.0f }, { 0.0f, 0.12f, 3.0f } };
+
+    const std::vector<float> modulation (length, 0.25f);
+    for (const auto& c : cases)
+    {
+        OperatorRig rig (length, sampleRate);
+        for (std::size_t i = 0; i < length; ++i)
+        {
+            rig.feedback[i] = c.feedbackStart + (c.feedbackEnd - c.feedbackStart) * (float) i / (float) length;
+            rig.pitch[i] = 60.0f + 12.0f * (float) i / (float) length;
+        }
+        std::fill (rig.volume.begin(), rig.volume.end(), c.volumeDb);
+        std::fill_n (rig.op.getEnvelopeBuffer(), 4096, 0.7f);
+
+        const auto& out = rig.run (true, modulation.data());
+
+        const double gain = 0.7 * std::pow (10.0, c.volumeDb / 20.0);
+        double phase = 0.0, memory = 0.0, worst = 0.0;
+        for (std::size_t i = 0; i < length; ++i)
+        {
+            const double y = std::cos (2.0 * std::numbers::pi * (phase + memory)) * gain;
+            worst = std::max (worst, std::abs (y - out[i]));
+            memory = rig.feedback[i] * y;
+            phase += 440.0 * std::exp2 ((rig.pitch[i] - 69.0) / 12.0) / sampleRate;
+            phase -= std::floor (phase);
+        }
+        EXPECT_LT (worst, 2.0e-4) << "feedback " << c.feedbackStart << " to " << c.feedbackEnd;
+    }
+}
