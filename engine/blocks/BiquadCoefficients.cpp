@@ -16,13 +16,25 @@ namespace
     {
         a1 *= n;
         a2 *= n;
-        const double poleProduct = (1.0 + a1) + a2;
-
+        r.a1 = (float) a1;
+        r.a2 = (float) (((1.0 + a1) + a2) - 1.0 - (double) r.a1);
         r.b0 = (float) (b0 * n);
         r.b1 = (float) (b1 * n);
         r.b2 = (float) (b2 * n);
-        r.a1 = (float) a1;
-        r.a2 = (float) (poleProduct - 1.0 - (double) r.a1);
+    }
+
+    // A low-pass passes DC, where 1 + a1 + a2 is its whole denominator: what rounding a2 left
+    // there is made up by scaling the (small, exactly representable) numerator, so that a
+    // low-pass tuned far down at a high rate still passes DC at unity.
+    void storeLowPass (BiquadCoefficients& r, double n, double kk, double kq) noexcept
+    {
+        const double poleProduct = 4.0 * kk * n;
+        store (r, n, kk, 2.0 * kk, kk, 2.0 * (kk - 1.0), 1.0 - kq + kk);
+        const double realised = (1.0 + (double) r.a1) + (double) r.a2;
+        const double scale = n * realised / poleProduct;
+        r.b0 = (float) (kk * scale);
+        r.b1 = (float) (2.0 * kk * scale);
+        r.b2 = r.b0;
     }
 }
 
@@ -53,7 +65,7 @@ void computeBiquadCoefficients (BiquadCoefficients& record, float frequency, flo
     switch (type)
     {
         case BiquadType::lowPass:
-            store (record, 1.0 / (1.0 + kq + kk), kk, 2.0 * kk, kk, a1, 1.0 - kq + kk);
+            storeLowPass (record, 1.0 / (1.0 + kq + kk), kk, kq);
             break;
 
         case BiquadType::highPass:

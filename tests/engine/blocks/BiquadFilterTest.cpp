@@ -1,0 +1,339 @@
+#include "BiquadTestSupport.h"
+
+#include "engine/blocks/BiquadFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+using namespace biquadtest;
+
+namespace
+{
+    std::vector<float> noise (std::size_t n, unsigned seed)
+    {
+        std::mt19937 rng (seed);
+        std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+        std::vector<float> v (n);
+        for (auto& x : v)
+            x = dist (rng);
+        return v;
+    }
+
+    BiquadFilterParameters constants (float frequency, float resonance, float gain = 0.0f)
+    {
+        BiquadFilterParameters p;
+        p.frequency.setConstant (frequency);
+        p.resonance.setConstant (resonance);
+        p.gain.setConstant (gain);
+        return p;
+    }
+
+    void run (BiquadFilter& filter, std::vector<float>& data, std::size_t channel, const BiquadFilterParameters& p)
+    {
+        for (std::size_t start = 0; start < data.size(); start += 4096)
+            filter.process (data.data() + start, std::min<std::size_t> (4096, data.size() - start), channel, p);
+    }
+
+    bool hasSubnormal (const std::vector<float>& data)
+    {
+        for (float x : data)
+            if (std::fpclassify (x) == FP_SUBNORMAL)
+                return true;
+        return false;
+    }
+
+    // Filters the same signal in pieces whose lengths come from `lengths`, cycling.
+    std::vector<float> runInPieces (BiquadFilter& filter, std::vector<float> data, const std::vector<std::size_t>& lengths,
+                                    const BiquadFilterParameters& whole)
+    {
+        std::size_t start = 0;
+        for (std::size_t piece = 0; start < data.size(); ++piece)
+        {
+            const auto n = std::min (lengths[piece % lengths.size()], data.size() - start);
+            auto p = whole;
+            for (BlockParameter* slot : { &p.frequency, &p.resonance, &p.gain })
+                if (slot->useBuffer)
+                    slot->buffer += start;
+            filter.process (data.data() + start, n, 0, p);
+            start += n;
+        }
+        return data;
+    }
+}
+
+TEST (BiquadFilter, SineGainFollowsTheDesignedResponse)
+{
+    struct Case
+    {
+        int type;
+        float corner;
+        float resonance;
+        float gain;
+        int sections;
+    };
+    const Case cases[] = {
+        { BiquadType::lowPass, 1000.0f, 0.0f, 0.0f, 1 },   { BiquadType::lowPass, 300.0f, 12.0f, 0.0f, 2 },
+        { BiquadType::highPass, 2000.0f, -3.0f, 0.0f, 1 }, { BiquadType::bandPass, 800.0f, 6.0f, 0.0f, 1 },
+        { BiquadType::notch, 5000.0f, 0.0f, 0.0f, 2 },     { BiquadType::peak, 1500.0f, 3.0f, -9.0f, 1 },
+        { BiquadType::lowShelf, 400.0f, 8.0f, 0.0f, 1 },   { BiquadType::highShelf, 6000.0f, -10.0f, 0.0f, 1 },
+        { BiquadType::allPass, 2500.0f, 0.0f, 0.0f, 2 },
+    };
+    const double rate = 48000.0;
+
+    for (const auto& c : cases)
+    {
+        for (double target = 40.0; target < 20000.0; target *= 1.6)
+        {
+            // Whole periods in the measured stretch, so the projection below is exact.
+            const double frequency = std::round (target / 2.0) * 2.0;
+            SCOPED_TRACE (testing::Message() << "type " << c.type << " at " << frequency << " Hz");
+            BiquadFilter filter (c.type, c.sections);
+            filter.prepare (1, rate);
+
+            // Settle, then project the output on the input's sine and cosine over 0.5 s.
+            const std::size_t settle = 24000, measure = 24000;
+            std::vector<float> data (settle + measure);
+            for (std::size_t i = 0; i < data.size(); ++i)
+                data[i] = (float) std::sin (2.0 * pi * frequency * (double) i / rate);
+            run (filter, data, 0, constants (c.corner, c.resonance, c.gain));
+
+            double inPhase = 0.0, quadrature = 0.0;
+            for (std::size_t i = settle; i < data.size(); ++i)
+            {
+                const double phase = 2.0 * pi * frequency * (double) i / rate;
+                inPhase += data[i] * std::sin (phase);
+                quadrature += data[i] * std::cos (phase);
+            }
+            const double measured = 2.0 * std::hypot (inPhase, quadrature) / (double) measure;
+            const double expected =
+                std::pow (analyticMagnitude (c.type, c.corner, c.resonance, c.gain, rate, frequency), c.sections);
+            EXPECT_NEAR (measured, expected, 1e-3 * std::max (1.0, expected));
+        }
+    }
+}
+
+TEST (BiquadFilter, OneCallEqualsTheSameSignalInRandomSplits)
+{
+    const auto input = noise (4096, 3);
+    std::vector<float> frequency (4096), resonance (4096);
+    for (std::size_t i = 0; i < frequency.size(); ++i)
+    {
+        frequency[i] = 200.0f + 3000.0f * (float) (i % 700) / 700.0f;
+        resonance[i] = -6.0f + 18.0f * (float) (i % 333) / 333.0f;
+    }
+
+    struct Case
+    {
+        const char* name;
+        bool perSample;
+        std::size_t alignment; // splits land on multiples of this
+    };
+    // With per-sample settings, coefficients follow chunks counted from each call's start,
+    // so only splits on chunk boundaries can reproduce the single call.
+    const Case cases[] = { { "constant settings", false, 1 }, { "per-sample settings", true, 64 } };
+
+    std::mt19937 rng (11);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        BiquadFilterParameters p = constants (900.0f, 9.0f);
+        if (c.perSample)
+        {
+            p.frequency.setBuffer (frequency.data());
+            p.resonance.setBuffer (resonance.data());
+        }
+
+        for (int type : { BiquadType::lowPass, BiquadType::bandPass, BiquadType::peak })
+        {
+            BiquadFilter single (type, 2);
+            single.prepare (2, 44100.0);
+            auto whole = input;
+            single.process (whole.data(), whole.size(), 0, p);
+
+            for (int round = 0; round < 20; ++round)
+            {
+                std::uniform_int_distribution<std::size_t> pieces (1, 900 / c.alignment);
+                std::vector<std::size_t> lengths;
+                for (int i = 0; i < 12; ++i)
+                    lengths.push_back (pieces (rng) * c.alignment);
+
+                BiquadFilter split (type, 2);
+                split.prepare (2, 44100.0);
+                // Work on the other channel in between must not disturb channel 0.
+                auto other = noise (4096, 5);
+                split.process (other.data(), other.size(), 1, constants (5000.0f, 0.0f));
+
+                ASSERT_EQ (runInPieces (split, input, lengths, p), whole) << "type " << type << " round " << round;
+            }
+        }
+    }
+}
+
+TEST (BiquadFilter, SettingsAreReadAtTheStartOfEachChunk)
+{
+    const auto input = noise (512, 8);
+    std::vector<float> resonance (512), frequency (512);
+    for (std::size_t i = 0; i < 512; ++i)
+    {
+        resonance[i] = 12.0f - 0.04f * (float) i;
+        frequency[i] = 500.0f + 10.0f * (float) i;
+    }
+
+    // A constant frequency with a per-sample resonance: the whole call uses its first sample.
+    {
+        BiquadFilter filter;
+        filter.prepare (1, 48000.0);
+        BiquadFilterParameters p = constants (1200.0f, 0.0f);
+        p.resonance.setBuffer (resonance.data());
+        auto data = input;
+        filter.process (data.data(), data.size(), 0, p);
+
+        BiquadFilter reference;
+        reference.prepare (1, 48000.0);
+        auto expected = input;
+        reference.process (expected.data(), expected.size(), 0, constants (1200.0f, resonance[0]));
+        EXPECT_EQ (data, expected);
+    }
+
+    // Both per sample: each chunk of maxBlockSize uses the values at its own first sample.
+    for (std::uint64_t blockSize : { 64u, 100u, 512u })
+    {
+        SCOPED_TRACE (blockSize);
+        BiquadFilter filter;
+        filter.prepare (1, 48000.0);
+        filter.maxBlockSize = blockSize;
+        BiquadFilterParameters p;
+        p.frequency.setBuffer (frequency.data());
+        p.resonance.setBuffer (resonance.data());
+        auto data = input;
+        filter.process (data.data(), data.size(), 0, p);
+
+        BiquadFilter reference;
+        reference.prepare (1, 48000.0);
+        auto expected = input;
+        for (std::size_t start = 0; start < expected.size(); start += blockSize)
+        {
+            const auto n = std::min<std::size_t> (blockSize, expected.size() - start);
+            reference.process (expected.data() + start, n, 0, constants (frequency[start], resonance[start]));
+        }
+        EXPECT_EQ (data, expected);
+    }
+}
+
+TEST (BiquadFilter, RecomputesOnlyWhenAnInputChanges)
+{
+    BiquadFilter filter (BiquadType::lowPass);
+    filter.prepare (1, 44100.0);
+    const auto p = constants (800.0f, 0.0f);
+    auto data = noise (64, 1);
+    filter.process (data.data(), data.size(), 0, p);
+
+    // Overwrite the coefficients in force with a pass-through: unchanged inputs keep them.
+    filter.coefficients.b0 = 1.0f;
+    filter.coefficients.b1 = filter.coefficients.b2 = filter.coefficients.a1 = filter.coefficients.a2 = 0.0f;
+    filter.reset();
+    const auto input = noise (64, 2);
+    auto passed = input;
+    filter.process (passed.data(), passed.size(), 0, p);
+    EXPECT_EQ (passed, input);
+
+    // Changing only the type recomputes; so does a new sample rate.
+    filter.type = BiquadType::highPass;
+    filter.process (passed.data(), passed.size(), 0, p);
+    BiquadCoefficients highPass;
+    computeBiquadCoefficients (highPass, 800.0f, 0.0f, 0.0f, BiquadType::highPass);
+    EXPECT_EQ (filter.coefficients.b0, highPass.b0);
+    EXPECT_EQ (filter.coefficients.a1, highPass.a1);
+
+    filter.prepare (1, 96000.0);
+    filter.process (passed.data(), passed.size(), 0, p);
+    BiquadCoefficients faster;
+    faster.sampleRate = 96000.0f;
+    computeBiquadCoefficients (faster, 800.0f, 0.0f, 0.0f, BiquadType::highPass);
+    EXPECT_EQ (filter.coefficients.a1, faster.a1);
+}
+
+TEST (BiquadFilter, ResetAndPrepareClearTheSectionMemory)
+{
+    const auto input = noise (256, 4);
+    for (bool usePrepare : { false, true })
+    {
+        SCOPED_TRACE (usePrepare ? "prepare" : "reset");
+        BiquadFilter filter (BiquadType::lowPass, 2);
+        filter.prepare (2, 44100.0);
+        auto loud = noise (1000, 9);
+        for (std::size_t channel : { 0u, 1u })
+            filter.process (loud.data(), loud.size(), channel, constants (300.0f, 12.0f));
+
+        if (usePrepare)
+            filter.prepare (2, 44100.0);
+        else
+            filter.reset();
+
+        BiquadFilter fresh (BiquadType::lowPass, 2);
+        fresh.prepare (2, 44100.0);
+        for (std::size_t channel : { 0u, 1u })
+        {
+            auto data = input;
+            filter.process (data.data(), data.size(), channel, constants (300.0f, 12.0f));
+            auto expected = input;
+            fresh.process (expected.data(), expected.size(), channel, constants (300.0f, 12.0f));
+            EXPECT_EQ (data, expected);
+        }
+    }
+}
+
+TEST (BiquadFilter, SectionMemoryCarriesAcrossCoefficientChanges)
+{
+    // A step through a low-pass whose frequency changes mid-signal continues smoothly: no
+    // restart from zero memory.
+    BiquadFilter filter;
+    filter.prepare (1, 44100.0);
+    std::vector<float> ones (2000, 1.0f);
+    filter.process (ones.data(), ones.size(), 0, constants (500.0f, -3.0f));
+    std::vector<float> more (4, 1.0f);
+    filter.process (more.data(), more.size(), 0, constants (600.0f, -3.0f));
+    EXPECT_NEAR (more[0], 1.0f, 1e-3f);
+}
+
+TEST (BiquadFilter, DecayingTailsNeverTurnSubnormal)
+{
+    for (int type : { BiquadType::lowPass, BiquadType::highPass, BiquadType::bandPass, BiquadType::notch,
+                      BiquadType::peak, BiquadType::lowShelf, BiquadType::highShelf, BiquadType::allPass })
+    {
+        for (float frequency : { 20.0f, 1000.0f, 15000.0f })
+        {
+            SCOPED_TRACE (testing::Message() << "type " << type << " at " << frequency);
+            BiquadFilter filter (type, 2);
+            filter.prepare (1, 48000.0);
+            std::vector<float> data (48000 * 8, 0.0f);
+            data[0] = 1.0e-3f;
+            // A subnormal input is no excuse either.
+            data[100] = std::numeric_limits<float>::denorm_min();
+            run (filter, data, 0, constants (frequency, 0.0f, 12.0f));
+            ASSERT_FALSE (hasSubnormal (data));
+            EXPECT_EQ (data.back(), 0.0f);
+        }
+    }
+}
+
+TEST (BiquadFilter, StaysBoundedWithFrequenciesAboveHalfTheRate)
+{
+    // The delay's low-pass reaches 20 kHz and the reverb's colour 18 kHz at any rate.
+    for (double rate : { 22050.0, 32000.0, 44100.0 })
+        for (int type : { BiquadType::lowPass, BiquadType::highPass })
+        {
+            SCOPED_TRACE (testing::Message() << "rate " << rate << " type " << type);
+            BiquadFilter filter (type, 1);
+            filter.prepare (1, rate);
+            auto data = noise ((std::size_t) rate * 2, 6);
+            for (float frequency : { 18000.0f, 20000.0f, 40000.0f })
+                run (filter, data, 0, constants (frequency, -3.0f));
+            for (float x : data)
+                ASSERT_TRUE (std::isfinite (x) && std::abs (x) < 10.0f);
+        }
+}
