@@ -232,9 +232,47 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (data == nullptr || sizeInBytes <= 8)
+        return;
     auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
         return;
     kernel->requestReset();
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    parameters.replaceState (sanitisedState (juce::ValueTree::fromXml (*xml)));
+}
+
+juce::ValueTree PluginProcessor::sanitisedState (const juce::ValueTree& restored) const
+{
+    // A state chunk is outside input: keep one entry per known parameter, with a finite value
+    // inside its range, and give every parameter it lacks its default.
+    juce::ValueTree clean (restored.getType());
+    clean.copyPropertiesFrom (restored, nullptr);
+
+    // Entries keep the order the parameter state gives them, so a restored state saves the
+    // same bytes it was restored from.
+    for (const auto& current : parameters.state)
+    {
+        const auto identifier = current.getProperty ("id").toString();
+        const auto found = idsByIdentifier.find (identifier);
+        if (found == idsByIdentifier.end())
+            continue;
+
+        const auto* p = kernel->getParameterList()->getParameter (found->second);
+        float value = p->clampToRange (p->defaultValue);
+
+        const auto child = restored.getChildWithProperty ("id", identifier);
+        if (child.isValid())
+        {
+            const auto text = child.getProperty ("value").toString().trim();
+            const double parsed = text.getDoubleValue();
+            if (text.isNotEmpty() && text.containsOnly ("0123456789.-+eE") && std::isfinite (parsed))
+                value = p->clampToRange ((float) parsed);
+        }
+
+        juce::ValueTree entry ("PARAM");
+        entry.setProperty ("id", identifier, nullptr);
+        entry.setProperty ("value", value, nullptr);
+        clean.appendChild (entry, nullptr);
+    }
+    return clean;
 }

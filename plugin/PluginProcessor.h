@@ -76,6 +76,7 @@ public:
 
 private:
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    juce::ValueTree sanitisedState (const juce::ValueTree& restored) const;
     void copyTransport();
     void renderSubBlock (juce::AudioBuffer<float>& buffer, int start, int end);
 

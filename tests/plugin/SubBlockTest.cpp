@@ -1,26 +1,9 @@
-#include "support/SmallParameterList.h"
-
-#include "plugin/InstrumentProcessor.h"
+#include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    class TestProcessor : public InstrumentProcessor
-    {
-    public:
-        TestProcessor()
-            : InstrumentProcessor (std::make_unique<RecordingKernel>(),
-                                   BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-        {
-        }
-
-        const juce::String getName() const override { return "Test"; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-
-        RecordingKernel& recorder() { return static_cast<RecordingKernel&> (getKernel()); }
-    };
-
     struct Event
     {
         int position;
