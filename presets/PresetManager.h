@@ -1,0 +1,147 @@
+#pragma once
+
+#include "Preset.h"
+#include "PresetManagerDelegate.h"
+#include "PresetParser.h"
+#include "UserFolders.h"
+
+#include <atomic>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class FmDSPKernel;
+
+// The preset library of one plug-in instance: the directory list (ALL, USER, FAVOURITES and
+// the factory packs), every preset (DEFAULT, the factory presets, the user's files), the
+// current and selected preset, the browser's filter, loading, saving and deleting, and the
+// favourites.
+//
+// Threads: the records, the lists and the filter belong to the message thread. The flags are
+// atomics, since the processor's parameter listener raises isModified and currentPresetChanged
+// from the audio thread during host automation. The background scan works on its own copy of
+// the files to read and hands its results back through servePendingRequests; it never touches
+// a record.
+//
+// Preset names never leave the user preset folder: a name with a path separator, a drive
+// colon, a leading "~", a control character, only dots or only spaces is refused.
+class PresetManager : public PresetDirectoryDelegate
+{
+public:
+    // `archiveData` stays owned by the caller and must outlive the manager. The user folders
+    // live below `documentsFolder`.
+    PresetManager (std::string presetExtension, const void* archiveData, std::size_t archiveSize,
+                   std::string defaultPresetName, std::unique_ptr<PresetParser> parser,
+                   juce::File documentsFolder = getDocumentsFolder());
+    ~PresetManager() override;
+
+    // Once, at the end of the processor's construction: builds the library, loads the default
+    // preset and starts the background scan. `defaultState` holds every parameter at its default.
+    void initialise (FmDSPKernel* kernel, PresetManagerDelegate* delegate, juce::ValueTree defaultState);
+
+    // False for null, for a preset this library does not hold, and for the current preset
+    // (which still becomes the selected one).
+    virtual bool loadPreset (Preset* preset);
+    // The first preset named `name` in upper case; with load false it becomes current and
+    // selected without being loaded.
+    bool selectPresetByName (juce::String name, bool load);
+    std::vector<Preset*> getFilteredPresets() const;
+
+    // Writes the current state as the user preset `name` (an existing file of that name, in
+    // any case, is replaced). False, with any old file kept, when the name is refused or the
+    // file cannot be written.
+    bool savePreset (juce::String name, std::vector<juce::String> categories);
+    // Deletes a user preset's own file and clears the current and selected preset. False for
+    // any other kind and when the file is gone.
+    bool deletePreset (Preset* preset);
+
+    void saveFavourites();
+    // Lines of "directory/preset"; malformed lines and unknown names are skipped.
+    void loadFavourites (juce::String text);
+    // Re-reads the user's files. Current and selected user presets are cleared.
+    void rebuildUserPresets();
+
+    // Message thread, from the processor's timer: serves needsSort (sort, favourites restored,
+    // presetListChanged raised) and takes in the categories the background scan has read.
+    void servePendingRequests();
+
+    static bool isValidPresetName (const juce::String& name);
+
+    // Created when missing; empty when they cannot be reached.
+    juce::File getUserPresetFolder() const;
+    juce::File getUserDataFolder() const;
+
+    std::atomic<bool> isModified { false };
+    std::atomic<bool> currentPresetChanged { true };
+    std::atomic<bool> presetListChanged { false };
+    std::atomic<bool> needsSort { true };
+    juce::String presetName;
+    PresetDirectory* userDirectory = nullptr;
+    std::vector<PresetDirectory*> directories; // owned
+    std::vector<Preset*> presets;              // owned; DEFAULT first
+    std::vector<juce::String> categoryFilter;
+    juce::String searchText;
+    Preset* currentPreset = nullptr;
+    Preset* selectedPreset = nullptr;
+    PresetDirectory* selectedDirectory = nullptr; // null stands for ALL
+    std::unique_ptr<PresetParser> parser;
+
+    // The USER directory's picture, compiled into the plug-in; set before initialise.
+    const void* userImageData = nullptr;
+    std::size_t userImageSize = 0;
+
+protected:
+    virtual void attachKernel (FmDSPKernel*) {}
+    virtual void presetLoaded (Preset*, juce::ValueTree) {}
+    virtual void presetsBuilt() {}
+    virtual void afterInitialise() {}
+
+    // Fills `directories` and `presets` from the factory archive, with addPackDirectory and
+    // addArchivePreset; `archive` is open when it runs.
+    void readArchive();
+    PresetDirectory* addPackDirectory (juce::String name);
+    Preset* addArchivePreset (int index, PresetDirectory* pack, juce::String name);
+    // The text of one archive entry; empty when there is no such entry or it is too large.
+    juce::String readArchiveEntry (int index) const;
+
+    const std::string presetExtension;
+    const std::string defaultPresetName;
+    const void* const archiveData;
+    const std::size_t archiveSize;
+    std::unique_ptr<juce::MemoryInputStream> archiveStream;
+    std::unique_ptr<juce::ZipFile> archive; // reads archiveStream, so it is declared after it
+
+private:
+    struct ScanResult
+    {
+        juce::File file;
+        std::vector<juce::String> categories;
+        int generation = 0;
+    };
+
+    bool holds (const Preset* preset) const;
+    void addDefaultPreset();
+    void addUserPresetFile (const juce::File& file, juce::String name);
+    juce::Array<juce::File> findPresetFiles (const juce::File& folder, const juce::String& upperCaseName) const;
+    void deleteRootPresetFiles (const juce::String& name);
+    bool writeFileSafely (const juce::File& target, const juce::MemoryBlock& bytes) const;
+    void sortPresets();
+    void startScan();
+    void scanPresetFiles (const std::vector<juce::File>& files, int generation);
+
+    PresetManagerDelegate* delegate = nullptr;
+    juce::ValueTree defaultState;
+    const juce::File documentsFolder;
+
+    std::atomic<bool> keepScanning { true };
+    juce::WaitableEvent scanWakeUp;
+    // Raised by every rebuild: scan results read before it are stale.
+    std::atomic<int> userPresetGeneration { 0 };
+    std::mutex scanResultsLock;
+    std::vector<ScanResult> scanResults;
+    std::vector<std::future<void>> scanTasks;
+
+    JUCE_DECLARE_NON_COPYABLE (PresetManager)
+};
