@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../blocks/BlockParameter.h"
+#include "../blocks/ProcessBlock.h"
 #include "../vector/VectorKit.h"
 
 #include <cmath>
@@ -30,4 +31,14 @@ inline BlockParameter slotFrom (const BlockParameter& slot, std::size_t offset) 
 inline bool switchIsOn (float value) noexcept
 {
     return std::round (value) == 1.0f;
+}
+
+// The effects that forget their state when switched off: resets `effect` once, on the call after
+// the switch went off, and says whether the effect runs in this call.
+inline bool followSwitch (ProcessBlock& effect, bool enabled, bool& previousEnabled)
+{
+    if (! enabled && previousEnabled)
+        effect.reset();
+    previousEnabled = enabled;
+    return enabled;
 }

@@ -1,23 +1,17 @@
 #include "engine/effects/DelayLine.h"
 
+#include "EffectTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <random>
+#include <string>
 #include <vector>
 
 namespace
 {
-    std::vector<float> noise (std::size_t length, unsigned seed)
-    {
-        std::mt19937 rng (seed);
-        std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
-        std::vector<float> x (length);
-        for (auto& v : x)
-            v = dist (rng);
-        return x;
-    }
+    using effectTest::noise;
 
     // Runs `input` through the line's feedback-free block interface in calls of `callSize`.
     std::vector<float> runLine (DelayLine& line, const std::vector<float>& input, float delayMs, std::size_t callSize)
@@ -96,7 +90,13 @@ INSTANTIATE_TEST_SUITE_P (
         EchoCase { 44100.0, 20.0f, 948, -1.0, DelayLine::Interpolation::cubic, 64.0f, -1 },
         EchoCase { 44100.0, 20.0f, 948, -1.0, DelayLine::Interpolation::linear, 64.0f, -1 },
         EchoCase { 96000.0, 13.0f, 1312, -1.0, DelayLine::Interpolation::cubic, 64.0f, -1 },
-        EchoCase { 22050.0, 2100.0f, 46372, 2000.0, DelayLine::Interpolation::cubic, 64.0f, 44100 + 65 }));
+        EchoCase { 22050.0, 2100.0f, 46372, 2000.0, DelayLine::Interpolation::cubic, 64.0f, 44100 + 65 }),
+    [] (const auto& info)
+    {
+        const auto& c = info.param;
+        return "rate" + std::to_string ((int) c.sampleRate) + (c.delayMs < 0.0 ? std::string ("_longest") : "_ms" + std::to_string ((int) c.delayMs))
+             + (c.interpolation == DelayLine::Interpolation::cubic ? "_cubic" : "_linear") + "_min" + std::to_string ((int) c.minimumDelay);
+    });
 
 TEST (DelayLine, CubicReaderReproducesACubicExactly)
 {

@@ -1,0 +1,84 @@
+#include "EffectsChain.h"
+
+#include <algorithm>
+
+EffectsChain::EffectsChain (ParameterBufferList* list, RandomSource& random)
+    : bufferList (list),
+      chorus (std::make_unique<SimpleChorus> (random)),
+      tremolo (std::make_unique<SimpleTremolo> (random)),
+      delay (std::make_unique<SimpleDelay>()),
+      reverb (std::make_unique<SimpleReverb>())
+{
+}
+
+void EffectsChain::prepare (int newNumChannels, double sampleRate)
+{
+    numChannels = (std::uint64_t) std::max (newNumChannels, 0);
+    chorus->prepare (newNumChannels, sampleRate);
+    tremolo->prepare (newNumChannels, sampleRate);
+    delay->prepare (newNumChannels, sampleRate);
+    reverb->prepare (newNumChannels, sampleRate);
+}
+
+void EffectsChain::reset()
+{
+    chorus->reset();
+    tremolo->reset();
+    delay->reset();
+    reverb->reset();
+}
+
+void EffectsChain::setBpm (double bpm)
+{
+    delay->setTempo ((float) bpm);
+}
+
+void EffectsChain::setSwitch (int id, float value)
+{
+    switch (id)
+    {
+        case SimpleChorus::stateId: chorus->setDiscreteParameter (id, value); break;
+        case SimpleTremolo::stateId: tremolo->setDiscreteParameter (id, value); break;
+        case SimpleDelay::stateId:
+        case SimpleDelay::pingPongId:
+        case SimpleDelay::syncModeId: delay->setDiscreteParameter (id, value); break;
+        case SimpleReverb::stateId: reverb->setDiscreteParameter (id, value); break;
+        default: break;
+    }
+}
+
+BlockParameter EffectsChain::slotFor (int id) const noexcept
+{
+    const float* buffer = bufferList != nullptr ? bufferList->getBuffer (0, id) : nullptr;
+    return BlockParameter { 0.0f, buffer, buffer != nullptr };
+}
+
+void EffectsChain::process (std::span<float* const> channels, std::uint64_t numSamples)
+{
+    // Before prepare the lines have no memory yet: nothing may run.
+    if (numChannels == 0)
+        return;
+
+    const SimpleChorusParameters chorusSettings { slotFor (Ids::chorusTime), slotFor (Ids::chorusRate),
+                                                  slotFor (Ids::chorusFeedback), slotFor (Ids::chorusDepth),
+                                                  slotFor (Ids::chorusMix) };
+    const SimpleTremoloParameters tremoloSettings { slotFor (Ids::tremoloRate), slotFor (Ids::tremoloAmount) };
+    const SimpleDelayParameters delaySettings { slotFor (Ids::delayFeedback), slotFor (Ids::delayMix),
+                                                slotFor (Ids::delaySyncTime), slotFor (Ids::delayFreeTime),
+                                                slotFor (Ids::delayLowPass), slotFor (Ids::delayHighPass),
+                                                slotFor (Ids::delayStereo) };
+    const SimpleReverbParameters reverbSettings { slotFor (Ids::reverbPreDelay), slotFor (Ids::reverbLowCut),
+                                                  slotFor (Ids::reverbLength), slotFor (Ids::reverbMix),
+                                                  slotFor (Ids::reverbColor) };
+
+    const auto count = (std::size_t) numSamples;
+    const auto used = (std::size_t) std::min<std::uint64_t> (numChannels, channels.size());
+    for (std::size_t c = 0; c < used; ++c)
+    {
+        chorus->process (channels[c], count, c, chorusSettings);
+        tremolo->process (channels[c], count, c, tremoloSettings);
+        delay->process (channels[c], count, c, delaySettings);
+    }
+
+    reverb->processChannels (channels.first (used), count, reverbSettings);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "DelayGroup.h"
+#include "DelayLineDamped.h"
+
+namespace KeltroDSP
+{
+    // A four-line feedback delay network. The lines' outputs are damped by a low-pass each,
+    // scaled by the loop gain, mixed by a 4 x 4 Hadamard matrix and written back; the two inputs
+    // enter lines 0 and 1, and the outputs tap lines 0 + 2 (left) and 1 + 3 (right).
+    //
+    // The loop gain makes one pass through the longest line lose the share of 60 dB that fits in
+    // its delay, so the network decays by 60 dB in about the given length. A new length ramps
+    // in over one block.
+    class Reverb : public DelayGroup<DelayLineDamped>
+    {
+    public:
+        static constexpr float maxLineDelayMs = 400.0f;
+        static constexpr float lineDelaysMs[4] { 58.6435f, 69.4325f, 74.5234f, 86.1244f };
+        static constexpr float outputGain = 0.58f;
+
+        Reverb();
+
+        // Prepares every line for one channel; mono when prepared for one channel.
+        void prepare (int newNumChannels, double newSampleRate) override;
+
+        void writeLine (std::size_t lineIndex, const float* block, std::size_t count) noexcept;
+
+        // Left and right are read as the inputs and overwritten with the outputs (mono: both
+        // inputs take the left channel and only the left channel is written). Length in seconds
+        // (first value), colour in Hz, damping in percent, `count` values each.
+        void renderBlock (float* left, float* right, std::size_t count, const float* length, const float* colour,
+                          const float* damping);
+
+        // The loop gain a length gives, Hadamard normalisation included.
+        static float loopGainFor (float lengthSeconds) noexcept;
+
+        bool isMono() const noexcept { return mono; }
+
+    private:
+        void renderChunk (float* left, float* right, std::size_t offset, std::size_t count);
+
+        WorkBuffer delaySeconds;
+        WorkBuffer loopGain;
+        float previousLoopGain = 0.0f;
+        bool loopGainStarted = false;
+        WorkBuffer lineOutputs[4];
+        WorkBuffer sums[4];
+        WorkBuffer lineInputs[4];
+        bool mono = false;
+        // Reads stay behind the writes of the same block only for stretches shorter than the
+        // shortest line; longer blocks are rendered in pieces of this length.
+        std::size_t chunkLimit = 1;
+    };
+}

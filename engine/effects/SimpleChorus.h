@@ -1,0 +1,54 @@
+#pragma once
+
+#include "DelayLine.h"
+
+#include "../blocks/BiquadFilter.h"
+#include "../blocks/DryWet.h"
+#include "../modulation/Lfo.h"
+
+struct SimpleChorusParameters
+{
+    BlockParameter time;       // ms
+    BlockParameter rate;       // Hz
+    BlockParameter feedback;   // fraction
+    BlockParameter depth;      // percent
+    BlockParameter mix;        // percent
+};
+
+// One modulated delay line per channel: the delay swings around the set time under a sine LFO
+// (up to +-20 % at full depth), the right channel half a cycle ahead of the left. The delayed
+// signal is high-passed at 250 Hz before it is heard and fed back, which keeps even the highest
+// feedback free of a growing low end. Channel 0 must be processed before channel 1 in a block.
+class SimpleChorus : public MultiChannelProcessBlock<SimpleChorusParameters>
+{
+public:
+    static constexpr int stateId = 158;
+    static constexpr float lineLengthMs = 1000.0f;
+    static constexpr float highPassFrequency = 250.0f;
+
+    explicit SimpleChorus (RandomSource& random);
+
+    // Restarts the LFO and clears the line and the filter.
+    void prepare (int newNumChannels, double newSampleRate) override;
+    // Clears the line and the filter; the LFO runs on from its phase.
+    void reset() override;
+    void process (float* data, std::size_t count, std::size_t channel, const SimpleChorusParameters& parameters) override;
+
+    // "ChorusState": on when the value rounds to 1.
+    void setDiscreteParameter (int id, float value) noexcept;
+
+    bool enabled = true;
+
+private:
+    Lfo lfo;
+    DelayLine line { lineLengthMs };
+    BiquadFilter highPass { BiquadType::highPass, 1 };
+    KeltroDSP::DryWet dryWet;
+    bool previousEnabled = false;
+
+    WorkBuffer modulatedTime;
+    WorkBuffer delayed;
+    WorkBuffer stereoPhase;
+    WorkBuffer toWrite;
+    WorkBuffer constantSlots[5];
+};

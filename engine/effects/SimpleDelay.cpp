@@ -1,0 +1,129 @@
+#include "SimpleDelay.h"
+
+#include "EffectHelpers.h"
+
+#include "../blocks/BlockOperations.h"
+#include "../vector/VectorKit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    constexpr float loopResonance = -3.0f;
+}
+
+void SimpleDelay::prepare (int newNumChannels, double newSampleRate)
+{
+    ProcessBlock::prepare (newNumChannels, newSampleRate);
+    lineA.prepare (newNumChannels, newSampleRate);
+    lineB.prepare (newNumChannels, newSampleRate);
+    dryWet.prepare (newNumChannels, newSampleRate);
+    dryWet.fullLevelAtCentre = true;
+    dryWet.curvedGains = false;
+    lowPass.prepare (newNumChannels, newSampleRate);
+    highPass.prepare (newNumChannels, newSampleRate);
+    lowPass.maxBlockSize = 1024;
+    highPass.maxBlockSize = 1024;
+}
+
+void SimpleDelay::reset()
+{
+    lineA.reset();
+    lineB.reset();
+    lowPass.reset();
+    highPass.reset();
+}
+
+void SimpleDelay::setDiscreteParameter (int id, float value) noexcept
+{
+    const bool on = switchIsOn (value);
+    if (id == stateId)
+        enabled = on;
+    else if (id == pingPongId)
+        pingPong = on;
+    else if (id == syncModeId)
+        synced = on;
+}
+
+void SimpleDelay::filterLoop (float* block, std::size_t count, std::size_t channel, const BlockParameter& highPassFrequency,
+                              const BlockParameter& lowPassFrequency)
+{
+    BiquadFilterParameters settings;
+    settings.resonance.setConstant (loopResonance);
+    settings.gain.setConstant (0.0f);
+
+    settings.frequency = highPassFrequency;
+    highPass.process (block, count, channel, settings);
+    settings.frequency = lowPassFrequency;
+    lowPass.process (block, count, channel, settings);
+}
+
+void SimpleDelay::process (float* data, std::size_t count, std::size_t channel, const SimpleDelayParameters& parameters)
+{
+    if (! followSwitch (*this, enabled, previousEnabled) || ! lineA.isPrepared())
+        return;
+
+    const int n = (int) count;
+    const float* feedback = slotSamples (parameters.feedback, constantSlots[0].get(), count);
+    const float* mix = slotSamples (parameters.mix, constantSlots[1].get(), count);
+    const float* syncTime = slotSamples (parameters.syncTime, constantSlots[2].get(), count);
+    const float* freeTime = slotSamples (parameters.freeTime, constantSlots[3].get(), count);
+    const float* stereo = slotSamples (parameters.stereo, constantSlots[4].get(), count);
+
+    // Delay times in seconds: a whole note lasts four beats.
+    if (synced)
+        VectorKit::multiplyConstant (delayTime.get(), syncTime, (float) (60.0 / (double) tempo * 4.0), n);
+    else
+        VectorKit::multiplyConstant (delayTime.get(), freeTime, 0.001f, n);
+
+    // Without ping-pong the loop filters hold the block's first frequencies for every chunk.
+    const BlockParameter fixedHighPass { parameters.highPass.at (0), nullptr, false };
+    const BlockParameter fixedLowPass { parameters.lowPass.at (0), nullptr, false };
+
+    const std::size_t chunkLength = std::max<std::size_t> (1, std::min<std::size_t> (maxBlockSize, count));
+    for (std::size_t offset = 0; offset < count; offset += chunkLength)
+    {
+        const std::size_t m = std::min (chunkLength, count - offset);
+        const int mi = (int) m;
+        const float* times = delayTime.get() + offset;
+        const float* in = data + offset;
+        float* a = lineAOutput.get() + offset;
+        float* x = toWrite.get() + offset;
+        float* out = wet.get() + offset;
+
+        lineA.readDelayed (times, a, channel, m);
+
+        if (pingPong)
+        {
+            float* b = lineBOutput.get() + offset;
+            float* w = stereoWeight.get() + offset;
+            lineB.readDelayed (times, b, channel, m);
+
+            // Channel 0 takes lineA at weight w, channel 1 lineB; the other line fills the rest.
+            VectorKit::addConstant (w, stereo + offset, 1.0f, mi);
+            VectorKit::multiplyConstant (w, w, 0.5f, mi);
+            const float* near = channel == 0 ? a : b;
+            const float* far = channel == 0 ? b : a;
+            VectorKit::subtract (out, near, far, mi);
+            multiplyAdd (out, w, far, out, m);
+
+            VectorKit::multiply (a, a, feedback + offset, mi);
+            VectorKit::multiply (b, b, feedback + offset, mi);
+
+            VectorKit::add (x, in, b, mi);
+            filterLoop (x, m, channel, slotFrom (parameters.highPass, offset), slotFrom (parameters.lowPass, offset));
+            lineA.writeBlock (x, m, channel);
+            lineB.writeBlock (a, m, channel);
+        }
+        else
+        {
+            VectorKit::copy (out, a, mi);
+            multiplyAdd (a, feedback + offset, in, x, m);
+            filterLoop (x, m, channel, fixedHighPass, fixedLowPass);
+            lineA.writeBlock (x, m, channel);
+        }
+    }
+
+    dryWet.process (data, wet.get(), data, count, mix);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "DelayLine.h"
+
+#include "../blocks/BiquadFilter.h"
+#include "../blocks/DryWet.h"
+
+struct SimpleDelayParameters
+{
+    BlockParameter feedback;      // fraction 0..1
+    BlockParameter mix;           // percent
+    BlockParameter syncTime;      // whole notes
+    BlockParameter freeTime;      // ms
+    BlockParameter lowPass;       // Hz
+    BlockParameter highPass;      // Hz
+    BlockParameter stereo;        // -1..1
+};
+
+// The effects chain's echo: a free or tempo-synced delay with a high-pass and a low-pass inside
+// the feedback loop and an optional ping-pong between two lines.
+//
+// In ping-pong mode lineA carries the input and every other repeat, lineB the repeats in between;
+// the stereo control weighs the two lines' taps into each channel (at +1 channel 0 hears the odd
+// echoes and channel 1 the even ones). Each channel has its own rings and filter state.
+class SimpleDelay : public MultiChannelProcessBlock<SimpleDelayParameters>
+{
+public:
+    static constexpr int stateId = 167;
+    static constexpr int pingPongId = 168;
+    static constexpr int syncModeId = 169;
+    static constexpr float lineLengthMs = 2100.0f;
+
+    void prepare (int newNumChannels, double newSampleRate) override;
+    // Clears both lines and both filters.
+    void reset() override;
+    void process (float* data, std::size_t count, std::size_t channel, const SimpleDelayParameters& parameters) override;
+
+    // "DelayState", "DelayPingPong" and "DelaySyncMode": on when the value rounds to 1.
+    void setDiscreteParameter (int id, float value) noexcept;
+    void setTempo (float bpm) noexcept { tempo = bpm; }
+
+    bool enabled = true;
+    bool pingPong = true;
+    bool synced = true;
+    float tempo = 120.0f;
+
+private:
+    void filterLoop (float* block, std::size_t count, std::size_t channel, const BlockParameter& highPassFrequency,
+                     const BlockParameter& lowPassFrequency);
+
+    bool previousEnabled = false;
+    DelayLine lineA { lineLengthMs };
+    DelayLine lineB { lineLengthMs };
+    KeltroDSP::DryWet dryWet;
+    BiquadFilter lowPass { BiquadType::lowPass, 1 };
+    BiquadFilter highPass { BiquadType::highPass, 1 };
+
+    WorkBuffer delayTime;
+    WorkBuffer lineAOutput;
+    WorkBuffer lineBOutput;
+    WorkBuffer toWrite;
+    WorkBuffer wet;
+    WorkBuffer stereoWeight;
+    WorkBuffer constantSlots[5];
+};

@@ -1,0 +1,79 @@
+#include "SimpleReverb.h"
+
+#include "EffectHelpers.h"
+
+#include "../vector/VectorKit.h"
+
+#include <algorithm>
+
+void SimpleReverb::prepare (int newNumChannels, double newSampleRate)
+{
+    ProcessBlock::prepare (newNumChannels, newSampleRate);
+    dryWet.prepare (newNumChannels, newSampleRate);
+    dryWet.fullLevelAtCentre = true;
+    dryWet.curvedGains = false;
+    reverb.prepare (newNumChannels, newSampleRate);
+    preDelay.prepare (newNumChannels, newSampleRate);
+    lowCut.prepare (newNumChannels, newSampleRate);
+    lowCut.maxBlockSize = WorkBuffer::capacity;
+}
+
+void SimpleReverb::reset()
+{
+    lowCut.reset();
+    reverb.reset();
+    preDelay.reset();
+}
+
+void SimpleReverb::process (float*, std::size_t, std::size_t, const SimpleReverbParameters&)
+{
+}
+
+void SimpleReverb::setDiscreteParameter (int id, float value) noexcept
+{
+    if (id == stateId)
+        enabled = switchIsOn (value);
+}
+
+void SimpleReverb::processChannels (std::span<float* const> channels, std::size_t count, const SimpleReverbParameters& parameters)
+{
+    if (! followSwitch (*this, enabled, previousEnabled) || ! preDelay.isPrepared())
+        return;
+
+    const std::size_t used = std::min ({ channels.size(), (std::size_t) std::max (numChannels, 0), std::size_t { 2 } });
+    if (used == 0 || count == 0)
+        return;
+
+    const int n = (int) count;
+    const float* preDelayMs = slotSamples (parameters.preDelay, constantSlots[0].get(), count);
+    const float* length = slotSamples (parameters.length, constantSlots[1].get(), count);
+    const float* mix = slotSamples (parameters.mix, constantSlots[2].get(), count);
+    const float* colour = slotSamples (parameters.colour, constantSlots[3].get(), count);
+
+    BiquadFilterParameters lowCutSettings;
+    lowCutSettings.frequency = parameters.lowCut;
+    lowCutSettings.resonance.setConstant (-3.0f);
+    lowCutSettings.gain.setConstant (0.0f);
+
+    const std::size_t chunkLength = std::max<std::size_t> (1, std::min<std::size_t> (maxBlockSize, count));
+    for (std::size_t c = 0; c < used; ++c)
+    {
+        float* w = work[c].get();
+        VectorKit::copy (w, channels[c], n);
+        lowCut.process (w, count, c, lowCutSettings);
+        for (std::size_t offset = 0; offset < count; offset += chunkLength)
+            preDelay.processPlain (w + offset, std::min (chunkLength, count - offset), c, preDelayMs + offset);
+    }
+
+    // One channel feeds both network inputs, as a mono preparation does.
+    if (used == 1)
+        VectorKit::copy (work[1].get(), work[0].get(), n);
+
+    reverb.renderBlock (work[0].get(), work[1].get(), count, length, colour, damping.get());
+
+    for (std::size_t c = 0; c < used; ++c)
+    {
+        VectorKit::multiplyConstant (work[c].get(), work[c].get(), wetGain, n);
+        dryWet.process (channels[c], work[c].get(), channels[c], count, mix);
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "DelayLine.h"
+#include "Reverb.h"
+
+#include "../blocks/BiquadFilter.h"
+#include "../blocks/DryWet.h"
+
+#include <span>
+
+struct SimpleReverbParameters
+{
+    BlockParameter preDelay;   // ms
+    BlockParameter lowCut;     // Hz
+    BlockParameter length;     // s
+    BlockParameter mix;        // percent
+    BlockParameter colour;     // Hz
+};
+
+// The effects chain's reverb: each channel is low-cut and pre-delayed, both feed the delay
+// network, and the network's output (at 0.7) is blended with the dry signal. It handles both
+// channels in one call, so it is driven through processChannels rather than per channel.
+class SimpleReverb : public MultiChannelProcessBlock<SimpleReverbParameters>
+{
+public:
+    static constexpr int stateId = 177;
+    static constexpr float preDelayLengthMs = 400.0f;
+    static constexpr float dampingPercent = 70.0f;
+    static constexpr float wetGain = 0.7f;
+
+    void prepare (int newNumChannels, double newSampleRate) override;
+    // Clears the filter, the network and the pre-delay.
+    void reset() override;
+    // Does nothing: see processChannels.
+    void process (float* data, std::size_t count, std::size_t channel, const SimpleReverbParameters& parameters) override;
+
+    // Processes in place the first channels of the list, at most two and at most as many as
+    // were prepared. Does nothing before prepare.
+    void processChannels (std::span<float* const> channels, std::size_t count, const SimpleReverbParameters& parameters);
+
+    // "ReverbState": on when the value rounds to 1.
+    void setDiscreteParameter (int id, float value) noexcept;
+
+    bool enabled = true;
+
+private:
+    bool previousEnabled = false;
+    KeltroDSP::Reverb reverb;
+    KeltroDSP::DryWet dryWet;
+    DelayLine preDelay { preDelayLengthMs };
+    BiquadFilter lowCut { BiquadType::highPass, 1 };
+
+    WorkBuffer damping { dampingPercent };
+    WorkBuffer work[2];
+    WorkBuffer constantSlots[5];
+};

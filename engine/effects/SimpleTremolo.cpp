@@ -1,0 +1,41 @@
+#include "SimpleTremolo.h"
+
+#include "EffectHelpers.h"
+
+#include "../blocks/BlockOperations.h"
+
+SimpleTremolo::SimpleTremolo (RandomSource& random)
+    : lfo (random)
+{
+}
+
+void SimpleTremolo::prepare (int newNumChannels, double newSampleRate)
+{
+    ProcessBlock::prepare (newNumChannels, newSampleRate);
+    dryWet.prepare (newNumChannels, newSampleRate);
+    dryWet.fullLevelAtCentre = false;
+    lfo.prepare (newNumChannels, newSampleRate);
+    lfo.smoothOutput = false;
+    lfo.squareAmount = false;
+}
+
+void SimpleTremolo::setDiscreteParameter (int id, float value) noexcept
+{
+    if (id == stateId)
+        enabled = switchIsOn (value);
+}
+
+void SimpleTremolo::process (float* data, std::size_t count, std::size_t channel, const SimpleTremoloParameters& parameters)
+{
+    if (! enabled)
+        return;
+
+    LfoInputs inputs;
+    inputs.rate = slotSamples (parameters.rate, constantSlots[0].get(), count);
+    const float* amount = slotSamples (parameters.amount, constantSlots[1].get(), count);
+
+    // wet = input * (1 + lfo)
+    lfo.render (lfoOutput.get(), count, channel, inputs, nullptr);
+    multiplyAdd (data, lfoOutput.get(), data, wet.get(), count);
+    dryWet.process (data, wet.get(), data, count, amount);
+}
