@@ -21,9 +21,11 @@ bool InstrumentProcessor::postKeyboardMidi (const std::uint8_t* data, int size) 
 
 void InstrumentProcessor::beforeBlock()
 {
+    // Keyboard notes start at the block's first sample; their time stamps tell notes of
+    // different blocks apart.
     ShortMidiMessage message;
     while (keyboardQueue.pop (message))
-        kernel->handleMidiMessage (message.bytes.data(), message.size, 0, 0);
+        kernel->handleMidiMessage (message.bytes.data(), message.size, timeStampFor (0), 0);
 }
 
 void InstrumentProcessor::processMidi (const juce::MidiMessage& message, int samplePosition)

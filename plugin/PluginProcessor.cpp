@@ -192,10 +192,14 @@ void PluginProcessor::renderSubBlock (juce::AudioBuffer<float>& buffer, int star
     }
 }
 
+std::int64_t PluginProcessor::timeStampFor (int samplePosition) const noexcept
+{
+    return (std::int64_t) (samplePosition + (juce::Time::getMillisecondCounterHiRes() * 10.0 - constructionTicks));
+}
+
 void PluginProcessor::processMidi (const juce::MidiMessage& message, int samplePosition)
 {
-    const double stamp = samplePosition + (juce::Time::getMillisecondCounterHiRes() * 10.0 - constructionTicks);
-    kernel->handleMidiMessage (message.getRawData(), message.getRawDataSize(), (std::int64_t) stamp, samplePosition);
+    kernel->handleMidiMessage (message.getRawData(), message.getRawDataSize(), timeStampFor (samplePosition), samplePosition);
 }
 
 void PluginProcessor::parameterChanged (const juce::String& parameterID, float newValue)

@@ -61,6 +61,8 @@ protected:
     // Called after the kernel heard of a parameter change, on the thread that made it.
     virtual void afterParameterChanged (int) {}
     void timerCallback() override {}
+    // MIDI time stamp of a sample of the current block: tenths of milliseconds since construction.
+    std::int64_t timeStampFor (int samplePosition) const noexcept;
 
     // Declared before `parameters`: the host parameters' text functions read the kernel's
     // descriptors, so the kernel must outlive them.

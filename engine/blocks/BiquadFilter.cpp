@@ -33,6 +33,13 @@ void BiquadFilter::reset()
     std::fill (states.begin(), states.end(), VectorKit::BiquadState {});
 }
 
+void BiquadFilter::clearSections (int firstSection) noexcept
+{
+    const auto first = (std::size_t) std::max (firstSection, 0) * (std::size_t) std::max (numChannels, 0);
+    if (first < states.size())
+        std::fill (states.begin() + (std::ptrdiff_t) first, states.end(), VectorKit::BiquadState {});
+}
+
 void BiquadFilter::process (float* data, std::size_t count, std::size_t channel, const BiquadFilterParameters& parameters)
 {
     const bool perSample = parameters.frequency.useBuffer && parameters.resonance.useBuffer;

@@ -29,6 +29,8 @@ public:
 
     void prepare (int newNumChannels, double newSampleRate) override;
     void reset() override;
+    // Clears the memory of every section from firstSection on, on every channel.
+    void clearSections (int firstSection) noexcept;
     void process (float* data, std::size_t count, std::size_t channel, const BiquadFilterParameters& parameters) override;
 
     int type = BiquadType::lowPass;

@@ -1,22 +1,96 @@
 #pragma once
 
-#include "DSPKernel.h"
+#include "MidiKernel.h"
+#include "ParameterBufferList.h"
 
+#include "../blocks/Gain.h"
+#include "../blocks/PeakMeter.h"
+#include "../blocks/WorkBuffer.h"
+#include "../effects/EffectsChain.h"
+#include "../modulation/ArpStage.h"
+#include "../modulation/MotionSequencerStage.h"
 #include "../parameters/ModulationDestinations.h"
+#include "../synth/FmPolySynth.h"
 
-// The instrument's kernel: owns the parameter table and renders the instrument.
-class FmDSPKernel : public DSPKernel
+#include <array>
+#include <cstdint>
+#include <memory>
+
+// The kernel of an instrument: MIDI in, audio out. Adds nothing to MidiKernel.
+class InstrumentDSPKernel : public MidiKernel
+{
+};
+
+// The instrument's kernel: builds the signal graph and the parameter table, and per render call
+// runs the arpeggiator and the motion sequencer, turns parameter ramps into per-sample buffers,
+// renders and sums the fourteen voices, runs the effects, applies the output gain and meters it.
+class FmDSPKernel : public InstrumentDSPKernel
 {
 public:
-    FmDSPKernel();
+    static constexpr std::uint64_t voiceCount = 14;
+    static constexpr float voiceSumGain = 0.4f;
+    static constexpr float outputTrim = 0.501f;
 
-    void resetProcessing() override {}
-    void setDiscreteParameter (int, float) override {}
+    FmDSPKernel();
+    ~FmDSPKernel() override;
+
+    void resetProcessing() override;
+    float randomiseParameterValue (const std::vector<std::optional<float>>& chosen, int id, float value) override;
     // Destinations that drive the voice's own buffers bind to no parameter: "Volume" is the
     // voice's level, not the master "Volume" parameter of the same name.
     std::string modulationDestinationName (const std::string& name) const override
     {
         return destinationParameterName (name);
     }
+    void prepare() override;
     void process (int numSamples, int startOffset, int subBlockIndex) override;
+    void setDiscreteParameter (int id, float value) override;
+
+    // Every voice holds its motion-sequencer value from its note start while dispatch is on,
+    // the sequencer counts note triggers and the instrument plays polyphonically.
+    void updateVoiceDispatch();
+
+    FmPolySynth& getPolySynth() noexcept { return *polySynth; }
+    ArpStage& getArpStage() noexcept { return *arpStage; }
+    MotionSequencerStage& getMotionStage() noexcept { return *motionStage; }
+    EffectsChain& getEffects() noexcept { return *effects; }
+    ParameterBufferList& getBufferList() noexcept { return bufferList; }
+
+protected:
+    void noteOnReceived (std::int64_t timeStamp) override;
+    void pitchBendChanged() override;
+    void channelPitchBendChanged() override;
+    void channelSlideChanged() override;
+    void channelPressureChanged() override;
+    void modWheelChanged() override;
+    void heldNotesChanged() override;
+
+private:
+    void appendNewSerial (std::uint64_t serial) noexcept;
+    bool isNewSerial (std::uint64_t serial) const noexcept;
+    void renderArpeggiator (int n, int startOffset);
+    void renderMotionSequencer (int n, int startOffset);
+    void renderParameterRamps (int n);
+    void mixVoices (int n, int startOffset);
+    void finishOutput (int n, int startOffset);
+    float randomInRange (float a, float b) noexcept;
+    const float* globalBuffer (int id) noexcept { return bufferList.getBuffer (0, id); }
+
+    // Declared first: the voices and the effects read these buffers until they are destroyed.
+    ParameterBufferList bufferList;
+    std::unique_ptr<FmPolySynth> polySynth;
+    bool prepared = false;
+    std::unique_ptr<ArpStage> arpStage;
+    std::unique_ptr<MotionSequencerStage> motionStage;
+    std::unique_ptr<EffectsChain> effects;
+    bool restartArpeggio = true;
+    std::unique_ptr<PeakMeter> peakMeter;
+    std::unique_ptr<Gain> outputGain;
+    WorkBuffer sequencerOutput;
+    WorkBuffer noteTriggers;
+    std::int64_t lastNoteTimeStamp = 0;
+    std::array<std::uint64_t, 512> newNoteSerials {};
+    std::size_t newNoteSerialCount = 0;
+    std::uint64_t lastNoteSerial = 0;
+    bool dispatch = false;
 };

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "../blocks/ADSR.h"
+#include "../blocks/BiquadFilter.h"
+#include "../blocks/WorkBuffer.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// The voice filter: a cascade of up to two biquad sections whose cutoff (a note number per
+// sample) is the "FilterCutoff" value plus the filter envelope and key tracking, smoothed and
+// limited to the audible band below Nyquist.
+class FilterStage
+{
+public:
+    struct Settings
+    {
+        float* cutoff = nullptr;          // note numbers; receives the modulated cutoff
+        const float* resonance = nullptr; // dB
+    };
+
+    FilterStage();
+    virtual ~FilterStage() = default;
+
+    void prepare (double newSampleRate);
+    void reset();
+
+    void process (float* signal, std::size_t n, const Settings& settings);
+
+    // The highest cutoff note: 97 % of Nyquist.
+    static float topNote (double sampleRate) noexcept;
+    static constexpr float bottomNote = 22.0f;
+
+    bool enabled = true;
+    KeltroDSP::ADSR envelope;
+    int keyReference = 0;
+    BiquadFilter mainFilter { BiquadType::lowPass, 2 };
+    BiquadFilter smoother { BiquadType::lowPass, 1 };
+    WorkBuffer cutoff;
+    WorkBuffer modulation;
+    double sampleRate = 44100.0;
+    std::uint64_t channelCount = 1;
+};

@@ -1,0 +1,411 @@
+#include "FmMonoSynth.h"
+
+#include "../kernel/ParameterBufferList.h"
+#include "../parameters/FmParameterIds.h"
+#include "../parameters/ParameterCurves.h"
+#include "../parameters/ParameterList.h"
+#include "../vector/VectorKit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    enum class SlotSource { lfo1, lfo2, envelope, motion, modWheel, slide, pressure };
+
+    struct SlotRoute
+    {
+        SlotSource source;
+        int amountId;
+        int list;
+    };
+
+    constexpr std::array<SlotRoute, FmMonoSynth::slotCount> slotRoutes {{
+        { SlotSource::lfo1, FmParameterId::Lfo1Amount1, ModulationSource::lfo1 },
+        { SlotSource::lfo1, FmParameterId::Lfo1Amount2, ModulationSource::lfo1 },
+        { SlotSource::lfo2, FmParameterId::Lfo2Amount1, ModulationSource::lfo2 },
+        { SlotSource::lfo2, FmParameterId::Lfo2Amount2, ModulationSource::lfo2 },
+        { SlotSource::envelope, FmParameterId::EnvelopeAmount1, ModulationSource::envelope },
+        { SlotSource::envelope, FmParameterId::EnvelopeAmount2, ModulationSource::envelope },
+        { SlotSource::motion, FmParameterId::MotionSeqAmount1, ModulationSource::motionSequencer },
+        { SlotSource::motion, FmParameterId::MotionSeqAmount2, ModulationSource::motionSequencer },
+        { SlotSource::modWheel, FmParameterId::ModWheelAmount1, ModulationSource::midiControls },
+        { SlotSource::slide, FmParameterId::SlideAmount1, ModulationSource::midiControls },
+        { SlotSource::pressure, FmParameterId::PressureAmount1, ModulationSource::midiControls },
+        { SlotSource::modWheel, FmParameterId::ModWheelAmount2, ModulationSource::midiControls },
+        { SlotSource::slide, FmParameterId::SlideAmount2, ModulationSource::midiControls },
+        { SlotSource::pressure, FmParameterId::PressureAmount2, ModulationSource::midiControls },
+    }};
+
+    // Envelope times stretched by "TimeRatio"; sustain levels are left alone.
+    constexpr std::array<int, 18> timeRatioTargets {
+        FmParameterId::EnvelopeAttack, FmParameterId::EnvelopeDecay, FmParameterId::EnvelopeRelease,
+        FmParameterId::FilterAttack, FmParameterId::FilterDecay, FmParameterId::FilterRelease,
+        FmParameterId::Operator1AmpAttack, FmParameterId::Operator1AmpDecay, FmParameterId::Operator1AmpRelease,
+        FmParameterId::Operator2AmpAttack, FmParameterId::Operator2AmpDecay, FmParameterId::Operator2AmpRelease,
+        FmParameterId::Operator3AmpAttack, FmParameterId::Operator3AmpDecay, FmParameterId::Operator3AmpRelease,
+        FmParameterId::Operator4AmpAttack, FmParameterId::Operator4AmpDecay, FmParameterId::Operator4AmpRelease,
+    };
+
+    constexpr float envelopeTimeMinimum = 2.0f;
+    constexpr float envelopeTimeMaximum = 16000.0f;
+
+    struct LfoIds
+    {
+        int syncRate, syncOffset, freeRate;
+    };
+    constexpr std::array<LfoIds, 2> lfoIds {{
+        { FmParameterId::Lfo1SyncRate, FmParameterId::Lfo1SyncOffset, FmParameterId::Lfo1FreeRate },
+        { FmParameterId::Lfo2SyncRate, FmParameterId::Lfo2SyncOffset, FmParameterId::Lfo2FreeRate },
+    }};
+
+    constexpr std::array<int, 4> operatorAttackIds {
+        FmParameterId::Operator1AmpAttack, FmParameterId::Operator2AmpAttack,
+        FmParameterId::Operator3AmpAttack, FmParameterId::Operator4AmpAttack,
+    };
+
+    void setSlot (BlockParameter& slot, const float* values, float fallback) noexcept
+    {
+        if (values != nullptr)
+            slot.setBuffer (values);
+        else
+            slot.setConstant (fallback);
+    }
+}
+
+FmMonoSynth::FmMonoSynth (RandomSource& random)
+    : lfos { Lfo (random), Lfo (random) }
+{
+    for (int source = 0; source < ModulationSource::count; ++source)
+        destinationLists[(std::size_t) source] = buildModulationDestinations (source);
+}
+
+void FmMonoSynth::setVoice (std::uint64_t index, ParameterBufferList& list)
+{
+    MonoSynth::setVoice (index, list);
+    generator.setVoice (index, &list);
+}
+
+void FmMonoSynth::prepare (int channels, double rate)
+{
+    MonoSynth::prepare (channels, rate);
+    generator.prepare (1, rate);
+    envelope.prepare (1, rate);
+    for (auto& lfo : lfos)
+    {
+        lfo.prepare (1, rate);
+        lfo.smoothOutput = false;
+        lfo.squareAmount = false;
+    }
+    filter.prepare (rate);
+    drive.prepare (rate);
+
+    if (! destinationsBound)
+        bindModulationDestinations();
+}
+
+void FmMonoSynth::park()
+{
+    generator.reset();
+    filter.envelope.reset();
+    envelope.reset();
+    drive.reset();
+}
+
+void FmMonoSynth::reset()
+{
+    park();
+    // A filter that was driven to a non-finite state must not stay broken after a reset.
+    filter.mainFilter.reset();
+    filter.smoother.reset();
+    pendingNotes.clear();
+    VectorKit::zero (inputs.gate.get(), (int) WorkBuffer::capacity);
+    VectorKit::zero (inputs.velocity.get(), (int) WorkBuffer::capacity);
+    VectorKit::zero (inputs.pitch.get(), (int) WorkBuffer::capacity);
+    VectorKit::zero (inputs.trigger.get(), (int) WorkBuffer::capacity);
+    inputs.gateValue = 0.0f;
+    lastNote.velocity = 0;
+    active = updateActive();
+}
+
+bool FmMonoSynth::isSilent() const
+{
+    return generator.isSilent();
+}
+
+void FmMonoSynth::setTransport (const HostTransport& transport, double sampleOffset)
+{
+    for (auto& lfo : lfos)
+    {
+        lfo.tempo = (float) transport.bpm;
+        lfo.playing = transport.isPlaying;
+        lfo.beatPosition = transport.ppqPosition + sampleOffset / lfo.sampleRate * transport.bpm / 60.0;
+    }
+}
+
+void FmMonoSynth::applyRetrigger()
+{
+    filter.envelope.retriggerEnabled = retrigger;
+    generator.setRetrigger (retrigger);
+    envelope.retriggerEnabled = retrigger;
+}
+
+void FmMonoSynth::releaseEnvelopes()
+{
+    generator.releaseEnvelopes();
+}
+
+void FmMonoSynth::setOperatorMode (std::size_t operatorIndex, bool fixed) noexcept
+{
+    generator.setOperatorMode (operatorIndex, fixed);
+}
+
+bool FmMonoSynth::updateActive()
+{
+    const bool wasActive = active;
+    if (lastNote.velocity == 0 && isSilent() && inputs.gate[0] == 0.0f && pendingNotes.empty())
+    {
+        sounding = false;
+        if (wasActive)
+            park();
+        return false;
+    }
+    sounding = true;
+    return true;
+}
+
+const float* FmMonoSynth::buffer (int id) const noexcept
+{
+    return parameterBuffers != nullptr ? parameterBuffers->getBuffer (voiceIndex, id) : nullptr;
+}
+
+float* FmMonoSynth::mutableBuffer (int id) const noexcept
+{
+    return parameterBuffers != nullptr ? parameterBuffers->getBuffer (voiceIndex, id) : nullptr;
+}
+
+void FmMonoSynth::fillPeak (float* peak, float amountPercent, std::size_t n) const noexcept
+{
+    // 1 - (a / 100) * (1 - velocity), written the way the velocity curve is defined in MIDI units.
+    const float b = (float) (127.0 - 1.27 * (double) amountPercent);
+    const float* velocity = inputs.velocity.get();
+    for (std::size_t i = 0; i < n; ++i)
+        peak[i] = (velocity[i] * (127.0f - b) + b) * 0.007874016f;
+}
+
+ADSRParameters FmMonoSynth::envelopeSettings (int attackId) const noexcept
+{
+    ADSRParameters settings;
+    setSlot (settings.attack, buffer (attackId), 0.0f);
+    setSlot (settings.decay, buffer (attackId + 1), 0.0f);
+    setSlot (settings.sustain, buffer (attackId + 2), 1.0f);
+    setSlot (settings.release, buffer (attackId + 3), 0.0f);
+    return settings;
+}
+
+void FmMonoSynth::bindModulationDestinations()
+{
+    for (auto& list : destinationLists)
+    {
+        for (std::size_t e = 0; e < list.entries.size(); ++e)
+        {
+            const auto& name = list.entries[e].name;
+
+            // The first entry of a name is the one that gets bound.
+            bool seenBefore = false;
+            for (std::size_t earlier = 0; earlier < e && ! seenBefore; ++earlier)
+                seenBefore = list.entries[earlier].name == name;
+            if (seenBefore)
+                continue;
+
+            auto& entry = list.entries[e];
+
+            if (name == "None" || name == "Pitch" || name == "Volume" || name == "Pan")
+            {
+                if (name == "Pitch")
+                    entry.buffer = inputs.pitch.get();
+                else if (name == "Volume")
+                    entry.buffer = volumeAndPan.volume.get();
+                else if (name == "Pan")
+                    entry.buffer = volumeAndPan.panStage.pan.get();
+                continue;
+            }
+
+            Parameter* p = parameterList != nullptr ? parameterList->findHostParameter (name) : nullptr;
+            if (p == nullptr || parameterBuffers == nullptr)
+                continue;
+
+            parameterBuffers->addBuffer (p->id);
+            entry.bufferList = parameterBuffers;
+            entry.voice = voiceIndex;
+            entry.parameter = p;
+            entry.minimum = p->minimum;
+            entry.maximum = p->maximum;
+
+            if (p->kind == ParameterKind::Integer && ! p->choiceValues.empty())
+            {
+                entry.minimum = std::min (p->choiceValues.front(), p->choiceValues.back());
+                entry.maximum = std::max (p->choiceValues.front(), p->choiceValues.back());
+                entry.depth = (float) (p->choiceValues.size() - 1) * 0.008f;
+                entry.modulateAsIndex = true;
+            }
+            else
+            {
+                entry.minimum *= p->scale;
+                entry.maximum *= p->scale;
+                entry.depth = std::fabs (entry.maximum - entry.minimum) * 0.008f;
+                entry.modulateAsHz = p->kind == ParameterKind::Hertz && ! p->hasFlag (ParameterFlag::LinearHertz);
+                entry.fromNormalised = p->fromNormalised;
+                entry.toNormalised = p->toNormalised;
+            }
+        }
+    }
+    destinationsBound = true;
+}
+
+void FmMonoSynth::applySlot (std::size_t slot, std::size_t n, const float* source, int list, bool centre)
+{
+    auto& s = modulationSlots[slot];
+    s.amount = buffer (slotRoutes[slot].amountId);
+    s.apply ((int) n, source, work.get(), destinationLists[(std::size_t) list], centre, 1.0f);
+}
+
+void FmMonoSynth::applyTimeRatio (std::size_t n)
+{
+    const float* ratio = buffer (FmParameterId::TimeRatio);
+    if (ratio == nullptr)
+        return;
+    const float r = ratio[0];
+
+    for (const int id : timeRatioTargets)
+    {
+        float* times = mutableBuffer (id);
+        if (times == nullptr)
+            continue;
+        float u = times[0];
+        ParameterCurves::cubeToNormalised (envelopeTimeMinimum, envelopeTimeMaximum, &u, 1);
+        u = std::clamp ((r + 1.0f) * u, 0.0f, 1.0f);
+        ParameterCurves::cubeFromNormalised (envelopeTimeMinimum, envelopeTimeMaximum, &u, 1);
+        VectorKit::fill (times, u, (int) n);
+    }
+}
+
+void FmMonoSynth::renderModulation (std::size_t n)
+{
+    const float* wheel = modWheelSource;
+    for (std::size_t slot = 8; slot < slotCount; ++slot)
+    {
+        const auto source = slotRoutes[slot].source;
+        const float* values = source == SlotSource::modWheel ? wheel
+                            : source == SlotSource::slide    ? slide.get()
+                                                             : pressure.get();
+        applySlot (slot, n, values, ModulationSource::midiControls, slot == 8);
+    }
+
+    const float* motion = motionSource;
+    if (holdMotion)
+    {
+        VectorKit::fill (heldMotion.get(), heldMotionValue, (int) n);
+        motion = heldMotion.get();
+    }
+    applySlot (6, n, motion, ModulationSource::motionSequencer, false);
+    applySlot (7, n, motion, ModulationSource::motionSequencer, false);
+
+    applyTimeRatio (n);
+
+    fillPeak (envelopeVelocity.peak.get(), envelopeVelocity.amount, n);
+    envelope.render (envelopeOutput.get(), n, inputs.gate.get(), envelopeVelocity.peak.get(), inputs.trigger.get(),
+                     envelopeSettings (FmParameterId::EnvelopeAttack));
+
+    applySlot (4, n, envelopeOutput.get(), ModulationSource::envelope, false);
+    applySlot (5, n, envelopeOutput.get(), ModulationSource::envelope, false);
+}
+
+void FmMonoSynth::renderLfo (std::size_t n, std::size_t k)
+{
+    const auto& ids = lfoIds[k];
+    if (const float* syncRate = buffer (ids.syncRate))
+        lfos[k].syncRate = syncRate[0];
+
+    LfoInputs lfoInputs;
+    lfoInputs.rate = buffer (ids.freeRate);
+    lfoInputs.syncOffset = buffer (ids.syncOffset);
+    lfos[k].render (lfoOutputs[k].get(), n, 0, lfoInputs, inputs.trigger.get());
+}
+
+void FmMonoSynth::applyLfoSlots (std::size_t n, std::size_t k)
+{
+    const int list = k == 0 ? ModulationSource::lfo1 : ModulationSource::lfo2;
+    applySlot (2 * k, n, lfoOutputs[k].get(), list, false);
+    applySlot (2 * k + 1, n, lfoOutputs[k].get(), list, false);
+}
+
+void FmMonoSynth::render (std::size_t n)
+{
+    if (! sounding)
+        return;
+
+    const int count = (int) n;
+    float* pitch = inputs.pitch.get();
+
+    fillPeak (filterVelocity.peak.get(), filterVelocity.amount, n);
+    for (std::size_t k = 0; k < 4; ++k)
+        fillPeak (operatorVelocity[k].peak.get(), operatorVelocity[k].amount, n);
+
+    if (vibratoSource != nullptr)
+        if (const float* vibrato = buffer (FmParameterId::VibratoAmount))
+            for (std::size_t i = 0; i < n; ++i)
+                pitch[i] += vibratoSource[i] * vibrato[i];
+
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        auto& op = generator.getOperator (k);
+        op.getEnvelope().render (op.getEnvelopeBuffer(), n, inputs.gate.get(), operatorVelocity[k].peak.get(),
+                                 inputs.trigger.get(), envelopeSettings (operatorAttackIds[k]));
+    }
+
+    float* modulation = filter.modulation.get();
+    filter.envelope.render (modulation, n, inputs.gate.get(), filterVelocity.peak.get(), inputs.trigger.get(),
+                            envelopeSettings (FmParameterId::FilterAttack));
+    if (const float* amount = buffer (FmParameterId::FilterEnvelope))
+    {
+        VectorKit::multiply (modulation, modulation, amount, count);
+        VectorKit::multiplyConstant (modulation, modulation, 0.97f, count);
+    }
+    else
+    {
+        VectorKit::zero (modulation, count);
+    }
+    if (const float* tracking = buffer (FmParameterId::FilterKeyboard))
+    {
+        VectorKit::subtractConstant (filter.cutoff.get(), pitch, (float) filter.keyReference, count);
+        VectorKit::multiplyAccumulate (modulation, filter.cutoff.get(), tracking, count);
+    }
+
+    VectorKit::zero (output.get(), count);
+    generator.setPitchBuffer (pitch);
+    generator.render (output.get(), n);
+
+    DriveStageParameters driveSettings;
+    setSlot (driveSettings.drive, buffer (FmParameterId::Drive), 0.0f);
+    setSlot (driveSettings.blend, buffer (FmParameterId::WaveshaperBlend), 0.0f);
+    setSlot (driveSettings.shaper.strength, buffer (FmParameterId::WaveshaperStrength), 0.0f);
+    setSlot (driveSettings.shaper.depth, buffer (FmParameterId::WaveshaperDepth), 0.0f);
+    setSlot (driveSettings.shaper.period, buffer (FmParameterId::WaveshaperPeriod), 0.0f);
+    setSlot (driveSettings.shaper.offset, buffer (FmParameterId::WaveshaperOffset), 0.0f);
+    drive.process (output.get(), n, driveSettings);
+
+    FilterStage::Settings filterSettings;
+    filterSettings.cutoff = mutableBuffer (FmParameterId::FilterCutoff);
+    filterSettings.resonance = buffer (FmParameterId::FilterResonance);
+    filter.process (output.get(), n, filterSettings);
+}
+
+void FmMonoSynth::renderToOutput (float* destination, std::size_t n, int outputChannel)
+{
+    VectorKit::copy (destination, output.get(), (int) n);
+    // On a mono output the one channel carries the whole voice, wherever it is panned.
+    if (outputChannelCount > 1)
+        volumeAndPan.panStage.apply (destination, n, outputChannel);
+    VectorKit::multiply (destination, destination, volumeAndPan.volume.get(), (int) n);
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "FilterStage.h"
+#include "MonoSynth.h"
+#include "PanStage.h"
+
+#include "../blocks/ADSR.h"
+#include "../blocks/DriveStage.h"
+#include "../blocks/FmGenerator.h"
+#include "../kernel/RandomSource.h"
+#include "../modulation/Lfo.h"
+#include "../modulation/ModulationSlot.h"
+#include "../parameters/ModulationDestination.h"
+#include "../parameters/ModulationDestinations.h"
+
+#include <array>
+
+class ParameterList;
+
+// The instrument's voice: four operators through the chosen algorithm, drive and waveshaper,
+// a filter with its own envelope, volume and pan, two LFOs, an assignable envelope and
+// fourteen modulation slots.
+class FmMonoSynth : public MonoSynth
+{
+public:
+    static constexpr std::size_t slotCount = 14;
+
+    struct VelocityAmount
+    {
+        float amount = 0.0f;   // percent
+        WorkBuffer peak;
+    };
+
+    explicit FmMonoSynth (RandomSource& random);
+
+    void setVoice (std::uint64_t index, ParameterBufferList& list) override;
+    void prepare (int channels, double rate) override;
+    void reset() override;
+    bool isSilent() const override;
+    void renderToOutput (float* output, std::size_t n, int outputChannel) override;
+    void setTransport (const HostTransport& transport, double sampleOffset) override;
+    void applyRetrigger() override;
+    bool updateActive() override;
+    void releaseEnvelopes() override;
+
+    void setOperatorMode (std::size_t operatorIndex, bool fixed) noexcept;
+
+    // Modulation, in the order the poly synth runs it each block.
+    void bindModulationDestinations();
+    void renderModulation (std::size_t n);
+    void renderLfo (std::size_t n, std::size_t k);
+    void applyLfoSlots (std::size_t n, std::size_t k);
+    void render (std::size_t n);
+
+    bool sounding = false;
+    const float* vibratoSource = nullptr;
+    const float* modWheelSource = nullptr;
+    const float* motionSource = nullptr;
+    float heldMotionValue = 0.0f;
+    WorkBuffer heldMotion;
+    std::array<Lfo, 2> lfos;
+    std::array<WorkBuffer, 2> lfoOutputs;
+    std::array<ModulationSlot, slotCount> modulationSlots {};
+    const ParameterList* parameterList = nullptr;
+    FilterStage filter;
+    DriveStage drive;
+    mutable FmGenerator generator;
+    bool holdMotion = false;
+    std::array<VelocityAmount, 4> operatorVelocity;
+    VelocityAmount filterVelocity;
+    VelocityAmount envelopeVelocity;
+    bool destinationsBound = false;
+    std::array<ModulationDestinationList, ModulationSource::count> destinationLists;
+    WorkBuffer work;
+    VolumeAndPanStage volumeAndPan;
+    KeltroDSP::ADSR envelope;
+    WorkBuffer envelopeOutput;
+    WorkBuffer output;
+
+private:
+    const float* buffer (int id) const noexcept;
+    float* mutableBuffer (int id) const noexcept;
+    void fillPeak (float* peak, float amountPercent, std::size_t n) const noexcept;
+    void applySlot (std::size_t slot, std::size_t n, const float* source, int list, bool centre);
+    void applyTimeRatio (std::size_t n);
+    ADSRParameters envelopeSettings (int attackId) const noexcept;
+    void park();
+};

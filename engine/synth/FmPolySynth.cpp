@@ -1,0 +1,260 @@
+#include "FmPolySynth.h"
+
+#include "../parameters/FmParameterIds.h"
+#include "../parameters/ParameterList.h"
+#include "../vector/VectorKit.h"
+
+#include <cmath>
+
+namespace
+{
+    int rounded (float value) noexcept
+    {
+        return std::isfinite (value) ? (int) std::round (value) : 0;
+    }
+}
+
+FmPolySynth::FmPolySynth (std::uint64_t numVoices, ParameterBufferList& list, const ParameterList& parameters,
+                          RandomSource& random)
+    : PolySynth<FmMonoSynth> (numVoices, list, random), vibratoLfo (random)
+{
+    voiceGain = 0.4f;
+    matchBySerial = 1;
+    for (auto& v : voices)
+        v->parameterList = &parameters;
+}
+
+void FmPolySynth::prepare (int channels, double rate)
+{
+    PolySynth<FmMonoSynth>::prepare (channels, rate);
+    for (auto& v : voices)
+        v->prepare (1, rate);
+    vibratoLfo.prepare (1, rate);
+    vibratoLfo.randomUpdate = false;
+}
+
+void FmPolySynth::setOutputChannelCount (int count) noexcept
+{
+    for (auto& v : voices)
+        v->outputChannelCount = count;
+}
+
+void FmPolySynth::setTransport (const HostTransport& transport, double sampleOffset)
+{
+    for (auto& v : voices)
+        v->setTransport (transport, sampleOffset);
+}
+
+const float* FmPolySynth::globalBuffer (int id) const noexcept
+{
+    return parameterBuffers->getBuffer (0, id);
+}
+
+void FmPolySynth::renderGlobalPitch (std::size_t n)
+{
+    const int count = (int) n;
+
+    LfoInputs vibratoInputs;
+    vibratoInputs.rate = globalBuffer (FmParameterId::VibratoSpeed);
+    vibratoLfo.render (vibrato.get(), n, 0, vibratoInputs, nullptr);
+
+    modWheelSmoother.startIfChanged ((std::uint64_t) (0.02 * sampleRate));
+    bool changed = false;
+    modWheel = modWheelSmoother.render (n, changed);
+
+    pitchBendSmoother.startIfChanged ((std::uint64_t) (0.045 * sampleRate));
+    VectorKit::multiplyConstant (pitchOffset.get(), pitchBendSmoother.render (n, changed), bendRange, count);
+
+    if (const float* octave = globalBuffer (FmParameterId::Octave))
+        VectorKit::multiplyConstantAccumulate (pitchOffset.get(), octave, 12.0f, count);
+    if (const float* tune = globalBuffer (FmParameterId::Tune))
+        VectorKit::add (pitchOffset.get(), pitchOffset.get(), tune, count);
+    if (const float* fine = globalBuffer (FmParameterId::Fine))
+        VectorKit::add (pitchOffset.get(), pitchOffset.get(), fine, count);
+
+    glideBuffer = globalBuffer (FmParameterId::Glide);
+}
+
+void FmPolySynth::renderVoice (FmMonoSynth& v, std::size_t n)
+{
+    v.vibratoSource = vibrato.get();
+    v.motionSource = motionBuffer;
+    v.modWheelSource = modWheel;
+    v.volumeAndPan.beginBlock (n);
+    v.renderModulation (n);
+
+    for (std::size_t k = 0; k < 2; ++k)
+    {
+        if (lfoModes[k] == Lfo::SyncMode::retriggered)
+        {
+            v.renderLfo (n, k);
+        }
+        else if (v.voiceIndex == 0)
+        {
+            v.renderLfo (n, k);
+            VectorKit::copy (sharedLfo[k].get(), v.lfoOutputs[k].get(), (int) n);
+        }
+        else
+        {
+            VectorKit::copy (v.lfoOutputs[k].get(), sharedLfo[k].get(), (int) n);
+        }
+        lfoMeter[k] = v.lfoOutputs[k][0];
+        v.applyLfoSlots (n, k);
+    }
+
+    v.render (n);
+}
+
+void FmPolySynth::process (std::size_t n)
+{
+    renderGlobalPitch (n);
+    renderChannelExpression (n);
+
+    for (auto& v : voices)
+    {
+        v->glideTime = glideBuffer;
+        v->active = v->updateActive();
+        VectorKit::zero (v->inputs.trigger.get(), (int) n);
+        if (v->active)
+        {
+            renderVoiceModulation (*v, n);
+            VectorKit::add (v->inputs.pitch.get(), v->inputs.pitch.get(), pitchOffset.get(), (int) n);
+        }
+    }
+
+    for (auto& v : voices)
+        if (v->active || v->voiceIndex == 0)
+            renderVoice (*v, n);
+}
+
+void FmPolySynth::setDiscreteParameter (int id, float value)
+{
+    const int r = rounded (value);
+
+    switch (id)
+    {
+        case FmParameterId::PitchBend:
+            bendRange = (float) r;
+            return;
+
+        case FmParameterId::Retrigger:
+            retriggerSetting = r != 0;
+            updateVoiceMode();
+            return;
+
+        case FmParameterId::VelocityFiltersLevel:
+            for (auto& v : voices)
+                v->filterVelocity.amount = value;
+            return;
+
+        case FmParameterId::VelocityModEnvLevel:
+            for (auto& v : voices)
+                v->envelopeVelocity.amount = value;
+            return;
+
+        case FmParameterId::WaveshaperState:
+            for (auto& v : voices)
+                v->drive.enabled = r != 0;
+            return;
+
+        case FmParameterId::WaveshaperAlgorithm:
+            for (auto& v : voices)
+                v->drive.waveshaper.setAlgorithm (r);
+            return;
+
+        case FmParameterId::FilterState:
+            for (auto& v : voices)
+            {
+                if (r != 0)
+                    v->filter.mainFilter.reset();
+                v->filter.enabled = r != 0;
+            }
+            return;
+
+        case FmParameterId::FilterType:
+        {
+            const int type = (r >= 1 && r <= 3) ? r : 0;
+            for (auto& v : voices)
+            {
+                v->filter.mainFilter.type = type;
+                v->filter.mainFilter.reset();
+            }
+            filterType = type;
+            return;
+        }
+
+        case FmParameterId::DoubleFilter:
+        {
+            const int sections = r == 1 ? 2 : 1;
+            for (auto& v : voices)
+            {
+                // A section coming back into use starts from silence, not from stale memory.
+                if (sections != filterSections)
+                    v->filter.mainFilter.clearSections (1);
+                v->filter.mainFilter.sections = sections;
+            }
+            filterSections = sections;
+            return;
+        }
+
+        case FmParameterId::Lfo1SyncMode:
+        case FmParameterId::Lfo2SyncMode:
+        {
+            const std::size_t k = id == FmParameterId::Lfo1SyncMode ? 0 : 1;
+            lfoModes[k] = r;
+            for (auto& v : voices)
+                v->lfos[k].syncMode = r;
+            return;
+        }
+
+        case FmParameterId::Lfo1Waveform:
+        case FmParameterId::Lfo2Waveform:
+        {
+            const std::size_t k = id == FmParameterId::Lfo1Waveform ? 0 : 1;
+            const int truncated = std::isfinite (value) ? (int) value : 0;
+            const int waveform = (truncated >= 1 && truncated <= 5) ? truncated : 0;
+            for (auto& v : voices)
+                v->lfos[k].waveform = waveform;
+            return;
+        }
+
+        default:
+            break;
+    }
+
+    struct SlotFor
+    {
+        int id;
+        std::size_t slot;
+    };
+    static constexpr SlotFor destinationSlots[] = {
+        { FmParameterId::Lfo1Destination1, 0 },     { FmParameterId::Lfo1Destination2, 1 },
+        { FmParameterId::Lfo2Destination1, 2 },     { FmParameterId::Lfo2Destination2, 3 },
+        { FmParameterId::EnvelopeDestination1, 4 }, { FmParameterId::EnvelopeDestination2, 5 },
+        { FmParameterId::MotionSeqDestination1, 6 }, { FmParameterId::MotionSeqDestination2, 7 },
+        { FmParameterId::ModWheelDestination1, 8 }, { FmParameterId::SlideDestination1, 9 },
+        { FmParameterId::PressureDestination1, 10 }, { FmParameterId::ModWheelDestination2, 11 },
+        { FmParameterId::SlideDestination2, 12 },   { FmParameterId::PressureDestination2, 13 },
+    };
+    for (const auto& entry : destinationSlots)
+        if (entry.id == id)
+        {
+            for (auto& v : voices)
+                v->modulationSlots[entry.slot].destination = (std::size_t) std::max (r, 0);
+            return;
+        }
+
+    static constexpr int modeIds[] = { FmParameterId::Operator1Mode, FmParameterId::Operator2Mode,
+                                       FmParameterId::Operator3Mode, FmParameterId::Operator4Mode };
+    static constexpr int velocityIds[] = { FmParameterId::Operator1Velocity, FmParameterId::Operator2Velocity,
+                                           FmParameterId::Operator3Velocity, FmParameterId::Operator4Velocity };
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        if (id == modeIds[k])
+            for (auto& v : voices)
+                v->setOperatorMode (k, r != 0);
+        if (id == velocityIds[k])
+            for (auto& v : voices)
+                v->operatorVelocity[k].amount = value;
+    }
+}

@@ -1,0 +1,24 @@
+#include "MonoSynth.h"
+
+MonoSynth::MonoSynth()
+{
+    lastNote.note = 60;
+    lastNote.velocity = 0;
+}
+
+void MonoSynth::setVoice (std::uint64_t index, ParameterBufferList& list)
+{
+    voiceIndex = index;
+    parameterBuffers = &list;
+}
+
+void MonoSynth::releaseLastNote() noexcept
+{
+    if (lastNote.velocity == 0)
+        return;
+    lastNote.velocity = 0;
+    // The release belongs to the current block: the note-on's own offset may lie in a block
+    // long gone, and waiting for it would hold the note that many samples too long.
+    lastNote.startOffset = 0;
+    pendingNotes.push (lastNote);
+}

@@ -1,0 +1,417 @@
+#pragma once
+
+#include "MonoSynth.h"
+
+#include "../blocks/ProcessBlock.h"
+#include "../blocks/WorkBuffer.h"
+#include "../kernel/ChannelExpressionBank.h"
+#include "../kernel/LinearRamp.h"
+#include "../kernel/NotesState.h"
+#include "../kernel/ParameterBufferList.h"
+#include "../vector/VectorKit.h"
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The voice manager: decides which voice plays which held note (poly, mono, stealing) and
+// builds every voice's note inputs sample-accurately. Nothing here allocates after construction.
+template <typename Voice>
+class PolySynth : public ProcessBlock
+{
+public:
+    static constexpr std::size_t maxVoices = 16;
+
+    template <typename... VoiceArguments>
+    PolySynth (std::uint64_t numVoices, ParameterBufferList& list, VoiceArguments&... voiceArguments)
+        : voiceCount (std::min<std::uint64_t> (numVoices, maxVoices)), parameterBuffers (&list)
+    {
+        for (std::uint64_t i = 0; i < voiceCount; ++i)
+        {
+            voices.push_back (std::make_unique<Voice> (voiceArguments...));
+            voices.back()->setVoice (i, list);
+        }
+    }
+
+    void prepare (int channels, double rate) override
+    {
+        ProcessBlock::prepare (channels, rate);
+        expression.setSampleRate (rate);
+    }
+
+    void reset() override
+    {
+        for (auto& v : voices)
+            v->reset();
+    }
+
+    virtual void setTransport (const HostTransport&, double) {}
+    virtual void process (std::size_t n) { renderVoiceInputs (n); }
+
+    void distributeNotes (NotesState& notes);
+    void updateVoiceMode();
+
+    Voice& voice (std::size_t i) noexcept { return *voices[i]; }
+    const Voice* getDisplayedVoice() const noexcept { return displayedVoice; }
+
+    LinearRamp modWheelSmoother { 0.0f };
+    LinearRamp pitchBendSmoother { 0.0f };
+    ChannelExpressionBank expression;
+    std::uint64_t voiceCount;
+    bool retriggerSetting = false;
+    float bendRange = 2.0f;
+    WorkBuffer pitchOffset;
+    WorkBuffer mixBuffer;
+    const float* modWheel = nullptr;
+    ParameterBufferList* parameterBuffers;
+    bool poly = true;
+    std::vector<std::unique_ptr<Voice>> voices;
+    Voice* displayedVoice = nullptr;
+    float voiceGain = 0.501f;
+    const float* glideBuffer = nullptr;
+    int matchBySerial = 0;
+
+protected:
+    // Renders every channel's pressure, slide and bend once per block. Voices copy from these,
+    // so the smoothing time does not depend on how many voices share a channel.
+    void renderChannelExpression (std::size_t n);
+
+    // Gate, velocity, trigger, pitch (glide and channel bend) and expression of one voice.
+    void renderVoiceModulation (Voice& v, std::size_t n);
+
+    void renderVoiceInputs (std::size_t n)
+    {
+        renderChannelExpression (n);
+        for (auto& v : voices)
+        {
+            v->glideTime = glideBuffer;
+            v->active = v->updateActive();
+            VectorKit::zero (v->inputs.trigger.get(), (int) n);
+            if (v->active)
+                renderVoiceModulation (*v, n);
+        }
+    }
+
+private:
+    struct Change
+    {
+        std::size_t position;
+        float value;
+    };
+
+    void handList (Voice& v, const NotesState& notes, int note);
+    void relieve (Voice& v, NotesState& notes);
+    void glideSegment (Voice& v, std::size_t a, std::size_t b);
+    static void fillWithChanges (float* buffer, std::size_t n, float& current, const Change* changes, std::size_t count);
+    void copyExpression (Voice& v, int channel, std::size_t from, std::size_t n);
+
+    // Per MIDI channel: pitch bend, pressure, slide.
+    static constexpr std::array<int, 3> expressionRamps { ChannelExpressionBank::pitchBendRamp,
+                                                          ChannelExpressionBank::pressureRamp,
+                                                          ChannelExpressionBank::slideRamp };
+    std::array<std::array<WorkBuffer, 3>, ChannelExpressionBank::numChannels> channelExpression;
+    std::array<Change, PendingNotes::capacity> gateChanges {};
+    std::array<Change, PendingNotes::capacity> velocityChanges {};
+};
+
+// The records of one note number, in order, without copying them.
+class NoteRecords
+{
+public:
+    NoteRecords (const std::vector<HeldNote>& records, int noteNumber) : all (records), note (noteNumber) {}
+
+    class Iterator
+    {
+    public:
+        Iterator (const std::vector<HeldNote>& r, std::size_t i, int n) : records (r), index (i), note (n) { skip(); }
+        const HeldNote& operator*() const { return records[index]; }
+        Iterator& operator++()
+        {
+            ++index;
+            skip();
+            return *this;
+        }
+        bool operator!= (const Iterator& other) const { return index != other.index; }
+
+    private:
+        void skip()
+        {
+            while (index < records.size() && records[index].note != note)
+                ++index;
+        }
+        const std::vector<HeldNote>& records;
+        std::size_t index;
+        int note;
+    };
+
+    Iterator begin() const { return { all, 0, note }; }
+    Iterator end() const { return { all, all.size(), note }; }
+    bool containsSerial (std::uint64_t serial) const
+    {
+        for (const auto& r : all)
+            if (r.note == note && r.serial == serial && serial != 0)
+                return true;
+        return false;
+    }
+
+    const HeldNote* first() const
+    {
+        for (const auto& r : all)
+            if (r.note == note)
+                return &r;
+        return nullptr;
+    }
+
+private:
+    const std::vector<HeldNote>& all;
+    int note;
+};
+
+template <typename Voice>
+void PolySynth<Voice>::handList (Voice& v, const NotesState& notes, int note)
+{
+    v.appendNoteEvents (NoteRecords (notes.heldNotes, note));
+}
+
+template <typename Voice>
+void PolySynth<Voice>::relieve (Voice& v, NotesState& notes)
+{
+    v.releaseEnvelopes();
+    if (! v.lastNoteIsOn())
+        return;
+    // Only the voice's own record is dropped: a voice in its release tail no longer owns its
+    // note, and the same key may be held again elsewhere.
+    const HeldNote released = v.lastNote;
+    v.releaseLastNote();
+    notes.noteOff (released.note, true, released.channel);
+}
+
+template <typename Voice>
+void PolySynth<Voice>::distributeNotes (NotesState& notes)
+{
+    if (! notes.changed)
+        return;
+
+    if (poly)
+    {
+        std::bitset<maxVoices> busy;
+
+        for (const int m : notes.heldNoteNumbers)
+        {
+            const NoteRecords list (notes.heldNotes, m);
+            const HeldNote* firstRecord = list.first();
+            if (firstRecord == nullptr)
+                continue;
+
+            Voice* chosen = nullptr;
+            std::size_t chosenIndex = 0;
+
+            // A voice takes at most one note list per pass. A voice that started any record of
+            // the list keeps it: its last serial is that of the newest record it started, which
+            // is not the first one once a key is held on two channels or pressed again.
+            for (std::size_t i = 0; i < voiceCount && chosen == nullptr; ++i)
+            {
+                auto& v = *voices[i];
+                const bool matches = matchBySerial == 1 ? list.containsSerial (v.lastSerial) : v.lastNote.note == m;
+                if (matches && ! busy.test (i))
+                {
+                    chosen = &v;
+                    chosenIndex = i;
+                }
+            }
+
+            for (std::size_t i = 0; i < voiceCount && chosen == nullptr; ++i)
+                if (! busy.test (i) && voices[i]->isSilent())
+                {
+                    chosen = voices[i].get();
+                    chosenIndex = i;
+                }
+
+            for (std::size_t i = voiceCount; i-- > 0 && chosen == nullptr;)
+                if (! busy.test (i))
+                {
+                    chosen = voices[i].get();
+                    chosenIndex = i;
+                }
+
+            if (chosen != nullptr)
+            {
+                handList (*chosen, notes, m);
+                busy.set (chosenIndex);
+            }
+        }
+
+        std::size_t sounding = 0;
+        Voice* oldest = nullptr;
+        for (std::size_t i = 0; i < voiceCount; ++i)
+        {
+            auto& v = *voices[i];
+            if (v.isSilent())
+                continue;
+            ++sounding;
+            if (oldest == nullptr || v.lastSerial < oldest->lastSerial)
+                oldest = &v;
+        }
+
+        if (oldest != nullptr && sounding + 3 >= voiceCount)
+            relieve (*oldest, notes);
+
+        for (std::size_t i = 0; i < voiceCount; ++i)
+            if (! busy.test (i))
+                voices[i]->releaseLastNote();
+    }
+    else if (! voices.empty())
+    {
+        auto& v = *voices[0];
+        if (notes.heldNotes.empty())
+        {
+            HeldNote off;
+            off.note = notes.lastNote;
+            off.velocity = 0;
+            off.channel = notes.lastChannel;
+            off.keyPosition = 0.0f;
+            off.startOffset = 0;
+            off.serial = 0;
+            const std::array<HeldNote, 1> single { off };
+            v.appendNoteEvents (single);
+        }
+        else
+        {
+            handList (v, notes, notes.heldNotes.back().note);
+        }
+    }
+
+    Voice* newest = nullptr;
+    for (auto& v : voices)
+        if (v->lastNoteIsOn() && (newest == nullptr || v->lastNote.serial > newest->lastNote.serial))
+            newest = v.get();
+
+    if (newest != nullptr)
+    {
+        for (auto& v : voices)
+            v->displayed = false;
+        newest->displayed = true;
+        displayedVoice = newest;
+        parameterBuffers->displayVoice = newest->voiceIndex;
+    }
+
+    notes.applyPendingReleases();
+}
+
+template <typename Voice>
+void PolySynth<Voice>::updateVoiceMode()
+{
+    for (auto& v : voices)
+    {
+        v->retrigger = retriggerSetting && ! poly;
+        v->applyRetrigger();
+    }
+}
+
+template <typename Voice>
+void PolySynth<Voice>::renderChannelExpression (std::size_t n)
+{
+    const auto lengthFor = [this] (double seconds) { return (std::uint64_t) (seconds * sampleRate); };
+    const std::array<std::uint64_t, 3> lengths { lengthFor (0.0125), lengthFor (0.08), lengthFor (0.0245) };
+
+    for (int c = 0; c < ChannelExpressionBank::numChannels; ++c)
+    {
+        for (std::size_t k = 0; k < expressionRamps.size(); ++k)
+        {
+            auto& ramp = expression.getRamp (c, expressionRamps[k]);
+            ramp.startIfChanged (lengths[k]);
+            bool changed = false;
+            const float* values = ramp.render (n, changed);
+            VectorKit::copy (channelExpression[(std::size_t) c][k].get(), values, (int) n);
+        }
+    }
+}
+
+template <typename Voice>
+void PolySynth<Voice>::copyExpression (Voice& v, int channel, std::size_t from, std::size_t n)
+{
+    const auto c = (std::size_t) std::clamp (channel, 0, ChannelExpressionBank::numChannels - 1);
+    const int count = (int) (n - from);
+    VectorKit::copy (v.pitchBend.get() + from, channelExpression[c][0].get() + from, count);
+    VectorKit::copy (v.pressure.get() + from, channelExpression[c][1].get() + from, count);
+    VectorKit::copy (v.slide.get() + from, channelExpression[c][2].get() + from, count);
+}
+
+template <typename Voice>
+void PolySynth<Voice>::glideSegment (Voice& v, std::size_t a, std::size_t b)
+{
+    if (b <= a)
+        return;
+    std::uint64_t length = 0;
+    if (v.glideEnabled && v.glideTime != nullptr)
+        length = (std::uint64_t) std::max (0.0, (double) v.glideTime[0] * sampleRate * 0.001);
+    v.glide.startIfChanged (length);
+    bool changed = false;
+    const float* values = v.glide.render (b - a, changed);
+    VectorKit::add (v.inputs.pitch.get() + a, values, v.pitchBend.get() + a, (int) (b - a));
+}
+
+template <typename Voice>
+void PolySynth<Voice>::fillWithChanges (float* buffer, std::size_t n, float& current, const Change* changes, std::size_t count)
+{
+    VectorKit::fill (buffer, current, (int) n);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        VectorKit::fill (buffer + changes[i].position, changes[i].value, (int) (n - changes[i].position));
+        current = changes[i].value;
+    }
+}
+
+template <typename Voice>
+void PolySynth<Voice>::renderVoiceModulation (Voice& v, std::size_t n)
+{
+    copyExpression (v, v.channel, 0, n);
+
+    std::size_t prev = 0;
+    std::size_t taken = 0;
+    std::size_t changeCount = 0;
+
+    for (; taken < v.pendingNotes.size(); ++taken)
+    {
+        auto& record = v.pendingNotes[taken];
+        const float level = record.velocity != 0 ? (float) record.velocity / 127.0f : v.lastVelocityLevel;
+        const auto o = (std::size_t) std::max (record.startOffset, 0);
+
+        if (o >= n)
+        {
+            for (std::size_t i = taken; i < v.pendingNotes.size(); ++i)
+                v.pendingNotes[i].startOffset -= (int) n;
+            break;
+        }
+
+        copyExpression (v, record.channel, o, n);
+        v.channel = record.channel;
+
+        if (record.velocity != 0 && record.serial != v.lastSerial)
+        {
+            v.inputs.trigger[o] = 1.0f;
+            v.lastSerial = record.serial;
+        }
+
+        gateChanges[changeCount] = { o, record.velocity != 0 ? 1.0f : 0.0f };
+        velocityChanges[changeCount] = { o, level };
+        ++changeCount;
+
+        glideSegment (v, prev, o);
+
+        if (v.glide.getRequested() != (float) record.note)
+            v.glide.publish ((float) record.note);
+
+        v.lastVelocityLevel = level;
+        prev = o;
+    }
+
+    v.pendingNotes.removeFront (taken);
+    glideSegment (v, prev, n);
+
+    fillWithChanges (v.inputs.gate.get(), n, v.inputs.gateValue, gateChanges.data(), changeCount);
+    fillWithChanges (v.inputs.velocity.get(), n, v.inputs.velocityValue, velocityChanges.data(), changeCount);
+}

@@ -1,0 +1,249 @@
+#include "support/KernelHarness.h"
+
+#include "engine/parameters/ModulationDestinations.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace
+{
+    using namespace FmParameterId;
+
+    // Only operator 1 sounds: a plain sine at the note's pitch.
+    void soloFirstOperator (KernelHarness& h)
+    {
+        h.set (Operator2Volume, -90.0f);
+        h.set (Operator3Volume, -90.0f);
+        h.set (Operator4Volume, -90.0f);
+    }
+
+    std::size_t destinationIndex (int source, const std::string& name)
+    {
+        const auto& entries = getModulationDestinations (source).entries;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].name == name)
+                return i;
+        return 0;
+    }
+}
+
+TEST (FmKernel, ANoteSoundsAtItsPitchAndFallsSilentAfterTheRelease)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        KernelHarness h (rate);
+        soloFirstOperator (h);
+        h.set (Operator1AmpRelease, 50.0f);
+        h.render (1024);
+        h.noteOn (69);
+        h.render ((int) rate);
+        h.noteOff (69);
+        h.render ((int) rate / 2);
+
+        const auto second = (std::size_t) rate;
+        EXPECT_NEAR (h.frequency (0, second / 4, second), 440.0, 0.05) << rate;
+        EXPECT_GT (h.peak (0, 1024, second), 0.1f);
+        EXPECT_EQ (h.peak (0, 0, 1024), 0.0f);
+        // 50 ms of release, then the voice parks and renders exact silence.
+        EXPECT_EQ (h.peak (0, second + 1024 + (std::size_t) (rate * 0.1), h.length()), 0.0f) << rate;
+    }
+}
+
+TEST (FmKernel, PublishedPeakIsTheLevelThatLeavesTheKernel)
+{
+    KernelHarness h;
+    soloFirstOperator (h);
+    h.noteOn (60);
+    h.render (48000);
+    const float measured = h.peak (0, h.length() - 1024, h.length());
+    const float published = h.kernel.readDisplayValue (Peak, 0);
+    EXPECT_NEAR (published, 20.0f * std::log10 (measured) + 100.0f, 0.01f);
+}
+
+TEST (FmKernel, MonoOutputIgnoresPan)
+{
+    KernelHarness stereo (48000.0, 2), mono (48000.0, 1);
+    for (auto* h : { &stereo, &mono })
+    {
+        soloFirstOperator (*h);
+        // The modulation wheel pans the voice hard right.
+        h->set (ModWheelDestination1, (float) destinationIndex (ModulationSource::midiControls, "Pan"));
+        h->set (ModWheelAmount1, 100.0f);
+        h->midi (0xb0, 1, 127);
+        h->noteOn (60);
+        h->render (24000);
+    }
+    EXPECT_LT (stereo.peak (0, 12000, 24000), 0.05f);
+    EXPECT_GT (stereo.peak (1, 12000, 24000), 0.1f);
+    EXPECT_NEAR (mono.peak (0, 12000, 24000), stereo.peak (1, 12000, 24000), 0.01f);
+}
+
+TEST (FmKernel, ModulationNeverBuildsUpAcrossBlocksOrVoices)
+{
+    KernelHarness h;
+    // The wheel drives a motion-sequencer amount, which every voice modulates on its own copy.
+    h.set (ModWheelDestination1, (float) destinationIndex (ModulationSource::midiControls, "MotionSeqAmount1"));
+    h.set (ModWheelAmount1, 50.0f);
+    h.midi (0xb0, 1, 100);
+    for (int note : { 60, 64, 67 })
+        h.noteOn (note);
+
+    auto& buffers = h.kernel.getBufferList();
+    h.render (256 * 10);
+    const float early = buffers.getBuffer (0, MotionSeqAmount1)[0];
+    h.render (256 * 50);
+    EXPECT_FLOAT_EQ (buffers.getBuffer (0, MotionSeqAmount1)[0], early);
+    EXPECT_FLOAT_EQ (buffers.getBuffer (1, MotionSeqAmount1)[0], early);
+    EXPECT_NE (early, h.kernel.getParameterValue (MotionSeqAmount1));
+}
+
+TEST (FmKernel, SwitchingPolyModeReleasesEveryVoiceButTheFirst)
+{
+    KernelHarness h;
+    h.render (256);
+    for (int note : { 60, 64, 67 })
+        h.noteOn (note);
+    h.render (256);
+
+    auto& voices = h.kernel.getPolySynth().voices;
+    int sounding = 0;
+    for (auto& v : voices)
+        sounding += v->lastNoteIsOn() ? 1 : 0;
+    ASSERT_EQ (sounding, 3);
+
+    h.set (PolyMode, 0.0f);
+    h.render (256);
+    EXPECT_TRUE (voices[0]->lastNoteIsOn());
+    for (std::size_t i = 1; i < voices.size(); ++i)
+        EXPECT_FALSE (voices[i]->lastNoteIsOn()) << i;
+
+    // Back in poly mode the keys still held get voices again; the first voice keeps its note.
+    const int firstNote = voices[0]->lastNote.note;
+    h.set (PolyMode, 1.0f);
+    h.render (256);
+    EXPECT_EQ (voices[0]->lastNote.note, firstNote);
+    sounding = 0;
+    for (auto& v : voices)
+        sounding += v->lastNoteIsOn() ? 1 : 0;
+    EXPECT_EQ (sounding, 3);
+}
+
+TEST (FmKernel, MotionSequencerStepsMapToBipolarValues)
+{
+    KernelHarness h;
+    h.set (MotionSeqStep05, 0.75f);
+    h.set (MotionSeqStep06, 0.0f);
+    h.set (MotionSeqStep07, 1.0f);
+    h.render (64);
+    const auto& steps = h.kernel.getMotionStage().sequencer.steps;
+    EXPECT_FLOAT_EQ (steps[4], 0.5f);
+    EXPECT_FLOAT_EQ (steps[5], -1.0f);
+    EXPECT_FLOAT_EQ (steps[6], 1.0f);
+}
+
+TEST (FmKernel, RandomPatchesFollowTheirRulesAndRanges)
+{
+    KernelHarness h;
+    const auto* list = h.kernel.getParameterList();
+    const auto exclusions = list->getRandomiseExclusions();
+
+    for (std::uint32_t seed = 1; seed <= 300; ++seed)
+    {
+        h.kernel.getRandom().setSeed (seed);
+        const auto patch = h.kernel.randomiseParameters();
+        std::vector<std::optional<float>> values ((std::size_t) list->size());
+        for (const auto& [p, value] : patch)
+        {
+            values[(std::size_t) p->id] = value;
+            EXPECT_TRUE (std::isfinite (value)) << p->name;
+            EXPECT_GE (value, p->minimum) << p->name << " seed " << seed;
+            EXPECT_LE (value, p->maximum) << p->name << " seed " << seed;
+            EXPECT_EQ (std::find (exclusions.begin(), exclusions.end(), p->id), exclusions.end()) << p->name;
+            if (p->kind == ParameterKind::OnOff)
+                EXPECT_TRUE (value == 0.0f || value == 1.0f) << p->name;
+        }
+
+        const auto v = [&values] (int id) { return *values[(std::size_t) id]; };
+        EXPECT_GE (v (ArpeggiatorGate), 50.0f);
+        for (int id : { Operator1Mode, Operator2Mode, Operator3Mode, WaveshaperOffset, DoubleFilter })
+            EXPECT_EQ (v (id), 0.0f);
+        EXPECT_NE (v (WaveshaperAlgorithm), 5.0f);
+        EXPECT_NE (v (WaveshaperAlgorithm), 7.0f);
+        EXPECT_TRUE (v (FilterType) == 0.0f || v (FilterType) == 1.0f);
+        // The cutoff follows the filter type drawn in the same patch.
+        if (v (FilterType) == 0.0f)
+            EXPECT_GE (v (FilterCutoff), 1500.0f);
+        else
+            EXPECT_LE (v (FilterCutoff), 300.0f);
+        if (v (ArpeggiatorState) == 1.0f)
+            EXPECT_LE (v (Operator1AmpAttack), std::max (v (ArpeggiatorFreeRate) * 0.5f, 2.0f));
+        EXPECT_LE (v (Operator1Coarse), 5.0f);
+    }
+}
+
+TEST (FmKernel, CutoffStaysInsideItsLimitsUnderExtremeTrackingAndEnvelopes)
+{
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        KernelHarness h (rate);
+        h.set (FilterState, 1.0f);
+        h.set (FilterKeyboard, 100.0f);
+        h.set (FilterEnvelope, 100.0f);
+        h.set (FilterCutoff, 20000.0f);
+        h.set (FilterResonance, 12.0f);
+        h.noteOn (127);
+        h.noteOn (0);
+        h.render ((int) rate / 2);
+        for (const float x : h.output[0])
+            ASSERT_TRUE (std::isfinite (x));
+
+        const float top = 17.31234f * std::log (0.1223122f * (float) (rate * 0.5 * 0.97));
+        const float cutoffNote = h.kernel.getBufferList().getBuffer (h.kernel.getBufferList().displayVoice, FilterCutoff)[0];
+        EXPECT_GT (cutoffNote, top) << "the display shows the unlimited modulated cutoff";
+        EXPECT_TRUE (std::isfinite (cutoffNote));
+    }
+}
+
+TEST (FmKernel, StaysFiniteUnderRandomAutomationAndMidi)
+{
+    KernelHarness h (44100.0, 2, 9);
+    std::mt19937 rng (1234);
+    const auto* list = h.kernel.getParameterList();
+    const auto& params = list->hostParameters;
+
+    // About three minutes of audio in blocks of random length, every parameter moving.
+    for (int block = 0; block < 4000; ++block)
+    {
+        for (int k = 0; k < 8; ++k)
+        {
+            const auto* p = params[rng() % params.size()];
+            const float u = (float) (rng() % 10001) / 10000.0f;
+            h.set (p->id, p->minimum + u * (p->maximum - p->minimum));
+        }
+        switch (rng() % 6)
+        {
+            case 0: h.noteOn (24 + (int) (rng() % 80), 1 + (int) (rng() % 127), (int) (rng() % 4)); break;
+            case 1: h.noteOff (24 + (int) (rng() % 80), (int) (rng() % 4)); break;
+            case 2: h.midi ((std::uint8_t) (0xe0 | (rng() % 4)), (std::uint8_t) (rng() % 128), (std::uint8_t) (rng() % 128)); break;
+            case 3: h.midi ((std::uint8_t) (0xb0 | (rng() % 4)), (std::uint8_t) (rng() % 2 == 0 ? 1 : 64), (std::uint8_t) (rng() % 128)); break;
+            case 4: h.midi ((std::uint8_t) (0xd0 | (rng() % 4)), (std::uint8_t) (rng() % 128), 0); break;
+            default: break;
+        }
+        if (block % 500 == 0)
+            h.kernel.randomiseParameters();
+
+        const int n = 1 + (int) (rng() % 2048);
+        const auto start = h.length();
+        h.render (n, n);
+        for (std::size_t c = 0; c < 2; ++c)
+            for (std::size_t i = start; i < h.length(); ++i)
+            {
+                const float x = h.output[c][i];
+                ASSERT_TRUE (std::isfinite (x)) << "block " << block;
+                ASSERT_TRUE (x == 0.0f || std::fabs (x) >= 1.17549435e-38f) << "subnormal in block " << block;
+            }
+        for (auto& channel : h.output)
+            channel.clear();
+    }
+}
