@@ -7,10 +7,73 @@
 #include <limits>
 #include <new>
 
-// Plain loops written so that the compiler vectorises them at -O2/-O3. Transcendental
-// functions call the C library, which keeps results identical to the scalar reference.
+#include <xsimd/xsimd.hpp>
+
+// Plain loops written so that the compiler vectorises them at -O2/-O3. The transcendental
+// functions the blocks spend most time in (exp, sin, cos, tanh) run on xsimd's polynomial
+// kernels, several times the C library's speed and within 2 ulps of it (exp 3 just below
+// overflow); the others call the C library. pow stays there: xsimd's is slower, less
+// accurate and wrong at 0 and infinity.
 namespace VectorKit
 {
+    namespace
+    {
+        using Batch = xsimd::batch<float>;
+        constexpr int batchSize = (int) Batch::size;
+
+        // The tail goes through the same kernel in a padded batch, so an element's result
+        // never depends on where it sits in the buffer.
+        template <typename Kernel>
+        inline void mapBatches (float* dst, const float* src, int n, Kernel kernel) noexcept
+        {
+            int i = 0;
+            for (; i + batchSize <= n; i += batchSize)
+                kernel (Batch::load_unaligned (src + i)).store_unaligned (dst + i);
+
+            if (i < n)
+            {
+                alignas (64) float tail[batchSize] = {};
+                std::copy (src + i, src + n, tail);
+                kernel (Batch::load_aligned (tail)).store_aligned (tail);
+                std::copy (tail, tail + (n - i), dst + i);
+            }
+        }
+
+        inline float toNormalFloat (double y) noexcept
+        {
+            const auto out = (float) y;
+            return std::fabs (out) < std::numeric_limits<float>::min() ? 0.0f : out;
+        }
+    }
+
+    void exp (float* dst, const float* src, int n) noexcept
+    {
+        // The kernel overflows a little before the float range ends (at about 88.38 instead
+        // of 88.72); above 88 it squares exp (x / 2), which stays within 3 ulps.
+        mapBatches (dst, src, n,
+                    [] (const Batch& x)
+                    {
+                        const auto large = x > Batch (88.0f);
+                        const auto y = xsimd::exp (xsimd::select (large, x * Batch (0.5f), x));
+                        return xsimd::select (large, y * y, y);
+                    });
+    }
+
+    void sin (float* dst, const float* src, int n) noexcept
+    {
+        mapBatches (dst, src, n, [] (const Batch& x) { return xsimd::sin (x); });
+    }
+
+    void cos (float* dst, const float* src, int n) noexcept
+    {
+        mapBatches (dst, src, n, [] (const Batch& x) { return xsimd::cos (x); });
+    }
+
+    void tanh (float* dst, const float* src, int n) noexcept
+    {
+        mapBatches (dst, src, n, [] (const Batch& x) { return xsimd::tanh (x); });
+    }
+
     void init() noexcept {}
 
     void fill (float* dst, float value, int n) noexcept
@@ -101,12 +164,8 @@ namespace VectorKit
     ILVEX_UNARY_OP (abs, std::fabs (src[i]))
     ILVEX_UNARY_OP (square, src[i] * src[i])
     ILVEX_UNARY_OP (sqrt, std::sqrt (src[i]))
-    ILVEX_UNARY_OP (exp, std::exp (src[i]))
     ILVEX_UNARY_OP (ln, std::log (src[i]))
     ILVEX_UNARY_OP (log10, std::log10 (src[i]))
-    ILVEX_UNARY_OP (sin, std::sin (src[i]))
-    ILVEX_UNARY_OP (cos, std::cos (src[i]))
-    ILVEX_UNARY_OP (tanh, std::tanh (src[i]))
     ILVEX_UNARY_OP (atan, std::atan (src[i]))
     ILVEX_UNARY_OP (trunc, std::trunc (src[i]))
     ILVEX_UNARY_OP (round, std::round (src[i]))
@@ -191,23 +250,66 @@ namespace VectorKit
 
     void biquad (float* dst, const float* src, int n, const BiquadTaps& taps, BiquadState& state) noexcept
     {
+        if (n <= 0)
+            return;
+
         const double b0 = taps.b0, b1 = taps.b1, b2 = taps.b2, a1 = taps.a1, a2 = taps.a2;
-        double s1 = state.s1, s2 = state.s2;
-        constexpr float smallestNormal = std::numeric_limits<float>::min();
 
-        for (int i = 0; i < n; ++i)
+        // The first two outputs still draw on the delay values the previous call left.
+        const double x0 = src[0];
+        const double y0 = b0 * x0 + state.s1;
+        dst[0] = toNormalFloat (y0);
+
+        double s1 = 0.0, s2 = 0.0;
+        if (n == 1)
         {
-            const double x = src[i];
-            const double y = b0 * x + s1;
-            s1 = b1 * x - a1 * y + s2;
-            s2 = b2 * x - a2 * y;
+            s1 = b1 * x0 - a1 * y0 + state.s2;
+            s2 = b2 * x0 - a2 * y0;
+        }
+        else
+        {
+            const double x1 = src[1];
+            const double y1 = b0 * x1 + b1 * x0 - a1 * y0 + state.s2;
+            dst[1] = toNormalFloat (y1);
 
-            const auto out = (float) y;
-            dst[i] = std::fabs (out) < smallestNormal ? 0.0f : out;
+            // From there on the same section in direct form I, two samples a step: the second
+            // is written in terms of the outputs before the first, so the recursion through
+            // earlier outputs is one multiply and add per pair instead of two per sample.
+            const double c1 = a1 * a1 - a2, c2 = a1 * a2;
+            double xPrevious = x1, xOlder = x0, yPrevious = y1, yOlder = y0;
+            int i = 2;
+            for (; i + 1 < n; i += 2)
+            {
+                const double xa = src[i], xb = src[i + 1];
+                const double feedForwardA = b0 * xa + b1 * xPrevious + b2 * xOlder;
+                const double feedForwardB = b0 * xb + b1 * xa + b2 * xPrevious;
+                const double ya = (feedForwardA - a2 * yOlder) - a1 * yPrevious;
+                const double yb = ((feedForwardB - a1 * feedForwardA) + c2 * yOlder) + c1 * yPrevious;
+                xOlder = xa;
+                xPrevious = xb;
+                yOlder = ya;
+                yPrevious = yb;
+                dst[i] = toNormalFloat (ya);
+                dst[i + 1] = toNormalFloat (yb);
+            }
+
+            if (i < n)
+            {
+                const double x = src[i];
+                const double y = (b0 * x + b1 * xPrevious + b2 * xOlder - a2 * yOlder) - a1 * yPrevious;
+                xOlder = xPrevious;
+                xPrevious = x;
+                yOlder = yPrevious;
+                yPrevious = y;
+                dst[i] = toNormalFloat (y);
+            }
+
+            s1 = b1 * xPrevious - a1 * yPrevious + (b2 * xOlder - a2 * yOlder);
+            s2 = b2 * xPrevious - a2 * yPrevious;
         }
 
         // About -600 dB: nothing audible is lost, and a decaying tail ends instead of
-        // creeping through the subnormal range.
+        // creeping towards the subnormal range.
         constexpr double silence = 1.0e-30;
         state.s1 = std::fabs (s1) < silence ? 0.0 : s1;
         state.s2 = std::fabs (s2) < silence ? 0.0 : s2;

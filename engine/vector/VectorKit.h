@@ -54,6 +54,8 @@ namespace VectorKit
     void thresholdLessThan (float* dst, const float* src, float level, float value, int n) noexcept;
     void thresholdGreaterThan (float* dst, const float* src, float level, float value, int n) noexcept;
 
+    // exp, sin, cos and tanh agree with the C library within 2 ulps (exp within 3 above 88,
+    // and 0 where the C library's result would be subnormal); the others match it exactly.
     void exp (float* dst, const float* src, int n) noexcept;
     void ln (float* dst, const float* src, int n) noexcept;     // <= 0 gives -inf or NaN, as std::log
     void log10 (float* dst, const float* src, int n) noexcept;
@@ -68,11 +70,12 @@ namespace VectorKit
     void round (float* dst, const float* src, int n) noexcept; // halves away from zero
     void frac (float* dst, const float* src, int n) noexcept;  // src - trunc(src), keeps the sign
 
-    // One second-order IIR section in transposed direct form II, run in double precision:
-    //   y = b0 x + s1,   s1 <- b1 x - a1 y + s2,   s2 <- b2 x - a2 y
-    // The two delay values carry over from call to call, also when the taps change. Outputs
-    // below the smallest normal float come out as 0 and delay values that have decayed far
-    // below hearing are cleared, so a section falling silent never produces subnormals.
+    // One second-order IIR section, y = b0 x + b1 x[-1] + b2 x[-2] - a1 y[-1] - a2 y[-2], run in
+    // double precision. Between calls it keeps the two delay values of the transposed direct
+    // form II (s1 = b1 x - a1 y + s2, s2 = b2 x - a2 y), which carry over to new taps without
+    // a jump. Outputs below the smallest normal float come out as 0 and delay values that have
+    // decayed far below hearing are cleared, so a section falling silent never produces
+    // subnormals. dst may be src.
     struct BiquadTaps
     {
         float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
