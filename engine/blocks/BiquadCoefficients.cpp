@@ -24,7 +24,7 @@ namespace
     }
 
     // A low-pass passes DC, where 1 + a1 + a2 is its whole denominator: what rounding a2 left
-    // there is made up by scaling the (small, exactly representable) numerator, so that a
+    // there is made up by scaling the numerator, whose small terms round with little error, so a
     // low-pass tuned far down at a high rate still passes DC at unity.
     void storeLowPass (BiquadCoefficients& r, double n, double kk, double kq) noexcept
     {
