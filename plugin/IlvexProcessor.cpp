@@ -1,15 +1,147 @@
 #include "IlvexProcessor.h"
 
 #include "../engine/kernel/FmDSPKernel.h"
+#include "../presets/PresetParser.h"
+#include "FactoryLibrary.h"
 
-IlvexProcessor::IlvexProcessor()
-    : InstrumentProcessor (std::make_unique<FmDSPKernel>(),
-                           BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+#include <cmath>
+
+namespace
 {
+    std::unique_ptr<PresetManager> makePresetManager (const juce::File& documentsFolder)
+    {
+        return std::make_unique<PresetManager> ("ilvps", FactoryLibrary::archiveData(), FactoryLibrary::archiveSize(),
+                                                FactoryLibrary::defaultPresetName(),
+                                                std::make_unique<PresetParser>(), documentsFolder);
+    }
+}
+
+IlvexProcessor::IlvexProcessor() : IlvexProcessor (Locations {})
+{
+}
+
+IlvexProcessor::IlvexProcessor (const Locations& locations)
+    : InstrumentProcessor (std::make_unique<FmDSPKernel>(),
+                           BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      presetManager (makePresetManager (locations.documentsFolder)),
+      favourites (locations.settingsFile)
+{
+    presetManager->userImageData = FactoryLibrary::userImageData();
+    presetManager->userImageSize = FactoryLibrary::userImageSize();
+    presetManager->initialise (static_cast<FmDSPKernel*> (&getKernel()), this, parameters.copyState());
+    restoreFavourites();
     currentPage = 1;
+}
+
+IlvexProcessor::~IlvexProcessor()
+{
+    presetManager->saveFavourites();
 }
 
 juce::AudioProcessorEditor* IlvexProcessor::createEditor()
 {
     return new juce::GenericAudioProcessorEditor (*this);
+}
+
+juce::String IlvexProcessor::currentPresetName() const
+{
+    if (presetManager->currentPreset != nullptr)
+        return presetManager->currentPreset->name;
+    return presetManager->presetName.isNotEmpty() ? presetManager->presetName : juce::String ("Default");
+}
+
+const juce::String IlvexProcessor::getProgramName (int)
+{
+    return currentPresetName();
+}
+
+void IlvexProcessor::afterParameterChanged (int)
+{
+    presetManager->isModified = true;
+    presetManager->currentPresetChanged = true;
+}
+
+void IlvexProcessor::timerCallback()
+{
+    // The sort of the preset list and the settings file read belong here, never on the audio
+    // thread.
+    presetManager->servePendingRequests();
+}
+
+void IlvexProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto name = currentPresetName();
+    auto state = parameters.copyState();
+    presetManager->parser->stateSavedHook (state);
+    state.setProperty ("PresetName", name, nullptr);
+    state.setProperty ("HasPresetBeenModified", presetManager->isModified.load(), nullptr);
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void IlvexProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return;
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+        return;
+
+    loadState (sanitisedState (juce::ValueTree::fromXml (*xml)));
+    presetManager->parser->stateRestoredHook (*xml);
+
+    const auto name = xml->getStringAttribute ("PresetName");
+    presetManager->presetName = name;
+    presetManager->isModified = xml->getBoolAttribute ("HasPresetBeenModified");
+    if (! presetManager->selectPresetByName (name, false))
+    {
+        // The sound that plays is the restored one, whatever preset was current before.
+        presetManager->currentPreset = nullptr;
+        presetManager->selectedPreset = nullptr;
+    }
+    presetManager->currentPresetChanged = true;
+}
+
+void IlvexProcessor::randomiseParameters()
+{
+    undoManager.beginNewTransaction();
+    for (const auto& [descriptor, value] : getKernel().randomiseParameters())
+    {
+        auto* parameter = parameters.getParameter (juce::String (descriptor->name));
+        if (parameter == nullptr)
+            continue;
+        const auto& range = parameter->getNormalisableRange();
+        const float current = range.convertFrom0to1 (parameter->getValue());
+        if (juce::approximatelyEqual (current, value))
+            continue;
+        parameter->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (value)));
+    }
+}
+
+void IlvexProcessor::loadState (juce::ValueTree state)
+{
+    getKernel().requestReset();
+    parameters.replaceState (state);
+}
+
+void IlvexProcessor::storeFavourites (juce::String text)
+{
+    favourites.store (text);
+}
+
+void IlvexProcessor::restoreFavourites()
+{
+    const auto text = favourites.load();
+    if (text.isNotEmpty())
+        presetManager->loadFavourites (text);
+}
+
+ParameterList* IlvexProcessor::getParameterList()
+{
+    return getKernel().getParameterList();
+}
+
+juce::ValueTree IlvexProcessor::copyState()
+{
+    return parameters.copyState();
 }

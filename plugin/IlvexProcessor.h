@@ -1,13 +1,58 @@
 #pragma once
 
+#include "FavouritesStore.h"
 #include "InstrumentProcessor.h"
 
-// The instrument's processor: the FM kernel bound to the host.
-class IlvexProcessor : public InstrumentProcessor
+#include "../presets/PresetManager.h"
+#include "../presets/PresetManagerDelegate.h"
+
+#include <memory>
+
+// The instrument's processor: the FM kernel bound to the host, with the preset library and the
+// host state that names the current preset.
+class IlvexProcessor : public InstrumentProcessor, public PresetManagerDelegate
 {
 public:
+    // Where an instance keeps its files; tests point them at temporary folders.
+    struct Locations
+    {
+        juce::File documentsFolder = getDocumentsFolder();
+        juce::File settingsFile = FavouritesStore::defaultFile();
+    };
+
     IlvexProcessor();
+    explicit IlvexProcessor (const Locations& locations);
+    ~IlvexProcessor() override;
 
     const juce::String getName() const override { return "Keltro Ilvex"; }
     juce::AudioProcessorEditor* createEditor() override;
+    const juce::String getProgramName (int) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // Message thread: a random patch written to the host parameters as one undo step.
+    void randomiseParameters();
+
+    // PresetManagerDelegate
+    void loadState (juce::ValueTree state) override;
+    void storeFavourites (juce::String text) override;
+    void restoreFavourites() override;
+    ParameterList* getParameterList() override;
+    juce::ValueTree copyState() override;
+
+    PresetManager& getPresetManager() noexcept { return *presetManager; }
+    juce::UndoManager& getUndoManager() noexcept { return undoManager; }
+
+    // The name the instrument reports for its sound: the current preset's, or the name a
+    // restored state carried when no preset of that name exists.
+    juce::String currentPresetName() const;
+
+protected:
+    void afterParameterChanged (int id) override;
+    void timerCallback() override;
+
+private:
+    std::unique_ptr<PresetManager> presetManager;
+    FavouritesStore favourites;
 };

@@ -61,6 +61,9 @@ protected:
     // Called after the kernel heard of a parameter change, on the thread that made it.
     virtual void afterParameterChanged (int) {}
     void timerCallback() override {}
+    // A restored state with one finite, in-range entry per known parameter, in the order the
+    // current state keeps them.
+    juce::ValueTree sanitisedState (const juce::ValueTree& restored) const;
     // MIDI time stamp of a sample of the current block: tenths of milliseconds since construction.
     std::int64_t timeStampFor (int samplePosition) const noexcept;
 
@@ -78,7 +81,6 @@ public:
 
 private:
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
-    juce::ValueTree sanitisedState (const juce::ValueTree& restored) const;
     void copyTransport();
     void renderSubBlock (juce::AudioBuffer<float>& buffer, int start, int end);
 

@@ -1,0 +1,165 @@
+#include "plugin/IlvexProcessor.h"
+
+#include "engine/parameters/FmParameterIds.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    struct IlvexFixture : ::testing::Test
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        juce::TemporaryFile folder;
+        IlvexProcessor::Locations locations;
+
+        IlvexFixture()
+        {
+            folder.getFile().createDirectory();
+            locations.documentsFolder = folder.getFile().getChildFile ("Documents");
+            locations.settingsFile = folder.getFile().getChildFile ("settings.xml");
+        }
+
+        ~IlvexFixture() override { folder.getFile().deleteRecursively(); }
+
+        static juce::MemoryBlock save (IlvexProcessor& p)
+        {
+            juce::MemoryBlock block;
+            p.getStateInformation (block);
+            return block;
+        }
+
+        static std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& block)
+        {
+            return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        }
+
+        static void setHost (IlvexProcessor& p, const char* identifier, float value)
+        {
+            auto* parameter = p.parameters.getParameter (identifier);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        }
+
+        static float hostValue (IlvexProcessor& p, const char* identifier)
+        {
+            auto* parameter = p.parameters.getParameter (identifier);
+            return parameter->convertFrom0to1 (parameter->getValue());
+        }
+    };
+}
+
+TEST_F (IlvexFixture, AFreshInstanceNamesItsDefaultPresetAndIsUnmodified)
+{
+    IlvexProcessor processor (locations);
+    EXPECT_EQ (processor.getName(), "Keltro Ilvex");
+    EXPECT_EQ (processor.getParameters().size(), 178);
+
+    const auto xml = xmlOf (save (processor));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("Parameters"));
+    EXPECT_EQ (xml->getStringAttribute ("PresetName"), processor.currentPresetName());
+    EXPECT_FALSE (xml->getBoolAttribute ("HasPresetBeenModified"));
+    EXPECT_FALSE (processor.getProgramName (0).isEmpty());
+}
+
+TEST_F (IlvexFixture, MovingAParameterMarksThePresetModifiedAndLoadingClearsIt)
+{
+    IlvexProcessor processor (locations);
+    setHost (processor, "FilterCutoff", 1234.0f);
+    EXPECT_TRUE (xmlOf (save (processor))->getBoolAttribute ("HasPresetBeenModified"));
+
+    auto& manager = processor.getPresetManager();
+    ASSERT_FALSE (manager.presets.empty());
+    manager.currentPreset = nullptr;
+    ASSERT_TRUE (manager.loadPreset (manager.presets.front()));
+    EXPECT_FALSE (xmlOf (save (processor))->getBoolAttribute ("HasPresetBeenModified"));
+}
+
+TEST_F (IlvexFixture, RestoringGivesTheSameBytesAndDoesNotMarkItModified)
+{
+    IlvexProcessor first (locations);
+    setHost (first, "Drive", 6.0f);
+    setHost (first, "Algorithm", 4.0f);
+    const auto saved = save (first);
+
+    IlvexProcessor second (locations);
+    second.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (save (second), saved);
+    EXPECT_FLOAT_EQ (hostValue (second, "Drive"), 6.0f);
+}
+
+TEST_F (IlvexFixture, ARestoredNameWithoutAPresetIsWhatTheInstrumentReports)
+{
+    IlvexProcessor first (locations);
+    auto state = first.parameters.copyState();
+    state.setProperty ("PresetName", "SOUND FROM ANOTHER MACHINE", nullptr);
+    state.setProperty ("HasPresetBeenModified", true, nullptr);
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (*state.createXml(), chunk);
+
+    IlvexProcessor second (locations);
+    second.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    EXPECT_EQ (second.currentPresetName(), "SOUND FROM ANOTHER MACHINE");
+    EXPECT_EQ (second.getPresetManager().currentPreset, nullptr);
+    const auto xml = xmlOf (save (second));
+    EXPECT_EQ (xml->getStringAttribute ("PresetName"), "SOUND FROM ANOTHER MACHINE");
+    EXPECT_TRUE (xml->getBoolAttribute ("HasPresetBeenModified"));
+}
+
+TEST_F (IlvexFixture, RandomiseIsOneUndoStepAndLeavesExcludedParametersAlone)
+{
+    IlvexProcessor processor (locations);
+    setHost (processor, "Volume", -7.0f);
+    setHost (processor, "Tune", 3.0f);
+    processor.parameters.copyState();   // flush pending values into the undoable state
+    processor.getUndoManager().clearUndoHistory();
+
+    std::vector<float> before;
+    for (auto* p : processor.getParameters())
+        before.push_back (p->getValue());
+
+    processor.randomiseParameters();
+    processor.parameters.copyState();
+
+    EXPECT_NEAR (hostValue (processor, "Volume"), -7.0f, 0.05f);
+    EXPECT_FLOAT_EQ (hostValue (processor, "Tune"), 3.0f);
+    int changed = 0;
+    for (int i = 0; i < processor.getParameters().size(); ++i)
+        changed += processor.getParameters()[i]->getValue() != before[(std::size_t) i] ? 1 : 0;
+    EXPECT_GT (changed, 20);
+
+    EXPECT_TRUE (processor.getUndoManager().undo());
+    for (int i = 0; i < processor.getParameters().size(); ++i)
+        EXPECT_FLOAT_EQ (processor.getParameters()[i]->getValue(), before[(std::size_t) i]) << i;
+    EXPECT_FALSE (processor.getUndoManager().canUndo());
+}
+
+TEST_F (IlvexFixture, FavouritesFromTwoInstancesMerge)
+{
+    FavouritesStore a (locations.settingsFile), b (locations.settingsFile);
+    a.load();
+    b.load();
+    a.store ("ALL/BASS ONE\nALL/PAD TWO");
+    b.store ("ALL/LEAD THREE");
+    EXPECT_EQ (FavouritesStore (locations.settingsFile).load(), "ALL/BASS ONE\nALL/PAD TWO\nALL/LEAD THREE");
+
+    // A removal is a change of its own: it is kept, and another instance's additions stay.
+    a.load();
+    a.store ("ALL/PAD TWO\nALL/LEAD THREE");
+    EXPECT_EQ (FavouritesStore (locations.settingsFile).load(), "ALL/PAD TWO\nALL/LEAD THREE");
+}
+
+TEST_F (IlvexFixture, BlocksLargerThanPreparedRenderCleanly)
+{
+    IlvexProcessor processor (locations);
+    processor.prepareToPlay (44100.0, 128);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 48, 0.9f), 5000);
+    juce::AudioBuffer<float> buffer (2, 10000);
+    buffer.clear();
+    processor.processBlock (buffer, midi);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+    EXPECT_EQ (buffer.getMagnitude (0, 0, 5000), 0.0f);
+    EXPECT_GT (buffer.getMagnitude (0, 5000, 5000), 0.01f);
+}
