@@ -1,10 +1,12 @@
 #include "FactoryLibrary.h"
 
+#include "resources/IlvexResources.h"
+
 namespace FactoryLibrary
 {
-    const void* archiveData() noexcept { return nullptr; }
-    std::size_t archiveSize() noexcept { return 0; }
-    std::string defaultPresetName() { return "DEFAULT"; }
-    const void* userImageData() noexcept { return nullptr; }
-    std::size_t userImageSize() noexcept { return 0; }
+    const void* archiveData() noexcept { return IlvexResources::factoryArchiveData(); }
+    std::size_t archiveSize() noexcept { return IlvexResources::factoryArchiveSize(); }
+    std::string defaultPresetName() { return IlvexResources::defaultPresetName; }
+    const void* userImageData() noexcept { return IlvexResources::userPictureData(); }
+    std::size_t userImageSize() noexcept { return IlvexResources::userPictureSize(); }
 }

@@ -262,7 +262,9 @@ juce::ValueTree PluginProcessor::sanitisedState (const juce::ValueTree& restored
             continue;
 
         const auto* p = kernel->getParameterList()->getParameter (found->second);
-        float value = p->clampToRange (p->defaultValue);
+        // Values stay in double precision, as the state keeps them, so a restored state
+        // saves the same text it was restored from.
+        double value = (double) p->clampToRange (p->defaultValue);
 
         const auto child = restored.getChildWithProperty ("id", identifier);
         if (child.isValid())
@@ -270,7 +272,7 @@ juce::ValueTree PluginProcessor::sanitisedState (const juce::ValueTree& restored
             const auto text = child.getProperty ("value").toString().trim();
             const double parsed = text.getDoubleValue();
             if (text.isNotEmpty() && text.containsOnly ("0123456789.-+eE") && std::isfinite (parsed))
-                value = p->clampToRange ((float) parsed);
+                value = std::clamp (parsed, (double) p->minimum, (double) p->maximum);
         }
 
         juce::ValueTree entry ("PARAM");

@@ -83,6 +83,7 @@ TEST_F (IlvexFixture, RestoringGivesTheSameBytesAndDoesNotMarkItModified)
 
     IlvexProcessor second (locations);
     second.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (xmlOf (save (second))->toString(), xmlOf (saved)->toString());
     EXPECT_EQ (save (second), saved);
     EXPECT_FLOAT_EQ (hostValue (second, "Drive"), 6.0f);
 }
