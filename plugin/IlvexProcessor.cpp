@@ -81,10 +81,8 @@ void IlvexProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void IlvexProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 8)
-        return;
-    auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+    auto xml = readStateXml (data, sizeInBytes);
+    if (xml == nullptr)
         return;
 
     loadState (sanitisedState (juce::ValueTree::fromXml (*xml)));

@@ -234,12 +234,20 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
         copyXmlToBinary (*xml, destData);
 }
 
-void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
+std::unique_ptr<juce::XmlElement> PluginProcessor::readStateXml (const void* data, int sizeInBytes) const
 {
     if (data == nullptr || sizeInBytes <= 8)
-        return;
+        return nullptr;
     auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+        return nullptr;
+    return xml;
+}
+
+void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    auto xml = readStateXml (data, sizeInBytes);
+    if (xml == nullptr)
         return;
     kernel->requestReset();
     parameters.replaceState (sanitisedState (juce::ValueTree::fromXml (*xml)));

@@ -61,6 +61,8 @@ protected:
     // Called after the kernel heard of a parameter change, on the thread that made it.
     virtual void afterParameterChanged (int) {}
     void timerCallback() override {}
+    // The parameter tree of a host state chunk, or null for anything that is not one.
+    std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes) const;
     // A restored state with one finite, in-range entry per known parameter, in the order the
     // current state keeps them.
     juce::ValueTree sanitisedState (const juce::ValueTree& restored) const;

@@ -108,19 +108,7 @@ void FmPolySynth::renderVoice (FmMonoSynth& v, std::size_t n)
 void FmPolySynth::process (std::size_t n)
 {
     renderGlobalPitch (n);
-    renderChannelExpression (n);
-
-    for (auto& v : voices)
-    {
-        v->glideTime = glideBuffer;
-        v->active = v->updateActive();
-        VectorKit::zero (v->inputs.trigger.get(), (int) n);
-        if (v->active)
-        {
-            renderVoiceModulation (*v, n);
-            VectorKit::add (v->inputs.pitch.get(), v->inputs.pitch.get(), pitchOffset.get(), (int) n);
-        }
-    }
+    renderVoiceInputs (n);
 
     for (auto& v : voices)
         if (v->active || v->voiceIndex == 0)

@@ -82,6 +82,7 @@ protected:
     // Gate, velocity, trigger, pitch (glide and channel bend) and expression of one voice.
     void renderVoiceModulation (Voice& v, std::size_t n);
 
+    // The note inputs of every active voice, the global pitch offset included.
     void renderVoiceInputs (std::size_t n)
     {
         renderChannelExpression (n);
@@ -91,7 +92,10 @@ protected:
             v->active = v->updateActive();
             VectorKit::zero (v->inputs.trigger.get(), (int) n);
             if (v->active)
+            {
                 renderVoiceModulation (*v, n);
+                VectorKit::add (v->inputs.pitch.get(), v->inputs.pitch.get(), pitchOffset.get(), (int) n);
+            }
         }
     }
 

@@ -1,0 +1,71 @@
+#include "plugin/IlvexProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <thread>
+
+// The editor changes parameters and plays the on-screen keyboard on the message thread while the
+// host's audio thread renders. Run under ThreadSanitizer (scripts/test-tsan.sh) this reports any
+// race between the two.
+TEST (Concurrency, EditorChangesAndKeyboardWhileTheAudioThreadRenders)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::TemporaryFile folder;
+    IlvexProcessor::Locations locations;
+    locations.documentsFolder = folder.getFile().getChildFile ("Documents");
+    locations.settingsFile = folder.getFile().getChildFile ("settings.xml");
+
+    {
+        IlvexProcessor processor (locations);
+        processor.prepareToPlay (48000.0, 128);
+        processor.mirrorEnabled = true;
+
+        std::atomic<bool> running { true };
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, 128);
+            juce::MidiBuffer midi;
+            int block = 0;
+            while (running.load())
+            {
+                midi.clear();
+                if (block % 7 == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 48 + block % 24, 0.7f), block % 128);
+                if (block % 11 == 0)
+                    midi.addEvent (juce::MidiMessage::noteOff (1, 48 + (block / 2) % 24), 0);
+                // Host automation arrives on the audio thread too.
+                if (block % 5 == 0)
+                    processor.getParameters()[block % 178]->setValueNotifyingHost (0.5f);
+                processor.processBlock (buffer, midi);
+                ++block;
+            }
+        });
+
+        struct Mirror : MidiProcessorDelegate
+        {
+            void noteOn (int, bool) override {}
+            void noteOff (int, bool) override {}
+            void pitchWheelMoved (float) override {}
+            void modWheelMoved (float) override {}
+        } mirror;
+
+        std::mt19937 rng (3);
+        auto& parameters = processor.getParameters();
+        for (int i = 0; i < 3000; ++i)
+        {
+            parameters[(int) (rng() % 178)]->setValueNotifyingHost ((float) (rng() % 1001) / 1000.0f);
+            const std::uint8_t note[] = { (std::uint8_t) (i % 2 == 0 ? 0x90 : 0x80), (std::uint8_t) (60 + i % 12), 100 };
+            processor.postKeyboardMidi (note, 3);
+            processor.drainMidiMirror (mirror);
+            (void) processor.getKernel().readDisplayValue (1, 0);
+            if (i % 1000 == 0)
+                processor.randomiseParameters();
+        }
+
+        running = false;
+        audio.join();
+    }
+    folder.getFile().deleteRecursively();
+}
