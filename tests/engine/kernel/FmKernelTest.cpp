@@ -50,6 +50,48 @@ TEST (FmKernel, ANoteSoundsAtItsPitchAndFallsSilentAfterTheRelease)
     }
 }
 
+TEST (FmKernel, TheLevelFollowsVolumeEnvelopeAndVoiceSum)
+{
+    KernelHarness h;
+    soloFirstOperator (h);
+    h.set (Operator1AmpAttack, 2.0f);
+    h.set (Operator1AmpDecay, 100.0f);
+    h.set (Operator1AmpSustain, 0.5f);
+    h.set (Operator1Volume, -6.0f);
+    h.render (2048);   // past the parameter ramps
+    h.noteOn (69, 127);
+    h.render (48000);
+
+    // Full velocity: the envelope peaks at 1, its output is the square of the level.
+    const float chain = 0.4f * 0.501f * std::pow (10.0f, -6.0f / 20.0f);
+    EXPECT_NEAR (h.peak (0, 2048, 2048 + 480), chain, chain * 0.02f);
+    EXPECT_NEAR (h.peak (0, 40000, 50048), chain * 0.25f, chain * 0.25f * 0.02f);
+}
+
+TEST (FmKernel, TwoSlotsOnOneDestinationAdd)
+{
+    const auto resonanceWith = [] (float amount1, float amount2)
+    {
+        KernelHarness h;
+        const auto resonance = (float) destinationIndex (ModulationSource::midiControls, "FilterResonance");
+        h.set (ModWheelDestination1, resonance);
+        h.set (ModWheelDestination2, resonance);
+        h.set (ModWheelAmount1, amount1);
+        h.set (ModWheelAmount2, amount2);
+        h.midi (0xb0, 1, 127);
+        h.noteOn (60);
+        h.render (4096);
+        return h.kernel.getBufferList().getBuffer (0, FilterResonance)[0];
+    };
+
+    const float none = resonanceWith (0.0f, 0.0f);
+    const float first = resonanceWith (10.0f, 0.0f) - none;
+    const float second = resonanceWith (0.0f, 15.0f) - none;
+    const float both = resonanceWith (10.0f, 15.0f) - none;
+    EXPECT_GT (first, 0.0f);
+    EXPECT_NEAR (both, first + second, 1e-3f);
+}
+
 TEST (FmKernel, PublishedPeakIsTheLevelThatLeavesTheKernel)
 {
     KernelHarness h;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <locale>
 
 namespace
@@ -68,6 +69,10 @@ TEST (ParameterTextLocale, UsesAPointUnderACommaLocale)
 
     if (std::setlocale (LC_ALL, "de_DE.UTF-8") == nullptr && std::setlocale (LC_ALL, "fr_FR.UTF-8") == nullptr)
         GTEST_SKIP() << "no comma-decimal locale installed";
+
+    char printed[16];
+    std::snprintf (printed, sizeof (printed), "%.1f", 2.5);
+    ASSERT_STREQ (printed, "2,5") << "the locale in force has no decimal comma";
 
     EXPECT_EQ (makeParameter (0, 10, ParameterKind::Seconds).getText (2.3f), "2.3s");
     EXPECT_EQ (makeParameter (-0.5f, 0.5f, ParameterKind::Number).getText (-0.25f), "-.25");
