@@ -100,7 +100,9 @@ void PluginProcessor::prepareToPlay (double sampleRate, int)
     const int channels = getBusCount (false) > 0 ? getChannelCountOfBus (false, 0) : 0;
 
     VectorKit::init();
-    kernel->getRandom().setSeed ((std::uint32_t) juce::Time::currentTimeMillis() / 1000u);
+    const auto seconds = (std::uint32_t) (juce::Time::currentTimeMillis() / 1000);
+    kernel->getRandom().setSeed (seconds);
+    kernel->getPatchRandom().setSeed (seconds ^ 0x5bd1e995u);
 
     kernel->numChannels = std::min (channels, 2);
     kernel->sampleRate = (double) (float) sampleRate;

@@ -185,11 +185,11 @@ std::vector<std::pair<Parameter*, float>> DSPKernel::randomiseParameters()
         float value;
         if (p->kind == ParameterKind::OnOff)
         {
-            value = random.nextInt() % 1000 > 500 ? 1.0f : 0.0f;
+            value = patchRandom.nextInt() % 1000 > 500 ? 1.0f : 0.0f;
         }
         else
         {
-            const float r = random.nextUnit();
+            const float r = patchRandom.nextUnit();
             value = p->fromNormalised != nullptr ? p->fromNormalisedValue (r) : p->minimum + r * (p->maximum - p->minimum);
             if (p->kind == ParameterKind::Integer)
                 value = std::round (value);

@@ -70,7 +70,10 @@ public:
 
     const ParameterList* getParameterList() const noexcept { return parameterList.get(); }
     ParameterList* getParameterList() noexcept { return parameterList.get(); }
+    // The engine's random source (LFO random waves, sequencer, arpeggiator): audio thread only.
     RandomSource& getRandom() noexcept { return random; }
+    // The random source of randomiseParameters, which runs on the message thread.
+    RandomSource& getPatchRandom() noexcept { return patchRandom; }
 
     HostTransport transport;
     float* const* outputChannels = nullptr;
@@ -91,6 +94,7 @@ protected:
     bool bound = false;
     std::atomic<bool> resetPending { false };
     RandomSource random;
+    RandomSource patchRandom { 2 };
 
 private:
     struct PendingChange

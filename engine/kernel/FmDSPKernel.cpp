@@ -430,7 +430,7 @@ void FmDSPKernel::channelPressureChanged()
 
 float FmDSPKernel::randomInRange (float a, float b) noexcept
 {
-    return random.nextUnit() * (b - a) + a;
+    return patchRandom.nextUnit() * (b - a) + a;
 }
 
 float FmDSPKernel::randomiseParameterValue (const std::vector<std::optional<float>>& chosen, int id, float value)
@@ -468,7 +468,7 @@ float FmDSPKernel::randomiseParameterValue (const std::vector<std::optional<floa
         case Operator3Coarse:
         case Operator4Coarse:
         {
-            const float r = random.nextUnit();
+            const float r = patchRandom.nextUnit();
             return std::round (r * r * r * 15.0f);
         }
         case Octave: return randomInRange (0.0f, 1.0f);
@@ -479,7 +479,7 @@ float FmDSPKernel::randomiseParameterValue (const std::vector<std::optional<floa
             return (drawn == 5 || drawn == 7) ? 3.0f : (float) drawn;
         }
         case WaveshaperDepth: return std::pow (value, 5.0f);
-        case FilterType: return std::round (random.nextUnit());
+        case FilterType: return std::round (patchRandom.nextUnit());
         case FilterCutoff:
         {
             const int type = rounded (chosenOr (FilterType));
@@ -490,13 +490,13 @@ float FmDSPKernel::randomiseParameterValue (const std::vector<std::optional<floa
             return std::clamp (value, 400.0f, 16000.0f);
         }
         case FilterResonance: return randomInRange (-10.0f, 3.0f);
-        case FilterEnvelope: return random.nextUnit() * 100.0f;
+        case FilterEnvelope: return patchRandom.nextUnit() * 100.0f;
         case FilterKeyboard: return randomInRange (0.0f, 30.0f);
         case Lfo1Amount1:
         case Lfo1Amount2:
         case Lfo2Amount1:
-        case Lfo2Amount2: return std::pow (random.nextUnit(), 6.0f) * 100.0f;
-        case MotionSeqRandomness: return std::pow (random.nextUnit(), 10.0f) * 100.0f;
+        case Lfo2Amount2: return std::pow (patchRandom.nextUnit(), 6.0f) * 100.0f;
+        case MotionSeqRandomness: return std::pow (patchRandom.nextUnit(), 10.0f) * 100.0f;
         default: return value;
     }
 }

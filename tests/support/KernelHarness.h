@@ -16,6 +16,7 @@ public:
     explicit KernelHarness (double rate = 48000.0, int channels = 2, std::uint32_t seed = 1)
     {
         kernel.getRandom().setSeed (seed);
+        kernel.getPatchRandom().setSeed (seed);
         kernel.sampleRate = rate;
         kernel.nyquist = (float) (rate * 0.5);
         kernel.inverseNyquist = 1.0f / kernel.nyquist;

@@ -109,7 +109,7 @@ TEST_F (KernelFixture, RandomPatchesRespectKindsAndExclusions)
 {
     for (std::uint32_t seed = 1; seed < 50; ++seed)
     {
-        kernel.getRandom().setSeed (seed);
+        kernel.getPatchRandom().setSeed (seed);
         for (const auto& [p, value] : kernel.randomiseParameters())
         {
             EXPECT_NE (p->id, (int) Id::volume);
@@ -126,9 +126,9 @@ TEST_F (KernelFixture, RandomPatchesRespectKindsAndExclusions)
 
 TEST_F (KernelFixture, RandomPatchesRepeatForTheSameSeed)
 {
-    kernel.getRandom().setSeed (3);
+    kernel.getPatchRandom().setSeed (3);
     const auto first = kernel.randomiseParameters();
-    kernel.getRandom().setSeed (3);
+    kernel.getPatchRandom().setSeed (3);
     const auto second = kernel.randomiseParameters();
     ASSERT_EQ (first.size(), second.size());
     for (std::size_t i = 0; i < first.size(); ++i)

@@ -192,7 +192,7 @@ TEST (FmKernel, RandomPatchesFollowTheirRulesAndRanges)
 
     for (std::uint32_t seed = 1; seed <= 300; ++seed)
     {
-        h.kernel.getRandom().setSeed (seed);
+        h.kernel.getPatchRandom().setSeed (seed);
         const auto patch = h.kernel.randomiseParameters();
         std::vector<std::optional<float>> values ((std::size_t) list->size());
         for (const auto& [p, value] : patch)
