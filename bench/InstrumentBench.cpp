@@ -6,7 +6,8 @@
 #include <vector>
 
 // The whole instrument through its processor, as a host drives it, at 48 kHz. The counter
-// "realTimeFactor" is CPU time per second of audio: 0.01 means one percent of a core.
+// "realTimeFactor" is CPU time per second of audio: 0.01 means one percent of a core. The
+// default sound is the one the instrument starts with; the heavy patch is set over it.
 namespace
 {
     constexpr double sampleRate = 48000.0;

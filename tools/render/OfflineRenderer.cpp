@@ -7,6 +7,17 @@
 
 namespace
 {
+    // The parameter state with every host parameter at its default: what a preset file's values
+    // are laid over, so a preset sets the whole sound and not only the values it names.
+    juce::ValueTree defaultStateOf (juce::AudioProcessorValueTreeState& parameters, const ParameterList& list)
+    {
+        auto state = parameters.copyState();
+        for (auto child : state)
+            if (const auto* p = list.findHostParameter (child.getProperty ("id").toString().toStdString()))
+                child.setProperty ("value", p->clampToRange (p->defaultValue), nullptr);
+        return state;
+    }
+
     double toDecibels (double gain)
     {
         return gain > 0.0 ? 20.0 * std::log10 (gain) : -std::numeric_limits<double>::infinity();
@@ -98,10 +109,9 @@ juce::String OfflineRenderer::loadPreset (const juce::File& file)
     if (document == nullptr)
         return "cannot read the preset file " + file.getFullPathName();
 
-    PresetParser parser;
-    auto state = parser.parsePreset (processor->parameters.copyState(), document.get(), &getParameterList());
-    processor->parameters.replaceState (state);
-    processor->getKernel().requestReset();
+    auto& parser = *processor->getPresetManager().parser;
+    processor->loadState (parser.parsePreset (defaultStateOf (processor->parameters, getParameterList()),
+                                              document.get(), &getParameterList()));
     return {};
 }
 
@@ -126,8 +136,18 @@ bool OfflineRenderer::prepare (double newSampleRate, int newBlockSize, int newNu
 
     processor->setNonRealtime (true);
     processor->prepareToPlay (sampleRate, blockSize);
-    processor->getKernel().getRandom().setSeed (seed);
     prepared = true;
+
+    // Parameters set before playback reach the engine as 20 ms ramps from their old values. In
+    // a host the instrument has been running long before anything plays, so let the ramps
+    // settle unheard, then start the transport and the random source from scratch.
+    juce::AudioBuffer<float> silence (numChannels, blockSize);
+    juce::MidiBuffer noEvents;
+    for (int settled = 0; settled < (int) std::ceil (sampleRate * settleSeconds); settled += blockSize)
+        processBlock (silence, noEvents);
+
+    transport->samplePosition = 0;
+    processor->getKernel().getRandom().setSeed (seed);
     return true;
 }
 

@@ -44,9 +44,13 @@ public:
     // empty on success.
     juce::String loadPreset (const juce::File& file);
 
-    // Returns false when the processor refuses the channel count. The engine's random source is
-    // seeded after prepareToPlay, so renders with the same seed are the same.
+    // Prepares the processor, then renders settleSeconds of silence, unheard, so that parameter
+    // changes made before it have reached their values. The engine's random source is seeded
+    // last, so renders with the same seed are the same. Returns false when the processor refuses
+    // the channel count.
     bool prepare (double sampleRate, int blockSize, int numChannels, std::uint32_t seed);
+
+    static constexpr double settleSeconds = 0.05;
 
     // The tempo the transport reports; the position restarts at every prepare.
     void setTempo (double bpm) noexcept;

@@ -204,7 +204,7 @@ TEST_F (OfflineRendering, ParameterValuesArriveInTheirOwnUnits)
         return renderer.render (makePhrase (Phrase::chord), 0.0, {}).rmsDecibels();
     };
 
-    EXPECT_NEAR (rmsWithVolume (-12.0f) - rmsWithVolume (0.0f), -12.0, 0.2);
+    EXPECT_NEAR (rmsWithVolume (-12.0f) - rmsWithVolume (0.0f), -12.0, 0.1);
 }
 
 TEST_F (OfflineRendering, RejectedParameterChangesChangeNothing)
@@ -217,26 +217,44 @@ TEST_F (OfflineRendering, RejectedParameterChangesChangeNothing)
     EXPECT_EQ (renderer.getProcessor().getParameterValue (0), before);
 }
 
-TEST_F (OfflineRendering, PresetFilesSetTheProcessorsParameters)
+TEST_F (OfflineRendering, APresetFileSetsTheWholeSound)
 {
-    juce::TemporaryFile preset (".ilvps");
-    ASSERT_TRUE (preset.getFile().replaceWithText (
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<plist version=\"1.0\"><dict>"
-        "<key>Categories</key><array><string>Bass</string></array>"
-        "<key>Volume</key><real>-20</real>"
-        "<key>Lfo1Destination1</key><string>FilterCutoff</string>"
-        "</dict></plist>\n"));
+    auto presetWithVolume = [] (float volume)
+    {
+        auto file = std::make_unique<juce::TemporaryFile> (".ilvps");
+        EXPECT_TRUE (file->getFile().replaceWithText (
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<plist version=\"1.0\"><dict>"
+            "<key>Categories</key><array><string>Bass</string></array>"
+            "<key>Volume</key><real>" + juce::String (volume) + "</real>"
+            "<key>Lfo1Destination1</key><string>FilterCutoff</string>"
+            "</dict></plist>\n"));
+        return file;
+    };
+    const auto quiet = presetWithVolume (-20.0f);
+    const auto loud = presetWithVolume (0.0f);
 
     OfflineRenderer renderer;
-    ASSERT_EQ (renderer.loadPreset (preset.getFile()), "");
-
     auto& processor = renderer.getProcessor();
-    const auto& destinations = renderer.getParameterList().findHostParameter ("Lfo1Destination1")->choiceNames;
+    const auto& table = renderer.getParameterList();
+    ASSERT_EQ (renderer.setParameter ("ReverbMix", 10.0f), "");
+    ASSERT_EQ (renderer.loadPreset (quiet->getFile()), "");
+
+    const auto& destinations = table.findHostParameter ("Lfo1Destination1")->choiceNames;
     const auto cutoff = std::find (destinations.begin(), destinations.end(), "FilterCutoff") - destinations.begin();
     EXPECT_NEAR (processor.getParameterValue (0), -20.0f, 0.1f);
-    EXPECT_EQ (processor.getParameterValue (renderer.getParameterList().findHostParameter ("Lfo1Destination1")->id),
-               (float) cutoff);
+    EXPECT_EQ (processor.getParameterValue (table.findHostParameter ("Lfo1Destination1")->id), (float) cutoff);
+    EXPECT_NEAR (processor.getParameterValue (table.findHostParameter ("ReverbMix")->id), 50.0f, 0.1f)
+        << "a value the preset does not name is reset";
+
+    auto chordLevel = [] (OfflineRenderer& r)
+    {
+        EXPECT_TRUE (r.prepare (48000.0, 512, 2, 1));
+        return r.render (makePhrase (Phrase::chord), 0.0, {}).rmsDecibels();
+    };
+    OfflineRenderer other;
+    ASSERT_EQ (other.loadPreset (loud->getFile()), "");
+    EXPECT_NEAR (chordLevel (renderer) - chordLevel (other), -20.0, 0.1) << "the engine plays the preset";
 
     EXPECT_NE (renderer.loadPreset (juce::File ("/nonexistent-folder/none.ilvps")), "");
 }
