@@ -1,4 +1,6 @@
+#include "plugin/FactoryLibrary.h"
 #include "plugin/IlvexProcessor.h"
+#include "presets/PresetParser.h"
 
 #include "engine/parameters/FmParameterIds.h"
 
@@ -163,4 +165,49 @@ TEST_F (IlvexFixture, BlocksLargerThanPreparedRenderCleanly)
             ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
     EXPECT_EQ (buffer.getMagnitude (0, 0, 5000), 0.0f);
     EXPECT_GT (buffer.getMagnitude (0, 5000, 5000), 0.01f);
+}
+
+TEST_F (IlvexFixture, EveryFactoryPresetLoadsItsValuesIntoTheHostParameters)
+{
+    IlvexProcessor processor (locations);
+    auto& manager = processor.getPresetManager();
+    // Every value a preset does not name comes from the DEFAULT preset's state.
+    manager.currentPreset = nullptr;
+    ASSERT_TRUE (manager.selectPresetByName ("DEFAULT", true));
+    const auto defaultState = processor.parameters.copyState();
+
+    // The archive read independently of the manager: what each preset file says.
+    juce::MemoryInputStream archiveStream (FactoryLibrary::archiveData(), FactoryLibrary::archiveSize(), false);
+    juce::ZipFile archive (archiveStream);
+
+    int checked = 0;
+    for (int entry = 0; entry < archive.getNumEntries(); ++entry)
+    {
+        const auto entryName = archive.getEntry (entry)->filename;
+        if (! entryName.endsWith (".ilvps"))
+            continue;
+        const auto presetName = entryName.fromLastOccurrenceOf ("/", false, false).upToLastOccurrenceOf (".", false, false);
+
+        std::unique_ptr<juce::InputStream> stream (archive.createStreamForEntry (entry));
+        ASSERT_NE (stream, nullptr);
+        auto document = PresetParser::createDocument (stream->readEntireStreamAsString());
+        const auto expected = manager.parser->parsePreset (defaultState, document.get(), processor.getParameterList());
+
+        manager.currentPreset = nullptr;
+        ASSERT_TRUE (manager.selectPresetByName (presetName, true)) << presetName;
+        EXPECT_EQ (processor.currentPresetName(), presetName.toUpperCase());
+
+        for (const auto& child : expected)
+        {
+            auto* parameter = processor.parameters.getParameter (child.getProperty ("id").toString());
+            ASSERT_NE (parameter, nullptr);
+            // Curved host ranges hold values on a grid of 0.001 normalised steps.
+            const float want = parameter->convertFrom0to1 (parameter->convertTo0to1 ((float) (double) child.getProperty ("value")));
+            const float have = parameter->convertFrom0to1 (parameter->getValue());
+            EXPECT_NEAR (have, want, 1e-4f * (1.0f + std::abs (want)))
+                << presetName << " " << child.getProperty ("id").toString();
+        }
+        ++checked;
+    }
+    EXPECT_GE (checked, 400);
 }
