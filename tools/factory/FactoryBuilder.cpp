@@ -345,16 +345,9 @@ namespace Factory
             library.packs[(std::size_t) block.pack].presets.push_back (std::move (preset));
         }
 
-        bool hasDefault = false;
         for (const auto& pack : library.packs)
-        {
             if (pack.presets.size() < 30 || pack.presets.size() > 113)
                 fail (pack.source->origin + ": a pack holds 30 to 113 presets, not " + juce::String (pack.presets.size()));
-            for (const auto& preset : pack.presets)
-                hasDefault = hasDefault || preset.name.toUpperCase() == IlvexResources::defaultPresetName;
-        }
-        if (! hasDefault)
-            fail (juce::String ("no preset is named ") + IlvexResources::defaultPresetName);
 
         library.userPicture = encodePicture (drawUserPicture(), false);
         return library;
@@ -415,6 +408,12 @@ namespace Factory
                 defaults[juce::String (p->name)] = p->clampToRange (p->defaultValue);
             defaultState = makeState (parameters, defaults);
         }
+
+        // The plug-in loads this preset first.
+        const auto defaultEntry = std::find_if (presetsByEntry.begin(), presetsByEntry.end(), [] (const auto& entry)
+                                                { return entry.second.second->name.toUpperCase() == IlvexResources::defaultPresetName; });
+        if (defaultEntry == presetsByEntry.end())
+            fail (juce::String ("no preset is named ") + IlvexResources::defaultPresetName);
 
         juce::String currentFolder;
         for (int i = 0; i < zip.getNumEntries(); ++i)

@@ -46,7 +46,8 @@ namespace Factory
     juce::MemoryBlock writeArchive (const Library& library);
 
     // Reads the archive back the way the plug-in does and throws SourceError when an entry is
-    // out of place, a preset does not read back to its values, or a picture does not decode.
+    // out of place, a preset does not read back to its values, a picture does not decode, or
+    // the preset the plug-in loads first is missing.
     void checkArchive (const juce::MemoryBlock& archive, const Library& library, const ParameterList& parameters);
 
     // Tab-separated lines: entries, default, stray, pack and preset records.
