@@ -58,6 +58,15 @@ namespace Factory
             return p.kind == ParameterKind::Integer || p.kind == ParameterKind::OnOff || ! p.choiceValues.empty();
         }
 
+        // Every host parameter at its default, clamped into its range as the host sees it.
+        std::map<juce::String, double> defaultValues (const ParameterList& parameters)
+        {
+            std::map<juce::String, double> defaults;
+            for (const auto* p : parameters.hostParameters)
+                defaults[juce::String (p->name)] = p->clampToRange (p->defaultValue);
+            return defaults;
+        }
+
         // The host parameter state the processor keeps: one child per parameter, by identifier.
         juce::ValueTree makeState (const ParameterList& parameters, const std::map<juce::String, double>& values)
         {
@@ -291,9 +300,7 @@ namespace Factory
     {
         Library library;
 
-        std::map<juce::String, double> defaults;
-        for (const auto* p : parameters.hostParameters)
-            defaults[juce::String (p->name)] = p->clampToRange (p->defaultValue);
+        const auto defaults = defaultValues (parameters);
 
         for (const auto& pack : sources.packs)
         {
@@ -392,28 +399,21 @@ namespace Factory
                   + juce::String (expected.size()));
 
         const auto methods = compressionMethods (archive);
-        std::map<juce::String, std::pair<const BuiltPack*, const BuiltPreset*>> presetsByEntry;
+        std::map<juce::String, const BuiltPreset*> presetsByEntry;
         std::map<juce::String, const BuiltPack*> packsByFolder;
         for (const auto& pack : library.packs)
         {
             packsByFolder[packFolderEntry (*pack.source)] = &pack;
             for (const auto& preset : pack.presets)
-                presetsByEntry[packFolderEntry (*pack.source) + preset.name + extensionSuffix()] = { &pack, &preset };
-        }
-
-        juce::ValueTree defaultState;
-        {
-            std::map<juce::String, double> defaults;
-            for (const auto* p : parameters.hostParameters)
-                defaults[juce::String (p->name)] = p->clampToRange (p->defaultValue);
-            defaultState = makeState (parameters, defaults);
+                presetsByEntry[packFolderEntry (*pack.source) + preset.name + extensionSuffix()] = &preset;
         }
 
         // The plug-in loads this preset first.
-        const auto defaultEntry = std::find_if (presetsByEntry.begin(), presetsByEntry.end(), [] (const auto& entry)
-                                                { return entry.second.second->name.toUpperCase() == IlvexResources::defaultPresetName; });
-        if (defaultEntry == presetsByEntry.end())
+        if (std::none_of (presetsByEntry.begin(), presetsByEntry.end(), [] (const auto& entry)
+                          { return entry.second->name.toUpperCase() == IlvexResources::defaultPresetName; }))
             fail (juce::String ("no preset is named ") + IlvexResources::defaultPresetName);
+
+        const auto defaultState = makeState (parameters, defaultValues (parameters));
 
         juce::String currentFolder;
         for (int i = 0; i < zip.getNumEntries(); ++i)
@@ -455,7 +455,7 @@ namespace Factory
                     fail (name + ": the pack description does not read back");
             }
             else
-                checkPreset (name, readEntry (zip, i), *presetsByEntry.at (name).second, parameters, defaultState);
+                checkPreset (name, readEntry (zip, i), *presetsByEntry.at (name), parameters, defaultState);
         }
     }
 
