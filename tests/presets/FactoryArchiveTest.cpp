@@ -1,3 +1,4 @@
+#include "FactoryTestSupport.h"
 #include "PresetTestSupport.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -99,7 +100,7 @@ protected:
         return nullptr;
     }
 
-    TemporaryFolder documents;
+    FactoryDocumentsFolder documents;
     PresetTestParameterList list;
     FakeProcessor processor { list };
     juce::MemoryBlock archive;

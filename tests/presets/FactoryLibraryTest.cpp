@@ -1,3 +1,4 @@
+#include "FactoryTestSupport.h"
 #include "PresetTestSupport.h"
 
 #include "engine/parameters/FmParameterList.h"
@@ -124,7 +125,7 @@ protected:
     }
 
     const Manifest manifest = readManifest();
-    TemporaryFolder documents;
+    FactoryDocumentsFolder documents;
     FmParameterList list;
     FakeProcessor processor { list };
     juce::ValueTree defaultState = makeDefaultState (list);
