@@ -87,8 +87,9 @@ inline juce::String bytesToString (const juce::MemoryBlock& bytes)
 struct TemporaryFolder
 {
     TemporaryFolder()
+        // A random name: tests run in parallel processes, which must never share a folder.
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("ilvex-presets-test", "", false))
+                      .getChildFile ("ilvex-presets-test-" + juce::Uuid().toString()))
     {
         folder.createDirectory();
     }

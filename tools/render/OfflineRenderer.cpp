@@ -172,7 +172,9 @@ RenderStats OfflineRenderer::render (const MidiSource& source, double tailSecond
 
     const auto& events = source.events;
     const double endTime = events.getNumEvents() > 0 ? std::max (0.0, events.getEndTime()) : 0.0;
-    const auto total = (std::int64_t) std::ceil ((endTime + std::max (0.0, tailSeconds)) * sampleRate);
+    // At least one sample past the last event, so events at the very end are still delivered.
+    const auto total = std::max ((std::int64_t) std::ceil ((endTime + std::max (0.0, tailSeconds)) * sampleRate),
+                                 (std::int64_t) std::floor (endTime * sampleRate) + 1);
 
     juce::AudioBuffer<float> block (numChannels, blockSize);
     juce::MidiBuffer midi;
