@@ -110,6 +110,9 @@ void FmMonoSynth::park()
     filter.envelope.reset();
     envelope.reset();
     drive.reset();
+    // An idle voice's gate is no longer rebuilt, yet the first voice still runs its assignable
+    // envelope from it; samples left from longer blocks must not start that envelope again.
+    VectorKit::zero (inputs.gate.get(), (int) WorkBuffer::capacity);
 }
 
 void FmMonoSynth::reset()
