@@ -26,7 +26,6 @@ public:
 
     const juce::String getName() const override { return "Keltro Ilvex"; }
     juce::AudioProcessorEditor* createEditor() override;
-    const juce::String getProgramName (int) override;
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;

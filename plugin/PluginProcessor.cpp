@@ -152,6 +152,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 {
     juce::ScopedNoDenormals noDenormals;
 
+    blockTicks = juce::Time::getMillisecondCounterHiRes() * 10.0 - constructionTicks;
     beforeBlock();
     copyTransport();
 
@@ -196,7 +197,7 @@ void PluginProcessor::renderSubBlock (juce::AudioBuffer<float>& buffer, int star
 
 std::int64_t PluginProcessor::timeStampFor (int samplePosition) const noexcept
 {
-    return (std::int64_t) (samplePosition + (juce::Time::getMillisecondCounterHiRes() * 10.0 - constructionTicks));
+    return (std::int64_t) (samplePosition + blockTicks);
 }
 
 void PluginProcessor::processMidi (const juce::MidiMessage& message, int samplePosition)

@@ -33,7 +33,7 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return "Default"; }
+    const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -66,7 +66,8 @@ protected:
     // A restored state with one finite, in-range entry per known parameter, in the order the
     // current state keeps them.
     juce::ValueTree sanitisedState (const juce::ValueTree& restored) const;
-    // MIDI time stamp of a sample of the current block: tenths of milliseconds since construction.
+    // MIDI time stamp of a sample of the current block: its position plus the tenths of
+    // milliseconds from construction to the block's start.
     std::int64_t timeStampFor (int samplePosition) const noexcept;
 
     // Declared before `parameters`: the host parameters' text functions read the kernel's
@@ -88,6 +89,9 @@ private:
 
     std::unordered_map<juce::String, int> idsByIdentifier;
     double constructionTicks = 0.0;
+    // Read once per block, so events at one position get one stamp however long passing
+    // them on takes: the kernel counts notes with equal stamps as one chord.
+    double blockTicks = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

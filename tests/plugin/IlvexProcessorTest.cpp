@@ -60,7 +60,6 @@ TEST_F (IlvexFixture, AFreshInstanceNamesItsDefaultPresetAndIsUnmodified)
     EXPECT_TRUE (xml->hasTagName ("Parameters"));
     EXPECT_EQ (xml->getStringAttribute ("PresetName"), processor.currentPresetName());
     EXPECT_FALSE (xml->getBoolAttribute ("HasPresetBeenModified"));
-    EXPECT_FALSE (processor.getProgramName (0).isEmpty());
 }
 
 TEST_F (IlvexFixture, MovingAParameterMarksThePresetModifiedAndLoadingClearsIt)
