@@ -50,6 +50,11 @@ juce::String IlvexProcessor::currentPresetName() const
     return presetManager->presetName.isNotEmpty() ? presetManager->presetName : juce::String ("Default");
 }
 
+const juce::String IlvexProcessor::getProgramName (int)
+{
+    return currentPresetName();
+}
+
 void IlvexProcessor::afterParameterChanged (int)
 {
     presetManager->isModified = true;

@@ -26,6 +26,7 @@ public:
 
     const juce::String getName() const override { return "Keltro Ilvex"; }
     juce::AudioProcessorEditor* createEditor() override;
+    const juce::String getProgramName (int) override;
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;

@@ -34,10 +34,28 @@ void NotesState::noteOn (int note, int velocity, int channel, int startOffset)
     record.keyPosition = HeldNote::keyPositionOf (note);
     record.startOffset = startOffset;
     record.serial = HeldNote::takeSerial();
+    makeRoomForRecord();
     heldNotes.push_back (record);
 
     heldNoteNumbers.insert (note);
     changed = true;
+}
+
+void NotesState::makeRoomForRecord()
+{
+    // The list never grows past its reserve on the audio thread: at the limit the oldest record
+    // a pedal holds goes first, else the oldest record.
+    if (heldNotes.size() < heldNotes.capacity())
+        return;
+
+    auto victim = std::find_if (heldNotes.begin(), heldNotes.end(), [] (const HeldNote& r) { return r.released; });
+    if (victim == heldNotes.end())
+        victim = heldNotes.begin();
+
+    const int note = victim->note;
+    heldNotes.erase (victim);
+    if (std::none_of (heldNotes.begin(), heldNotes.end(), [note] (const HeldNote& r) { return r.note == note; }))
+        heldNoteNumbers.erase (note);
 }
 
 void NotesState::noteOff (int note, bool ignoreSustain, int channel)

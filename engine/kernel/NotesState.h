@@ -122,4 +122,5 @@ public:
 
 private:
     void removeRecords (int note, int channel);
+    void makeRoomForRecord();
 };

@@ -60,6 +60,7 @@ TEST_F (IlvexFixture, AFreshInstanceNamesItsDefaultPresetAndIsUnmodified)
     EXPECT_TRUE (xml->hasTagName ("Parameters"));
     EXPECT_EQ (xml->getStringAttribute ("PresetName"), processor.currentPresetName());
     EXPECT_FALSE (xml->getBoolAttribute ("HasPresetBeenModified"));
+    EXPECT_EQ (processor.getProgramName (0), processor.currentPresetName());
 }
 
 TEST_F (IlvexFixture, MovingAParameterMarksThePresetModifiedAndLoadingClearsIt)

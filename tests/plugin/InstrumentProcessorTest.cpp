@@ -111,12 +111,13 @@ TEST (PluginProcessor, PrepareGivesTheKernelRateNyquistRampAndChannels)
     }
 }
 
-TEST (PluginProcessor, HasOneNamelessProgram)
+TEST (PluginProcessor, HasOneNamedProgram)
 {
+    // VST3 hosts check that every program has a name.
     TestProcessor processor;
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_TRUE (processor.getProgramName (0).isEmpty());
+    EXPECT_FALSE (processor.getProgramName (0).isEmpty());
 }
 
 TEST (PluginProcessor, ARestoredStateResetsTheKernelAtTheNextBlock)

@@ -113,6 +113,7 @@ TEST (PluginProcessor, HostParametersMirrorTheKernelsList)
     // Curved ranges move in normalised steps of 0.001.
     const float n = cutoff->convertTo0to1 (1234.0f);
     EXPECT_NEAR (n * 1000.0f, std::round (n * 1000.0f), 1e-3f);
+    EXPECT_EQ (processor.getProgramName (0), "Default");
 }
 
 TEST (PluginProcessor, ParameterChangesReachTheKernel)

@@ -137,6 +137,9 @@ bool OfflineRenderer::prepare (double newSampleRate, int newBlockSize, int newNu
     processor->setNonRealtime (true);
     processor->prepareToPlay (sampleRate, blockSize);
     prepared = true;
+    // prepareToPlay seeds from the clock; the settle pass below draws already (a random LFO
+    // keeps what it drew), so the seed goes in before it for renders to repeat.
+    processor->getKernel().getRandom().setSeed (seed);
 
     // Parameters set before playback reach the engine as 20 ms ramps from their old values. In
     // a host the instrument has been running long before anything plays, so let the ramps

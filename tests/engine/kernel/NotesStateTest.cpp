@@ -197,3 +197,22 @@ TEST (HeldNote, SerialsStayUniqueAcrossThreads)
     EXPECT_EQ (all.size(), taken.size() * perThread);
     EXPECT_EQ (all.count (0), 0u);
 }
+
+TEST (NotesStateCapacity, APileOfRecordsNeverGrowsTheListPastItsReserve)
+{
+    NotesState notes;
+    const auto capacity = notes.heldNotes.capacity();
+    notes.setSustain (true);
+    // Re-pressing keys at new velocities under the pedal piles up records.
+    for (int i = 0; i < (int) capacity * 3; ++i)
+    {
+        notes.noteOn (i % 128, 1 + (i / 128) % 127, i % 16, 0);
+        notes.noteOff (i % 128, false, i % 16);
+    }
+    notes.noteOn (60, 100, 0, 0);
+    EXPECT_EQ (notes.heldNotes.capacity(), capacity);
+    EXPECT_LE (notes.heldNotes.size(), capacity);
+    EXPECT_EQ (notes.heldNotes.back().note, 60);
+    for (const auto& record : notes.heldNotes)
+        EXPECT_TRUE (notes.heldNoteNumbers.contains (record.note));
+}
