@@ -167,7 +167,6 @@ void FmPolySynth::setDiscreteParameter (int id, float value)
                 v->filter.mainFilter.type = type;
                 v->filter.mainFilter.reset();
             }
-            filterType = type;
             return;
         }
 

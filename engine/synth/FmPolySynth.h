@@ -37,6 +37,5 @@ private:
     void renderGlobalPitch (std::size_t n);
     void renderVoice (FmMonoSynth& v, std::size_t n);
 
-    int filterType = 0;
     int filterSections = 1;
 };
