@@ -1,4 +1,5 @@
 #include "plugin/IlvexProcessor.h"
+#include "support/TemporaryLocations.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,10 @@
 TEST (Concurrency, EditorChangesAndKeyboardWhileTheAudioThreadRenders)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    juce::TemporaryFile folder;
-    IlvexProcessor::Locations locations;
-    locations.documentsFolder = folder.getFile().getChildFile ("Documents");
-    locations.settingsFile = folder.getFile().getChildFile ("settings.xml");
+    TemporaryLocations temporary;
 
     {
-        IlvexProcessor processor (locations);
+        IlvexProcessor processor (temporary.locations);
         processor.prepareToPlay (48000.0, 128);
         processor.mirrorEnabled = true;
 
@@ -67,5 +65,4 @@ TEST (Concurrency, EditorChangesAndKeyboardWhileTheAudioThreadRenders)
         running = false;
         audio.join();
     }
-    folder.getFile().deleteRecursively();
 }

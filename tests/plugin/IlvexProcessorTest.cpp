@@ -1,5 +1,6 @@
 #include "plugin/FactoryLibrary.h"
 #include "plugin/IlvexProcessor.h"
+#include "support/TemporaryLocations.h"
 #include "presets/PresetParser.h"
 
 #include "engine/parameters/FmParameterIds.h"
@@ -11,17 +12,8 @@ namespace
     struct IlvexFixture : ::testing::Test
     {
         juce::ScopedJuceInitialiser_GUI juce;
-        juce::TemporaryFile folder;
-        IlvexProcessor::Locations locations;
-
-        IlvexFixture()
-        {
-            folder.getFile().createDirectory();
-            locations.documentsFolder = folder.getFile().getChildFile ("Documents");
-            locations.settingsFile = folder.getFile().getChildFile ("settings.xml");
-        }
-
-        ~IlvexFixture() override { folder.getFile().deleteRecursively(); }
+        TemporaryLocations temporary;
+        const IlvexProcessor::Locations& locations = temporary.locations;
 
         static juce::MemoryBlock save (IlvexProcessor& p)
         {

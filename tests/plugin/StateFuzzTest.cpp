@@ -1,4 +1,5 @@
 #include "plugin/IlvexProcessor.h"
+#include "support/TemporaryLocations.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,10 @@
 TEST (StateChunkFuzz, DamagedChunksLeaveAPlayableInstrument)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    juce::TemporaryFile folder;
-    IlvexProcessor::Locations locations;
-    locations.documentsFolder = folder.getFile().getChildFile ("Documents");
-    locations.settingsFile = folder.getFile().getChildFile ("settings.xml");
+    TemporaryLocations temporary;
 
     {
-        IlvexProcessor processor (locations);
+        IlvexProcessor processor (temporary.locations);
         juce::MemoryBlock original;
         processor.getStateInformation (original);
         processor.prepareToPlay (44100.0, 256);
@@ -55,5 +53,4 @@ TEST (StateChunkFuzz, DamagedChunksLeaveAPlayableInstrument)
                     ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << round;
         }
     }
-    folder.getFile().deleteRecursively();
 }
