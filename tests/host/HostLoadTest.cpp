@@ -11,6 +11,8 @@ TEST (HostLoad, FindsOneInstrumentInTheBundle)
     EXPECT_EQ (description->manufacturerName, "Keltro");
     EXPECT_TRUE (description->isInstrument);
     EXPECT_EQ (description->pluginFormatName, "VST3");
+    // The one version number of the build, the same the editor's header shows.
+    EXPECT_EQ (description->version, ILVEX_PROJECT_VERSION);
 }
 
 TEST (HostLoad, InstanceHasOneOutputBusAndTakesMidi)
