@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ControlDescription.h"
+#include "LayoutRules.h"
+#include "PageDescription.h"
+#include "SectionLayout.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+// The instrument's layout as plain tables: each call builds them afresh.
+namespace IlvexLayout
+{
+    // The 149 (parameter id, description) pairs, in id order.
+    std::vector<std::pair<int, ControlDescription>> makeControlDescriptions();
+
+    // The 23 sections, page by page and left to right on each page.
+    std::vector<SectionDescription> makeSections();
+
+    // The six pages over the sections of `makeSections`.
+    std::vector<PageDescription> makePages();
+
+    std::vector<std::unique_ptr<DimRule>> makeDimRules();
+    std::vector<std::unique_ptr<SwitchRule>> makeSwitchRules();
+
+    std::vector<juce::String> makePresetCategories();
+}

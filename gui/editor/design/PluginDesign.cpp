@@ -1,0 +1,17 @@
+#include "PluginDesign.h"
+
+PluginDesign::PluginDesign (int width_, int height_, float minScale_, float maxScale_)
+    : width (width_), height (height_), minScale (minScale_), maxScale (maxScale_)
+{
+}
+
+juce::Colour PluginDesign::getColourForName (const std::string& name) const
+{
+    return name == "None" ? juce::Colour (0xff1d1d1d) : juce::Colour (0xffeee2df);
+}
+
+void PluginDesign::build()
+{
+    pages = createPages();
+    controlDescriptions = createControlDescriptions();
+}
