@@ -1,6 +1,5 @@
 # JUCE's modules compiled once into one static library. Every subsystem library, the plug-in
 # targets, the tests and the tools link this same code, so JUCE is built a single time.
-find_package(PkgConfig REQUIRED)
 pkg_check_modules(ILVEX_AUDIO_FORMAT_LIBS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
 
 add_library(ilvex_juce STATIC)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the instrument and the tests need, when missing.
+# With --list it only prints them, one a line (scripts/check-packages.sh reads that).
 set -euo pipefail
 
 packages=(
@@ -8,9 +9,15 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libasound2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
+    libxsimd-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth locales
 )
+
+if [ "${1:-}" = "--list" ]; then
+    printf '%s\n' "${packages[@]}"
+    exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -12,7 +12,7 @@ cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIL
 cmake --build "$build_dir" -j "$jobs" --target ilvex_plugin_tests ilvex_presets_tests ilvex_engine_tests
 
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
-export HOME="$build_dir/test-home"
+export HOME="$build_dir/test-home" XDG_CONFIG_HOME="$build_dir/test-home/.config"
 mkdir -p "$HOME"
 "$build_dir/tests/ilvex_plugin_tests" --gtest_filter='Concurrency.*:IlvexFixture.*'
 "$build_dir/tests/ilvex_presets_tests" --gtest_filter='PresetManager*'
