@@ -119,7 +119,7 @@ void IlvexProcessor::randomiseParameters()
 void IlvexProcessor::loadState (juce::ValueTree state)
 {
     getKernel().requestReset();
-    parameters.replaceState (state);
+    replaceParameterState (state);
 }
 
 void IlvexProcessor::storeFavourites (juce::String text)

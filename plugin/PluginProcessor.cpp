@@ -253,7 +253,26 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr)
         return;
     kernel->requestReset();
-    parameters.replaceState (sanitisedState (juce::ValueTree::fromXml (*xml)));
+    replaceParameterState (sanitisedState (juce::ValueTree::fromXml (*xml)));
+}
+
+void PluginProcessor::replaceParameterState (const juce::ValueTree& state)
+{
+    parameters.replaceState (state);
+
+    // The parameter state skips a parameter whose value in its own unit did not change, but a
+    // switch or an integer keeps the raw normalised value a host gave it (0.447 on a switch is
+    // legal): set those to the exact value of the state, which the kernel already has.
+    for (const auto& entry : idsByIdentifier)
+    {
+        auto* parameter = parameters.getParameter (entry.first);
+        auto* value = parameters.getRawParameterValue (entry.first);
+        if (parameter == nullptr || value == nullptr)
+            continue;
+        const float normalised = parameter->convertTo0to1 (value->load());
+        if (parameter->getValue() != normalised)
+            parameter->setValueNotifyingHost (normalised);
+    }
 }
 
 juce::ValueTree PluginProcessor::sanitisedState (const juce::ValueTree& restored) const

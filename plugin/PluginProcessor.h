@@ -67,6 +67,9 @@ protected:
     // A restored state with one finite, in-range entry per known parameter, in the order the
     // current state keeps them.
     juce::ValueTree sanitisedState (const juce::ValueTree& restored) const;
+    // Replaces the parameter state; afterwards every host parameter reports exactly the state's
+    // value, whatever normalised value the host had set before.
+    void replaceParameterState (const juce::ValueTree& state);
     // MIDI time stamp of a sample of the current block: its position plus the tenths of
     // milliseconds from construction to the block's start.
     std::int64_t timeStampFor (int samplePosition) const noexcept;

@@ -154,6 +154,42 @@ TEST (HostInstrument, StateRestoresIntoAFreshInstanceByteForByte)
     }
 }
 
+TEST (HostInstrument, RestoringOverArbitraryValuesGivesEveryParameterTheStatesValue)
+{
+    // VST3 lets a host write any normalised value, 0.447 on a switch too; after a restore every
+    // parameter reports what the state holds, as a fresh instance restoring it does.
+    PluginHost host;
+    std::mt19937 rng (58);
+    std::uniform_real_distribution<float> normalised (0.0f, 1.0f);
+    auto scatter = [&] (juce::AudioPluginInstance& instance)
+    {
+        for (int i = 0; i < 178; ++i)
+            instance.getParameters()[i]->setValueNotifyingHost (normalised (rng));
+    };
+
+    for (int round = 0; round < 5; ++round)
+    {
+        auto instance = host.create();
+        ASSERT_NE (instance, nullptr);
+        scatter (*instance);
+        const auto saved = stateOf (*instance);
+
+        auto fresh = host.create();
+        fresh->setStateInformation (saved.getData(), (int) saved.getSize());
+
+        scatter (*instance);
+        instance->setStateInformation (saved.getData(), (int) saved.getSize());
+        for (int i = 0; i < 178; ++i)
+        {
+            auto* restored = instance->getParameters()[i];
+            EXPECT_EQ (restored->getValue(), fresh->getParameters()[i]->getValue()) << restored->getName (1024);
+            if (restored->getNumSteps() == 2)
+                EXPECT_TRUE (restored->getValue() == 0.0f || restored->getValue() == 1.0f) << restored->getName (1024);
+        }
+        EXPECT_EQ (stateOf (*instance), saved);
+    }
+}
+
 TEST (HostInstrument, HostileStatesLeaveAPlayableInstrument)
 {
     PluginHost host;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace
 {
     struct IlvexFixture : ::testing::Test
@@ -80,6 +82,45 @@ TEST_F (IlvexFixture, RestoringGivesTheSameBytesAndDoesNotMarkItModified)
     EXPECT_EQ (xmlOf (save (second))->toString(), xmlOf (saved)->toString());
     EXPECT_EQ (save (second), saved);
     EXPECT_FLOAT_EQ (hostValue (second, "Drive"), 6.0f);
+}
+
+TEST_F (IlvexFixture, RestoringAStateOrLoadingAPresetOverArbitraryValuesGivesEveryParameterItsExactValue)
+{
+    // 0.447 on a switch is legal for a host; the switch must still come back at 0 or 1.
+    std::mt19937 rng (447);
+    std::uniform_real_distribution<float> normalised (0.0f, 1.0f);
+    auto scatter = [&] (IlvexProcessor& p)
+    {
+        for (auto* parameter : p.getParameters())
+            parameter->setValueNotifyingHost (normalised (rng));
+    };
+    auto expectExactly = [] (IlvexProcessor& p, const juce::ValueTree& state, const char* how)
+    {
+        for (auto* parameter : p.getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            const auto entry = state.getChildWithProperty ("id", ranged->getParameterID());
+            ASSERT_TRUE (entry.isValid()) << ranged->getParameterID();
+            EXPECT_EQ (ranged->getValue(), ranged->convertTo0to1 ((float) (double) entry.getProperty ("value")))
+                << how << ": " << ranged->getParameterID();
+        }
+    };
+
+    IlvexProcessor processor (locations);
+    scatter (processor);
+    const auto saved = save (processor);
+    const auto savedState = juce::ValueTree::fromXml (*xmlOf (saved));
+
+    scatter (processor);
+    processor.setStateInformation (saved.getData(), (int) saved.getSize());
+    expectExactly (processor, savedState, "restored");
+    EXPECT_EQ (save (processor), saved);
+
+    scatter (processor);
+    auto& manager = processor.getPresetManager();
+    manager.currentPreset = nullptr;
+    ASSERT_TRUE (manager.loadPreset (manager.presets.front()));
+    expectExactly (processor, processor.parameters.copyState(), "preset");
 }
 
 TEST_F (IlvexFixture, ARestoredNameWithoutAPresetIsWhatTheInstrumentReports)
