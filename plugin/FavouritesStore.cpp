@@ -1,22 +1,64 @@
 #include "FavouritesStore.h"
 
-juce::File FavouritesStore::defaultFile()
+#include "../presets/UserFolders.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace
 {
-    juce::PropertiesFile::Options options;
-    options.applicationName = "Keltro Ilvex";
-    options.folderName = "Keltro";
-    options.filenameSuffix = "settings";
-    options.osxLibrarySubFolder = "Application Support";
-    return options.getDefaultFile();
+    juce::PropertiesFile::Options settingsOptions()
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = "Keltro Ilvex";
+        options.folderName = "Keltro";
+        options.filenameSuffix = "settings";
+        options.osxLibrarySubFolder = "Application Support";
+        return options;
+    }
 }
 
-FavouritesStore::FavouritesStore (const juce::File& file)
+struct FavouritesStore::ProcessLock
 {
-    juce::PropertiesFile::Options options;
-    options.processLock = &processLock;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.millisecondsBeforeSaving = -1;
-    properties = std::make_unique<juce::PropertiesFile> (file, options);
+    explicit ProcessLock (juce::InterProcessLock& lockToUse)
+        : lock (lockToUse), held (lock.enter (lockTimeoutMilliseconds))
+    {
+    }
+
+    ~ProcessLock()
+    {
+        if (held)
+            lock.exit();
+    }
+
+    juce::InterProcessLock& lock;
+    const bool held;
+};
+
+juce::File FavouritesStore::defaultFile()
+{
+   #if JUCE_LINUX || JUCE_BSD
+    const auto options = settingsOptions();
+    const auto folder = getXdgConfigFolder();
+    if (folder == juce::File())
+        return {};
+    return folder.getChildFile (options.folderName).getChildFile (options.applicationName + "." + options.filenameSuffix);
+   #else
+    return settingsOptions().getDefaultFile();
+   #endif
+}
+
+juce::File FavouritesStore::formerDefaultFile()
+{
+   #if JUCE_LINUX || JUCE_BSD
+    return settingsOptions().getDefaultFile();
+   #else
+    return {};
+   #endif
+}
+
+FavouritesStore::FavouritesStore (const juce::File& file, const juce::File& formerFile)
+    : settings (file, formerFile)
+{
 }
 
 juce::StringArray FavouritesStore::linesOf (const juce::String& text)
@@ -31,20 +73,20 @@ juce::StringArray FavouritesStore::linesOf (const juce::String& text)
 
 juce::String FavouritesStore::load()
 {
-    const juce::InterProcessLock::ScopedLockType lock (processLock);
-    properties->reload();
-    const auto text = properties->getValue (key);
+    const ProcessLock lock (processLock);
+    settings.reload();
+    const auto text = settings.getValue (key);
     lastSeen = linesOf (text);
     return text;
 }
 
 juce::String FavouritesStore::store (const juce::String& text)
 {
-    const juce::InterProcessLock::ScopedLockType lock (processLock);
-    properties->reload();
+    const ProcessLock lock (processLock);
+    settings.reload();
 
     const auto mine = linesOf (text);
-    auto merged = linesOf (properties->getValue (key));
+    auto merged = linesOf (settings.getValue (key));
 
     for (const auto& line : lastSeen)
         if (! mine.contains (line))
@@ -54,9 +96,11 @@ juce::String FavouritesStore::store (const juce::String& text)
             merged.addIfNotAlreadyThere (line);
 
     const auto result = merged.joinIntoString ("\n");
-    properties->setValue (key, result);
-    if (properties->needsToBeSaved())
-        properties->save();
+    if (result != settings.getValue (key) || settings.holdsFormerFile())
+    {
+        settings.setValue (key, result);
+        settings.save();
+    }
     lastSeen = merged;
     return result;
 }

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <juce_data_structures/juce_data_structures.h>
-
-#include <memory>
+#include "SettingsFile.h"
 
 // The settings file that keeps the favourites text, shared by every instance on the machine.
 //
@@ -13,10 +11,14 @@
 class FavouritesStore
 {
 public:
-    // The default file lives where JUCE keeps an application's settings on this platform.
+    // On Linux $XDG_CONFIG_HOME/Keltro (else ~/.config/Keltro); elsewhere where JUCE keeps an
+    // application's settings on the platform.
     static juce::File defaultFile();
+    // Where earlier versions kept the file on Linux (the home folder itself); read while the
+    // default file does not exist yet. Empty elsewhere.
+    static juce::File formerDefaultFile();
 
-    explicit FavouritesStore (const juce::File& file = defaultFile());
+    explicit FavouritesStore (const juce::File& file = defaultFile(), const juce::File& formerFile = formerDefaultFile());
 
     // Merges this instance's changes into the file and saves it; returns the merged text.
     juce::String store (const juce::String& text);
@@ -26,9 +28,15 @@ public:
     static constexpr const char* key = "favourites";
 
 private:
+    // Another process holding the lock longer than this is not waited for: the file is then
+    // read and written without it (a save is one rename, so no reader sees half a file).
+    static constexpr int lockTimeoutMilliseconds = 2000;
+
+    struct ProcessLock;
+
     static juce::StringArray linesOf (const juce::String& text);
 
     juce::InterProcessLock processLock { "KeltroIlvexSettings" };
-    std::unique_ptr<juce::PropertiesFile> properties;
+    SettingsFile settings;
     juce::StringArray lastSeen;
 };

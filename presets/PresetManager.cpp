@@ -1,5 +1,7 @@
 #include "PresetManager.h"
 
+#include "RegularFile.h"
+
 #include <algorithm>
 #include <system_error>
 
@@ -284,6 +286,8 @@ void PresetManager::rebuildUserPresets()
 
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, pattern))
     {
+        if (! RegularFile::exists (file))
+            continue;
         const auto name = file.getFileNameWithoutExtension().toUpperCase();
         addUserPresetFile (file, name);
         names.add (name);
@@ -295,7 +299,7 @@ void PresetManager::rebuildUserPresets()
         for (const auto& file : dataFolder.findChildFiles (juce::File::findFiles, false, pattern))
         {
             const auto name = file.getFileNameWithoutExtension().toUpperCase();
-            if (! names.contains (name))
+            if (RegularFile::exists (file) && ! names.contains (name))
                 addUserPresetFile (file, name);
         }
     }

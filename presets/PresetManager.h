@@ -27,6 +27,9 @@ class FmDSPKernel;
 //
 // Preset names never leave the user preset folder: a name with a path separator, a drive
 // colon, a leading "~", a control character, only dots or only spaces is refused.
+//
+// Only regular files (after following links) are listed and read: a pipe, socket or device
+// named like a preset is skipped, so nothing the user's folders hold can block the instrument.
 class PresetManager : public PresetDirectoryDelegate
 {
 public:

@@ -1,4 +1,5 @@
 #include "PresetParser.h"
+#include "RegularFile.h"
 
 #include <algorithm>
 #include <charconv>
@@ -358,20 +359,10 @@ std::unique_ptr<juce::XmlDocument> PresetParser::createDocument (const juce::Str
 
 std::unique_ptr<juce::XmlDocument> PresetParser::readDocument (const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() > maxDocumentSize)
+    const auto data = RegularFile::read (file, maxDocumentSize);
+    if (! data.has_value())
         return nullptr;
-
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return nullptr;
-
-    // The file may grow between the size check and the read: read one byte past the limit.
-    juce::MemoryBlock data;
-    in.readIntoMemoryBlock (data, (ssize_t) maxDocumentSize + 1);
-    if ((juce::int64) data.getSize() > maxDocumentSize)
-        return nullptr;
-
-    return createDocument (juce::String::createStringFromData (data.getData(), (int) data.getSize()));
+    return createDocument (juce::String::createStringFromData (data->getData(), (int) data->getSize()));
 }
 
 juce::MemoryBlock PresetParser::toFileBytes (const juce::XmlElement& preset)

@@ -49,7 +49,8 @@ public:
 
     // Null when the text is refused (see above).
     static std::unique_ptr<juce::XmlDocument> createDocument (const juce::String& text);
-    // Null when the file cannot be read, is larger than maxDocumentSize or is refused.
+    // Null when the file is not a regular file, cannot be read, is larger than maxDocumentSize
+    // or is refused.
     static std::unique_ptr<juce::XmlDocument> readDocument (const juce::File& file);
 
     // The bytes of a preset file: XML declaration, an empty line, two-space indentation, CR LF.

@@ -10,6 +10,15 @@ bool createFolderIfMissing (const juce::File& folder);
 // folder (else ~/Documents) on Linux. Empty when the platform names none.
 juce::File getDocumentsFolder();
 
+// Linux: the folder for settings, $XDG_CONFIG_HOME when it holds an absolute path, else
+// ~/.config.
+juce::File getXdgConfigFolder();
+
+// The folder XDG_DOCUMENTS_DIR names in the text of an XDG user-dirs file ("$HOME/..." or an
+// absolute path). Empty when it names none, or names the home folder itself (which turns the
+// documents folder off).
+juce::File documentsFolderFromUserDirs (const juce::String& userDirsText, const juce::File& home);
+
 // documentsFolder/KELTRO/KELTRO Ilvex[/subfolder], each level created when missing. An empty
 // File when documentsFolder is empty or any level cannot be made.
 juce::File getUserDataFolder (const juce::File& documentsFolder, const juce::String& subfolder);
