@@ -24,7 +24,7 @@ IlvexProcessor::IlvexProcessor (const Locations& locations)
     : InstrumentProcessor (std::make_unique<FmDSPKernel>(),
                            BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       presetManager (makePresetManager (locations.documentsFolder)),
-      favourites (locations.settingsFile)
+      favourites (locations.settingsFile, locations.formerSettingsFile)
 {
     presetManager->userImageData = FactoryLibrary::userImageData();
     presetManager->userImageSize = FactoryLibrary::userImageSize();

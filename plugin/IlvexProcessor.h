@@ -18,6 +18,7 @@ public:
     {
         juce::File documentsFolder = getDocumentsFolder();
         juce::File settingsFile = FavouritesStore::defaultFile();
+        juce::File formerSettingsFile = FavouritesStore::formerDefaultFile();
     };
 
     IlvexProcessor();

@@ -11,6 +11,7 @@ struct TemporaryLocations
         folder.getFile().createDirectory();
         locations.documentsFolder = folder.getFile().getChildFile ("Documents");
         locations.settingsFile = folder.getFile().getChildFile ("settings.xml");
+        locations.formerSettingsFile = folder.getFile().getChildFile ("former/settings.xml");
     }
 
     ~TemporaryLocations() { folder.getFile().deleteRecursively(); }
