@@ -2,8 +2,22 @@
 
 #include <cstdlib>
 
+// JUCE's own step of its Linux message loop (juce_events); the plug-in build permits no modal
+// loops, so the tests drive the queue with it directly.
+namespace juce
+{
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace GuiTest
 {
+    void dispatchPendingMessages()
+    {
+        for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+        {
+        }
+    }
+
     juce::Image render (juce::Component& component, juce::Colour backdrop)
     {
         juce::Image image (juce::Image::ARGB, std::max (1, component.getWidth()), std::max (1, component.getHeight()),

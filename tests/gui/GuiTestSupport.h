@@ -26,6 +26,10 @@ namespace GuiTest
     // Whether two images differ in any pixel.
     bool differ (const juce::Image&, const juce::Image&);
 
+    // Delivers the messages posted so far (asynchronous callbacks such as a text field's
+    // Return key), as the message loop would between events.
+    void dispatchPendingMessages();
+
     // A string for failure messages: "ff00b8f8".
     std::string hex (juce::Colour);
 
