@@ -25,6 +25,15 @@ namespace HostParameterAssignment
         }
     }
 
+    bool assignWithinTransaction (juce::RangedAudioParameter& parameter, float plainValue)
+    {
+        const auto normalised = newNormalisedValue (parameter, plainValue);
+        if (! normalised)
+            return false;
+        set (parameter, *normalised);
+        return true;
+    }
+
     bool assign (juce::RangedAudioParameter& parameter, float plainValue, juce::UndoManager* undoManager)
     {
         const auto normalised = newNormalisedValue (parameter, plainValue);

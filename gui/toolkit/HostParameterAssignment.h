@@ -11,4 +11,6 @@ namespace HostParameterAssignment
 {
     // Assigns a value in the parameter's own units. Returns whether the parameter changed.
     bool assign (juce::RangedAudioParameter&, float plainValue, juce::UndoManager*);
+    // The same inside the transaction the caller opened (the steps of one drag).
+    bool assignWithinTransaction (juce::RangedAudioParameter&, float plainValue);
 }

@@ -55,7 +55,5 @@ void OnOffContainer::toggle()
 void OnOffContainer::resized()
 {
     UIContainer::resized();
-    const float left = getLeftMargin(), right = getRightMargin(), top = getTopMargin(), bottom = getBottomMargin();
-    button.setBounds ((int) left, (int) (top + currentLabelHeight), (int) ((float) getWidth() - (left + right)),
-                      (int) ((float) getHeight() - currentLabelHeight - (top + bottom)));
+    button.setBounds (getContentArea());
 }

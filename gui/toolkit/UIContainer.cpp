@@ -90,6 +90,13 @@ float UIContainer::getLabelHeight() const
     return labelShown ? 1.2f * getUIFont().getHeight() : 0.0f;
 }
 
+juce::Rectangle<int> UIContainer::getContentArea() const
+{
+    const float left = getLeftMargin(), right = getRightMargin(), top = getTopMargin(), bottom = getBottomMargin();
+    return { (int) left, (int) (currentLabelHeight + top), (int) ((float) getWidth() - (left + right)),
+             (int) ((float) getHeight() - currentLabelHeight - (top + bottom)) };
+}
+
 juce::RangedAudioParameter* UIContainer::findHostParameter (juce::AudioProcessorValueTreeState& state) const
 {
     return parameter != nullptr ? state.getParameter (juce::String (parameter->name)) : nullptr;

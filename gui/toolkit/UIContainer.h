@@ -43,6 +43,8 @@ public:
     float getTopMargin() const;
     float getBottomMargin() const;
     float getLabelHeight() const;
+    // The area under the label inside the margins, where a single control or view goes.
+    juce::Rectangle<int> getContentArea() const;
 
     UIContainerDelegate* delegate = nullptr;
     std::vector<bool> separators { false, false };

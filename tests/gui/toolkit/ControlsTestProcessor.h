@@ -21,6 +21,8 @@ public:
         modSource,  // 0..3 with index texts, for menus
         lfoTrigger, // display only: the knob's pulse
         delayTime,  // seconds
+        filterCutoff,    // Hertz on a note scale, publishes the live cutoff as a note
+        filterResonance, // dB
         count
     };
 
@@ -33,6 +35,8 @@ public:
         addRangedParameter (modSource, "ModSource", indexRange (3.0f, sourceText), 0.0f);
         addUIParameter (lfoTrigger, "LfoTrigger", 1);
         addParameter (delayTime, "DelayTime", 0.0f, 2.0f, 0.5f, ParameterKind::Seconds);
+        addRangedParameter (filterCutoff, "FilterCutoff", withCurve (makeNumericRange (20.0f, 20000.0f, ParameterKind::Hertz), ParameterCurves::note), 6000.0f, 1);
+        addParameter (filterResonance, "FilterResonance", -24.0f, 24.0f, -6.0f, ParameterKind::Decibels);
     }
 
     std::vector<std::int64_t> getGlobalParameterIds() const override { return {}; }

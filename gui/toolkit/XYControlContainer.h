@@ -1,0 +1,95 @@
+#pragma once
+
+#include "UIContainer.h"
+#include "XYControlView.h"
+
+#include <memory>
+
+// An XY pad under the name label, bound to the host state: one view of class V (the plain pad
+// or a subclass such as the filter display) and the two axes it edits.
+template <typename V>
+class XYControlContainer : public UIContainer, private juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    XYControlContainer (Parameter* xParameter, Parameter* yParameter, std::string name)
+        : UIContainer (xParameter, std::move (name)),
+          xAxis (axisOf (xParameter)),
+          yAxis (axisOf (yParameter))
+    {
+        addAndMakeVisible (view);
+        refreshOnTimer = true;
+        view.xParameter = xParameter;
+        view.yParameter = yParameter;
+        view.xAxis = &xAxis;
+        view.yAxis = &yAxis;
+        view.colour = accentColour;
+    }
+
+    ~XYControlContainer() override
+    {
+        if (state != nullptr)
+            for (const auto* axis : { &xAxis, &yAxis })
+                state->removeParameterListener (juce::String (axis->identifier), this);
+    }
+
+    void attach (juce::AudioProcessorValueTreeState& stateToUse) override
+    {
+        view.xHostParameter = stateToUse.getParameter (juce::String (xAxis.identifier));
+        view.yHostParameter = stateToUse.getParameter (juce::String (yAxis.identifier));
+        view.updateFromParameters();
+        for (const auto* axis : { &xAxis, &yAxis })
+            stateToUse.addParameterListener (juce::String (axis->identifier), this);
+        state = &stateToUse;
+        view.state = &stateToUse;
+        view.xDisplayValue.bind (stateToUse, view.xParameter);
+        view.yDisplayValue.bind (stateToUse, view.yParameter);
+    }
+
+    void refresh() override { view.refresh(); }
+
+    void setAccentColour (juce::Colour colour) override
+    {
+        UIContainer::setAccentColour (colour);
+        view.colour = colour;
+    }
+
+    void setDimmed (bool shouldBeDimmed) override
+    {
+        UIContainer::setDimmed (shouldBeDimmed);
+        view.dimmed = shouldBeDimmed;
+    }
+
+    void resized() override
+    {
+        UIContainer::resized();
+        view.setBounds (getContentArea());
+    }
+
+    void mouseDown (const juce::MouseEvent& event) override
+    {
+        if (! event.mods.isRightButtonDown() || delegate == nullptr)
+            return;
+        delegate->showControlEditor ({ ControlEditorEntry (toSpacedWords (xAxis.identifier), view.xParameter),
+                                       ControlEditorEntry (toSpacedWords (yAxis.identifier), view.yParameter) });
+    }
+
+    V view;
+
+private:
+    static XYAxis axisOf (const Parameter* parameter)
+    {
+        if (parameter == nullptr)
+            return {};
+        return { parameter->minimum, parameter->maximum, parameter->name };
+    }
+
+    // Any thread: the view records the position; the owner's timer repaints it.
+    void parameterChanged (const juce::String& identifier, float value) override
+    {
+        view.parameterValueChanged (identifier, value);
+        view.dirty = true;
+    }
+
+    XYAxis xAxis, yAxis;
+    juce::AudioProcessorValueTreeState* state = nullptr;
+};
