@@ -84,13 +84,29 @@ void Waveshaper::process (float* data, std::size_t count, std::size_t channel, c
     fillScaled (first.get(), parameters.offset, 0.01f, 0.0f, n);
     VectorKit::add (data, data, first.get(), n);
 
-    shape (data, n, parameters);
-
-    if (rippleEnabled && algorithm != Algorithm::hardClip)
-        addRipple (data, n, parameters);
+    shapeWithRipple (data, n, parameters);
 
     if (dcFilterEnabled)
         dcFilter.process (data, count, channel, dcSettings);
+}
+
+void Waveshaper::shapeWithRipple (float* data, int n, const WaveshaperParameters& parameters) noexcept
+{
+    shape (data, n, parameters);
+    if (rippleEnabled && algorithm != Algorithm::hardClip)
+        addRipple (data, n, parameters);
+}
+
+void Waveshaper::renderTransfer (float* data, int count, float strength, float depth, float period) noexcept
+{
+    WaveshaperParameters settings;
+    settings.strength.setConstant (strength);
+    settings.depth.setConstant (depth);
+    settings.period.setConstant (period);
+    settings.offset.setConstant (0.0f);
+    const int n = std::min (count, (int) WorkBuffer::capacity);
+    if (n > 0)
+        shapeWithRipple (data, n, settings);
 }
 
 void Waveshaper::settleFilter (const WaveshaperParameters& parameters)

@@ -62,10 +62,17 @@ public:
     // sample on instead of decaying away audibly.
     void settleFilter (const WaveshaperParameters& parameters);
 
+    // The transfer curve as the block plays it, for displays: each of up to
+    // WorkBuffer::capacity values shaped with constant settings (and the ripple when enabled),
+    // without the input offset and the DC filter.
+    void renderTransfer (float* data, int count, float strength, float depth, float period) noexcept;
+
     bool rippleEnabled = false;
     bool dcFilterEnabled = false;
 
 private:
+    // The static part of the block, shared by the audio path and displays.
+    void shapeWithRipple (float* data, int n, const WaveshaperParameters& parameters) noexcept;
     void shape (float* data, int n, const WaveshaperParameters& parameters) noexcept;
     void addRipple (float* data, int n, const WaveshaperParameters& parameters) noexcept;
     // k = 10 * strength + 0.5: null with `constant` set, or the per-sample values.

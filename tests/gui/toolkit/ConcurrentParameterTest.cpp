@@ -4,6 +4,7 @@
 #include <gui/toolkit/OnOffContainer.h>
 #include <gui/toolkit/RadioContainer.h>
 #include <gui/toolkit/SliderContainer.h>
+#include <gui/toolkit/XYControlContainer.h>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,8 @@ TEST (ConcurrentParameterChange, ValuesFromAnotherThreadAppearAfterTheNextRefres
     RadioContainer radio (processor.descriptor (Id::lfoShape), "shape", {});
     DropdownListContainer menu (processor.descriptor (Id::modSource), "source", {}, {});
     KnobContainer knob (processor.descriptor (Id::level), "level", {});
-    for (UIContainer* container : std::initializer_list<UIContainer*> { &onOff, &radio, &menu, &knob })
+    XYControlContainer<XYControlView> pad (processor.descriptor (Id::level), processor.descriptor (Id::delayTime), "pad");
+    for (UIContainer* container : std::initializer_list<UIContainer*> { &onOff, &radio, &menu, &knob, &pad })
     {
         container->attach (processor.parameters);
         container->setBounds (0, 0, 120, 120);
@@ -43,11 +45,12 @@ TEST (ConcurrentParameterChange, ValuesFromAnotherThreadAppearAfterTheNextRefres
             set (Id::filterState, (float) (round % 2));
             set (Id::lfoShape, (float) (round % 5));
             set (Id::modSource, (float) (round % 4));
+            set (Id::delayTime, (float) round / 100.0f);
             processor.kernel().publish (Id::level, (float) round / 200.0f, true);
         }
     });
     for (int tick = 0; tick < 50; ++tick)
-        for (UIContainer* container : std::initializer_list<UIContainer*> { &onOff, &radio, &menu, &knob })
+        for (UIContainer* container : std::initializer_list<UIContainer*> { &onOff, &radio, &menu, &knob, &pad })
             container->refresh();
     audio.join();
 
@@ -59,4 +62,5 @@ TEST (ConcurrentParameterChange, ValuesFromAnotherThreadAppearAfterTheNextRefres
     EXPECT_TRUE (radio.buttons[4]->getToggleState());
     EXPECT_EQ (menu.valueLabel.getText(), "Envelope");
     EXPECT_FLOAT_EQ (knob.lookAndFeel.modulationValue, 199.0f / 200.0f);
+    EXPECT_NEAR (pad.view.y, 1.99f / 2.0f, 1.0e-3f);
 }
