@@ -170,14 +170,14 @@ std::vector<Preset*> PresetManager::getFilteredPresets() const
     return result;
 }
 
-bool PresetManager::savePreset (juce::String name, std::vector<juce::String> categories)
+Preset* PresetManager::savePreset (juce::String name, std::vector<juce::String> categories)
 {
     if (delegate == nullptr || ! isValidPresetName (name))
-        return false;
+        return nullptr;
 
     const auto folder = getUserPresetFolder();
     if (folder == juce::File())
-        return false;
+        return nullptr;
 
     // Replace the file already standing for this name, whatever its case, so a case-sensitive
     // file system does not end up with two files listed under one name.
@@ -185,16 +185,20 @@ bool PresetManager::savePreset (juce::String name, std::vector<juce::String> cat
     const auto exactName = folder.getChildFile (name + "." + presetExtension);
     const auto target = existing.contains (exactName) || existing.isEmpty() ? exactName : existing.getFirst();
     if (target.getParentDirectory() != folder || target.isDirectory())
-        return false;
+        return nullptr;
 
     auto* parameters = delegate->getParameterList();
     const auto xml = parser->writePreset (delegate->copyState(), parameters, std::move (categories));
     if (xml == nullptr || ! writeFileSafely (target, PresetParser::toFileBytes (*xml)))
-        return false;
+        return nullptr;
 
     deleteRootPresetFiles (name);
     rebuildUserPresets();
-    return true;
+
+    // Found by its file: by name alone, a factory preset of the same name could come first.
+    const auto saved = std::find_if (presets.begin(), presets.end(), [&target] (const Preset* p)
+                                     { return p->kind == PresetKind::UserFile && p->file == target; });
+    return saved != presets.end() ? *saved : nullptr;
 }
 
 bool PresetManager::deletePreset (Preset* preset)
@@ -211,10 +215,15 @@ bool PresetManager::deletePreset (Preset* preset)
     if ((parent != folder && parent != getUserDataFolder()) || ! file.existsAsFile() || ! file.deleteFile())
         return false;
 
-    deleteRootPresetFiles (preset->name);
+    const auto deletedName = preset->name; // the record goes with the rebuild
+    deleteRootPresetFiles (deletedName);
     rebuildUserPresets();
     currentPreset = nullptr;
     selectedPreset = nullptr;
+    // A restored state's name must not bring the deleted name back.
+    if (presetName.equalsIgnoreCase (deletedName))
+        presetName.clear();
+    currentPresetChanged = true;
     saveFavourites();
     return true;
 }
@@ -348,14 +357,25 @@ void PresetManager::servePendingRequests()
 
 bool PresetManager::isValidPresetName (const juce::String& name)
 {
-    if (name.trim().isEmpty() || name.startsWithChar ('~') || name.containsAnyOf ("/\\:") || name.containsOnly ("."))
-        return false;
+    return presetNameProblem (name).isEmpty();
+}
+
+juce::String PresetManager::presetNameProblem (const juce::String& name)
+{
+    if (name.trim().isEmpty())
+        return "The name cannot be empty or only spaces.";
+    if (name.startsWithChar ('~'))
+        return "The name cannot start with ~.";
+    if (name.containsAnyOf ("/\\:"))
+        return "The name cannot contain / \\ or :.";
+    if (name.containsOnly ("."))
+        return "The name cannot be only dots.";
 
     for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
         if (*p < 0x20 || *p == 0x7f)
-            return false;
+            return "The name cannot contain control characters.";
 
-    return true;
+    return {};
 }
 
 juce::File PresetManager::getUserPresetFolder() const

@@ -53,11 +53,13 @@ public:
     std::vector<Preset*> getFilteredPresets() const;
 
     // Writes the current state as the user preset `name` (an existing file of that name, in
-    // any case, is replaced). False, with any old file kept, when the name is refused or the
-    // file cannot be written.
-    bool savePreset (juce::String name, std::vector<juce::String> categories);
-    // Deletes a user preset's own file and clears the current and selected preset. False for
-    // any other kind and when the file is gone.
+    // any case, is replaced) and hands back the user preset it wrote, which a factory preset
+    // of the same name never stands in for. Null, with any old file kept, when the name is
+    // refused or the file cannot be written.
+    Preset* savePreset (juce::String name, std::vector<juce::String> categories);
+    // Deletes a user preset's own file and clears the current and selected preset, raising
+    // currentPresetChanged so the shown name follows. False for any other kind and when the
+    // file is gone.
     bool deletePreset (Preset* preset);
 
     void saveFavourites();
@@ -71,6 +73,8 @@ public:
     void servePendingRequests();
 
     static bool isValidPresetName (const juce::String& name);
+    // Why a name is refused, in words for the user; empty when it is accepted.
+    static juce::String presetNameProblem (const juce::String& name);
 
     // Created when missing; empty when they cannot be reached.
     juce::File getUserPresetFolder() const;

@@ -236,7 +236,8 @@ TEST_F (PresetManagerTest, SavedPresetIsListedAndLoadsItsValues)
     setStateValue (processor.state, "Volume", -12.0);
     setStateValue (processor.state, "FilterCutoff", 300.0);
 
-    ASSERT_TRUE (manager->savePreset ("My Sound", { "Pads" }));
+    auto* handedBack = manager->savePreset ("My Sound", { "Pads" });
+    ASSERT_NE (handedBack, nullptr);
 
     const auto file = presetFolder().getChildFile ("My Sound.ilvps");
     juce::MemoryBlock written;
@@ -251,6 +252,7 @@ TEST_F (PresetManagerTest, SavedPresetIsListedAndLoadsItsValues)
     EXPECT_EQ (saved->tags, (Names { "ALL", "USER" }));
     EXPECT_EQ (saved->categories, (Names { "pads" }));
     EXPECT_EQ (manager->userDirectory->presets, std::vector<Preset*> { saved });
+    EXPECT_EQ (handedBack, saved);
 
     processor.state = makeDefaultState (list);
     EXPECT_TRUE (manager->selectPresetByName ("My Sound", true));
@@ -258,6 +260,22 @@ TEST_F (PresetManagerTest, SavedPresetIsListedAndLoadsItsValues)
     EXPECT_EQ (stateValue (processor.state, "Volume"), -12.0);
     EXPECT_EQ (stateValue (processor.state, "FilterCutoff"), 300.0);
     EXPECT_EQ (presetFileNames (presetFolder()), (Names { "My Sound.ilvps" }));
+}
+
+// A user preset saved under a factory preset's name is the one handed back, whichever of the
+// two the name order puts first.
+TEST_F (PresetManagerTest, SavingUnderAFactoryNameHandsBackTheUserPreset)
+{
+    start();
+    for (const juce::String name : { "Grand Piano", "GRAND PIANO", "grand piano", "Sub Bass", "E Piano" })
+    {
+        auto* saved = manager->savePreset (name, { "keys" });
+        ASSERT_NE (saved, nullptr) << name;
+        EXPECT_EQ (saved->kind, PresetKind::UserFile) << name;
+        EXPECT_EQ (saved->directory, manager->userDirectory) << name;
+        EXPECT_EQ (saved->name, name.toUpperCase());
+        EXPECT_EQ (saved->file.getParentDirectory(), presetFolder());
+    }
 }
 
 TEST_F (PresetManagerTest, UserFolderFilesShadowLooseFilesOfTheSameName)
@@ -330,7 +348,13 @@ TEST_F (PresetManagerTest, DeletingTheCurrentPresetClearsItAndRewritesTheFavouri
     ASSERT_TRUE (find ("A")->isFavourite);
 
     ASSERT_TRUE (manager->loadPreset (find ("A")));
+    manager->currentPresetChanged = false;
+    manager->presetName = "A";
     ASSERT_TRUE (manager->deletePreset (find ("A")));
+
+    // The shown name follows: the change is flagged and the deleted name is not kept.
+    EXPECT_TRUE (manager->currentPresetChanged);
+    EXPECT_TRUE (manager->presetName.isEmpty());
 
     EXPECT_EQ (presetFileNames (presetFolder()), (Names { "B.ilvps" }));
     EXPECT_FALSE (dataFolder().getChildFile ("a.ilvps").exists());
