@@ -163,6 +163,8 @@ TEST_F (FactoryLibraryTest, InitialiseListsTheViewsTheMakerPacksThenTheOtherPack
         EXPECT_EQ ((*found)->packInfo.isMakerPack, pack.maker) << pack.name;
         EXPECT_TRUE ((*found)->packInfo.packName.isNotEmpty()) << pack.name;
         EXPECT_TRUE ((*found)->packInfo.packDescription.isNotEmpty()) << pack.name;
+        // No pack has a page of its own yet, so none offers one.
+        EXPECT_TRUE ((*found)->packInfo.webUrl.isEmpty()) << pack.name;
         EXPECT_EQ ((int) (*found)->presets.size(), pack.presets) << pack.name;
         EXPECT_GE (pack.presets, 30);
         EXPECT_LE (pack.presets, 113);

@@ -163,7 +163,8 @@ namespace Factory
             add ("PackDescription", pack.description);
             if (pack.desktopDescription.isNotEmpty())
                 add ("PackDescription_desktop", pack.desktopDescription);
-            add ("WebURL", pack.webUrl);
+            if (pack.webUrl.isNotEmpty())
+                add ("WebURL", pack.webUrl);
             if (pack.isMakerPack)
             {
                 dict->createNewChildElement ("key")->addTextElement ("KeltroPack");
