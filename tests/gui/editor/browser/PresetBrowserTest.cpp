@@ -201,3 +201,34 @@ TEST_F (BrowserFixture, AFailureIsShownAboveEverything)
     GuiTest::SyntheticMouse (browser).click (centreOf (browser.noticeDialog.okButton));
     EXPECT_FALSE (browser.noticeDialog.isVisible());
 }
+
+TEST_F (BrowserFixture, ArrowKeysStepThroughThePresetsWhileReturnAndDeleteDoNothing)
+{
+    browser.setCurrentPreset (records.preset (0));
+    delegate.calls.clear();
+
+    EXPECT_TRUE (browser.presetList.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_TRUE (browser.presetList.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    browser.presetList.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    browser.presetList.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey));
+    EXPECT_TRUE (browser.presetList.keyPressed (juce::KeyPress (juce::KeyPress::homeKey)));
+    EXPECT_EQ (delegate.calls, (Calls { "preset MINE", "preset TINES", "preset GRAND" }));
+    EXPECT_FALSE (browser.confirmDialog.isVisible());
+}
+
+TEST_F (BrowserFixture, OnShowingTheDialogsLieAboveTheListAndTheListHasTheFocus)
+{
+    // The editor the browser lies in, on the screen.
+    juce::Component editor;
+    editor.setBounds (browser.getBounds());
+    browser.setVisible (false);
+    editor.addChildComponent (browser);
+    GuiTest::SyntheticMouse mouse (editor);
+    browser.setVisible (true);
+
+    const auto indexOf = [this] (juce::Component& c) { return browser.getIndexOfChildComponent (&c); };
+    EXPECT_GT (indexOf (browser.confirmDialog), indexOf (browser.presetList));
+    EXPECT_GT (indexOf (browser.saveAsDialog), indexOf (browser.confirmDialog));
+    EXPECT_GT (indexOf (browser.presetList), indexOf (browser.directoryList));
+    EXPECT_TRUE (browser.presetList.hasKeyboardFocus (true));
+}
