@@ -111,12 +111,16 @@ void BrowserListBoxItem::paint (juce::Graphics& g)
         return;
 
     const auto k = (float) getHeight() - 2.0f;
-    button.setBounds (1, 1, (int) k, (int) k);
-
     g.setColour (juce::Colour (0xffffffff));
     g.setFont (juce::Font (getEmbeddedTypeface()).withHeight (0.75f * (float) getHeight()));
     g.drawText (item->name, (int) (k + 6.0f), 1, (int) (((float) getWidth() - 6.0f) - k), getHeight() - 2,
                 juce::Justification::left, true);
+}
+
+void BrowserListBoxItem::resized()
+{
+    const auto k = (int) ((float) getHeight() - 2.0f);
+    button.setBounds (1, 1, k, k);
 }
 
 void BrowserListBoxModel::setItems (std::vector<PresetObject*> newItems)

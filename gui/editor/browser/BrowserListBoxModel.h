@@ -45,6 +45,8 @@ public:
     // Binds the row and its button to an item (null for a row past the end of the list).
     void setItem (PresetObject* item);
     void paint (juce::Graphics&) override;
+    // The icon: a square of the row's height less 2, at (1, 1).
+    void resized() override;
 
     BrowserListBoxItemDelegate* delegate = nullptr;
     PresetObject* item = nullptr;
