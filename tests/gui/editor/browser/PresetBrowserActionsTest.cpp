@@ -112,6 +112,9 @@ TEST_F (ActionsFixture, OverwritingSavesTheCurrentUserPresetUnderItsOwnName)
     ASSERT_NE (saved, nullptr);
     const auto file = saved->file;
     const auto listedBefore = listed().size();
+    saved->setFavourite (true);
+    actions.favouritesChanged();
+    ASSERT_TRUE (storedFavourites().contains ("USER/MY SOUND"));
 
     setVolume (0.6f);
     EXPECT_TRUE (manager.isModified);
@@ -127,6 +130,9 @@ TEST_F (ActionsFixture, OverwritingSavesTheCurrentUserPresetUnderItsOwnName)
     EXPECT_EQ (headerName(), "MY SOUND");
     EXPECT_FALSE (manager.isModified);
     EXPECT_NEAR (volume(), 0.6f, 1e-4f);
+    // The rewritten preset is a new record; it is still a favourite.
+    EXPECT_TRUE (current->isFavourite);
+    EXPECT_TRUE (storedFavourites().contains ("USER/MY SOUND"));
 
     // The file holds the new sound: loading another preset and coming back brings it.
     actions.presetSelected (manager.presets.front());
@@ -223,4 +229,25 @@ TEST_F (ActionsFixture, FiltersReachTheLibraryAndRefillTheList)
     EXPECT_TRUE (listed().empty());
     actions.savePresetAs ("Only Mine", {});
     EXPECT_EQ (listed(), std::vector<Preset*> { userPresetNamed ("ONLY MINE") });
+}
+
+TEST_F (ActionsFixture, UnmarkingAPresetInFavouritesTakesItOffTheListAtOnce)
+{
+    actions.savePresetAs ("Starred", {});
+    auto* starred = manager.currentPreset;
+    ASSERT_NE (starred, nullptr);
+    starred->setFavourite (true);
+    actions.favouritesChanged();
+
+    const auto favourites = std::find_if (manager.directories.begin(), manager.directories.end(), [] (PresetDirectory* d)
+                                          { return d->packInfo.type == PresetDirectoryType::Favourites; });
+    ASSERT_NE (favourites, manager.directories.end());
+    actions.directorySelected (*favourites);
+    EXPECT_EQ (listed(), std::vector<Preset*> { starred });
+    EXPECT_EQ (selectedRow(), starred);
+
+    starred->setFavourite (false);
+    actions.favouritesChanged();
+    EXPECT_TRUE (listed().empty());
+    EXPECT_FALSE (storedFavourites().contains ("STARRED"));
 }
