@@ -6,6 +6,8 @@
 
 #include "engine/parameters/FmParameterList.h"
 
+#include "GuiTestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -55,17 +57,10 @@ namespace
 
 TEST (LayoutSnapshot, WritesEveryPageAsAWireframe)
 {
-    const juce::File folder (ILVEX_GUI_SNAPSHOT_DIR);
-    ASSERT_TRUE (folder.createDirectory());
     const FmParameterList parameters;
     const IlvexDesign design;
     for (const auto& page : design.getPageDescriptions())
-    {
-        const auto name = juce::File::createLegalFileName ("layout-" + page.name) + ".png";
-        const auto file = folder.getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-        ASSERT_TRUE (stream.openedOk()) << file.getFullPathName();
-        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (drawPage (design, page, parameters), stream));
-    }
+        EXPECT_TRUE (GuiTest::writeSnapshot (drawPage (design, page, parameters),
+                                             juce::File::createLegalFileName ("layout-" + page.name))
+                         .existsAsFile());
 }
