@@ -56,11 +56,6 @@ namespace LayoutArithmetic
         return rectangles;
     }
 
-    float sectionMargin (float uiScale, float marginUnit)
-    {
-        return std::max (1.0f, uiScale * marginUnit);
-    }
-
     juce::Rectangle<int> sectionContentArea (int width, int height, float margin)
     {
         const int side = (int) (2.0f * margin);

@@ -24,9 +24,6 @@ namespace LayoutArithmetic
     // One rectangle per slot, in slot order, on a page of the given size.
     std::vector<juce::Rectangle<int>> placeSlots (const std::vector<PageSlot>& slots, float width, float height);
 
-    // The margin unit of a section at the given UI scale: never below one pixel.
-    float sectionMargin (float uiScale, float marginUnit);
-
     // The area inside a section's margins: twice the margin at the sides, once at top and bottom.
     juce::Rectangle<int> sectionContentArea (int width, int height, float margin);
 

@@ -3,26 +3,14 @@
 
 #include "engine/parameters/FmParameterList.h"
 
+#include "toolkit/ToolkitTestSupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace LayoutArithmetic;
 
 namespace
 {
-    // The UI scale that the first editor writes for the instrument at 1400 x 590.
-    constexpr float initialHeight = 590.0f;
-    constexpr float contentFraction = 0.69444448f;
-    constexpr float marginUnit = 3.6055555f;
-    constexpr float fontUnit = 32.777779f;
-    constexpr float headerHeight = 57.361111f;
-    constexpr float pageSelectorHeight = 40.972221f;
-    constexpr float keyboardHeight = 81.944443f;
-
-    float contentScaleAt (float windowHeight)
-    {
-        return windowHeight / initialHeight * contentFraction;
-    }
-
     std::vector<PageSlot> slotsOf (std::vector<float> widthUnits, std::vector<float> heightUnits = {},
                                    std::vector<int> rows = {})
     {
@@ -34,19 +22,20 @@ namespace
     }
 }
 
-TEST (LayoutArithmetic, SectionMarginAndContentAreaAt590)
+TEST (LayoutArithmetic, SectionContentAreaAt590)
 {
-    const float m = sectionMargin (contentScaleAt (590.0f), marginUnit);
+    const ScopedEditorScale scale (590.0f);
+    const float m = UIScale::scaledMargin();
     EXPECT_NEAR (m, 2.50386f, 1e-4f);
     EXPECT_EQ (sectionContentArea (300, 200, m), juce::Rectangle<int> (5, 2, 290, 196));
-    // The margin never drops below a pixel, and a section smaller than its margins has no content.
-    EXPECT_EQ (sectionMargin (0.01f, marginUnit), 1.0f);
+    // A section smaller than its margins has no content.
     EXPECT_EQ (sectionContentArea (3, 1, 1.0f), juce::Rectangle<int> (2, 1, 0, 0));
 }
 
 TEST (LayoutArithmetic, TitleHeightAt590)
 {
-    const float fontHeight = contentScaleAt (590.0f) * fontUnit;
+    const ScopedEditorScale scale (590.0f);
+    const float fontHeight = getUIFont().getHeight();
     EXPECT_NEAR (fontHeight, 22.762f, 1e-3f);
     const float title = titleHeightForFont (fontHeight);
     EXPECT_NEAR (title, 37.558f, 1e-3f);
@@ -143,16 +132,17 @@ namespace
         float height;
     };
 
+    // The pages as the first editor of the instrument lays them out in a window of that size.
     void expectEveryBoxInsideItsSectionAndApart (const WindowSize window)
     {
-        const float s = window.height / initialHeight;
-        const float top = s * headerHeight + s * pageSelectorHeight;
-        const juce::Rectangle<int> page (0, (int) top, (int) window.width,
-                                         (int) (window.height - s * headerHeight - s * pageSelectorHeight
-                                                - s * keyboardHeight));
-        const float contentScale = contentScaleAt (window.height);
-        const float margin = sectionMargin (contentScale, marginUnit);
-        const float title = titleHeightForFont (contentScale * fontUnit);
+        const ScopedEditorScale scale (590.0f, window.height);
+        const float s = window.height / UIScale::initialHeight;
+        const float header = s * UIScale::headerHeight;
+        const float pageSelector = s * UIScale::pageSelectorHeight;
+        const juce::Rectangle<int> page (0, (int) (header + pageSelector), (int) window.width,
+                                         (int) (window.height - header - pageSelector - s * UIScale::keyboardHeight));
+        const float margin = UIScale::scaledMargin();
+        const float title = titleHeightForFont (getUIFont().getHeight());
 
         const FmParameterList parameters;
         const IlvexDesign design;

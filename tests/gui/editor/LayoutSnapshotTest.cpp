@@ -7,6 +7,7 @@
 #include "engine/parameters/FmParameterList.h"
 
 #include "GuiTestSupport.h"
+#include "toolkit/ToolkitTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@ namespace
 {
     constexpr int pageWidth = 1400;
     constexpr int pageHeight = 409; // 590 less header, page selector and keyboard
-    constexpr float contentScale = 0.69444448f;
 
     juce::Image drawPage (const IlvexDesign& design, const PageDescription& page, const FmParameterList& parameters)
     {
@@ -25,8 +25,8 @@ namespace
         const auto& sections = design.getSectionDescriptions();
         const std::vector<Section*> noComponents (sections.size(), nullptr);
         const auto rectangles = LayoutArithmetic::placeSlots (page.makeSlots (noComponents), pageWidth, pageHeight);
-        const float margin = LayoutArithmetic::sectionMargin (contentScale, 3.6055555f);
-        const float fontHeight = contentScale * 32.777779f;
+        const float margin = UIScale::scaledMargin();
+        const float fontHeight = getUIFont().getHeight();
         const float title = LayoutArithmetic::titleHeightForFont (fontHeight);
 
         for (std::size_t slot = 0; slot < rectangles.size(); ++slot)
@@ -39,10 +39,10 @@ namespace
             const auto content = LayoutArithmetic::sectionContentArea (bounds.getWidth(), bounds.getHeight(), margin)
                                      .translated (bounds.getX(), bounds.getY());
             g.setColour (section.colour);
-            g.setFont (1.5f * fontHeight);
+            g.setFont (getUIFont().withHeight (1.5f * fontHeight));
             g.drawText (section.name, content.withHeight ((int) title), juce::Justification::centred);
 
-            g.setFont (0.5f * fontHeight);
+            g.setFont (getUIFont().withHeight (0.6f * fontHeight));
             for (const auto& box : LayoutArithmetic::placeItems (section.columns, content, title))
             {
                 g.setColour (juce::Colours::white.withAlpha (0.6f));
@@ -57,6 +57,7 @@ namespace
 
 TEST (LayoutSnapshot, WritesEveryPageAsAWireframe)
 {
+    const ScopedEditorScale scale (590.0f);
     const FmParameterList parameters;
     const IlvexDesign design;
     for (const auto& page : design.getPageDescriptions())
