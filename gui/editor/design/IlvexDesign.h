@@ -2,15 +2,16 @@
 
 #include "PluginDesign.h"
 
+#include "Page.h"
 #include "PageDescription.h"
-#include "SectionLayout.h"
+#include "Section.h"
 
 #include <memory>
 #include <vector>
 
 // The instrument's layout: 149 control descriptions, 23 sections on six pages, 13 dimming
 // and 9 switching rules and the ten preset categories. Built once per editor; it owns its
-// rules, whose state the editor reads and writes.
+// pages, sections and rules (the editor reads and writes the rules' state).
 class IlvexDesign : public PluginDesign
 {
 public:
@@ -18,20 +19,22 @@ public:
 
     std::vector<DimRule*> getDimRules() override;
     std::vector<SwitchRule*> getSwitchRules() override;
-    // TODO(#21): the page and section components are made from the descriptions below once
-    // the container base exists; until then there are no pages.
-    std::vector<Page*> createPages() override { return {}; }
+    // The same six pages on every call.
+    std::vector<Page*> createPages() override;
     ControlDescriptionMap createControlDescriptions() const override;
     std::vector<juce::String> getPresetCategories() const override;
     bool showsPackInfo() const override { return true; }
 
     // The sections, page by page and left to right, and the pages over them.
-    const std::vector<SectionDescription>& getSectionDescriptions() const noexcept { return sections; }
+    const std::vector<SectionDescription>& getSectionDescriptions() const noexcept { return sectionDescriptions; }
     const std::vector<PageDescription>& getPageDescriptions() const noexcept { return pageDescriptions; }
 
 private:
-    const std::vector<SectionDescription> sections;
+    const std::vector<SectionDescription> sectionDescriptions;
     const std::vector<PageDescription> pageDescriptions;
+    // Pages are declared after the sections they hold, so they go first.
+    std::vector<std::unique_ptr<Section>> sectionComponents;
+    std::vector<std::unique_ptr<Page>> pageComponents;
     const std::vector<std::unique_ptr<DimRule>> dimRules;
     const std::vector<std::unique_ptr<SwitchRule>> switchRules;
 };

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "LayoutRules.h"
+#include "SectionLayout.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class UIContainer;
+class OnOffContainer;
+
+// A titled, tinted panel that places the containers of its parameters in weighted columns.
+// The containers belong to the editor; the section only positions and colours them.
+class Section : public juce::Component
+{
+public:
+    explicit Section (SectionDescription description);
+    ~Section() override;
+
+    // Every id the section shows, in layout order (alternates after their item).
+    std::vector<int> getParameterIds() const;
+
+    void resized() override;
+    void paint (juce::Graphics&) override;
+
+    const SectionDescription description;
+    // A rule of the section itself, applied by the editor before the design's rules.
+    std::unique_ptr<DimRule> dimRule;
+    juce::Label titleLabel;
+    juce::Rectangle<int> contentArea;
+    float titleHeight = 0.0f;
+    std::map<int, UIContainer*> containers; // not owned
+    OnOffContainer* titleSwitch = nullptr;
+    bool switchInTitle = false;
+    UIContainer* titleLed = nullptr;
+
+private:
+    void updateTitleLabel();
+    void layoutTitle();
+};
