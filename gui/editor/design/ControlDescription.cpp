@@ -1,4 +1,4 @@
-#include "ControlDescription.h"
+#include "gui/editor/design/ControlDescription.h"
 
 ControlDescription::ControlDescription (std::string label_, int containerType_, std::vector<int> linkedParameterIds_,
                                         bool flag_, std::vector<std::string> optionNames_,

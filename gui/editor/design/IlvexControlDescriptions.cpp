@@ -1,4 +1,4 @@
-#include "IlvexLayout.h"
+#include "gui/editor/design/IlvexLayout.h"
 
 #include "engine/parameters/FmParameterIds.h"
 

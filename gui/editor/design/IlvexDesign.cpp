@@ -1,6 +1,6 @@
-#include "IlvexDesign.h"
+#include "gui/editor/design/IlvexDesign.h"
 
-#include "IlvexLayout.h"
+#include "gui/editor/design/IlvexLayout.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "PluginDesign.h"
+#include "gui/editor/design/PluginDesign.h"
 
-#include "Page.h"
-#include "PageDescription.h"
-#include "Section.h"
+#include "gui/editor/design/Page.h"
+#include "gui/editor/design/PageDescription.h"
+#include "gui/editor/design/Section.h"
 
 #include <memory>
 #include <vector>

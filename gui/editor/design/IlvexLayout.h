@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ControlDescription.h"
-#include "LayoutRules.h"
-#include "PageDescription.h"
-#include "SectionLayout.h"
+#include "gui/editor/design/ControlDescription.h"
+#include "gui/editor/design/LayoutRules.h"
+#include "gui/editor/design/PageDescription.h"
+#include "gui/editor/design/SectionLayout.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,4 +1,4 @@
-#include "LayoutArithmetic.h"
+#include "gui/editor/design/LayoutArithmetic.h"
 
 #include <algorithm>
 #include <map>

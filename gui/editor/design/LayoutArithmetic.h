@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PageSlot.h"
-#include "SectionLayout.h"
+#include "gui/editor/design/PageSlot.h"
+#include "gui/editor/design/SectionLayout.h"
 
 #include <juce_graphics/juce_graphics.h>
 

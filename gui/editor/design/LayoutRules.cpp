@@ -1,4 +1,4 @@
-#include "LayoutRules.h"
+#include "gui/editor/design/LayoutRules.h"
 
 #include <algorithm>
 #include <utility>

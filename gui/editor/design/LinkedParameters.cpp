@@ -1,4 +1,4 @@
-#include "LinkedParameters.h"
+#include "gui/editor/design/LinkedParameters.h"
 
 std::vector<ParameterBase*> getLinkedDescriptors (const ControlDescription& description, const ParameterList& list)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ControlDescription.h"
+#include "gui/editor/design/ControlDescription.h"
 
 #include "engine/parameters/ParameterList.h"
 

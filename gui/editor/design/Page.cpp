@@ -1,7 +1,7 @@
-#include "Page.h"
+#include "gui/editor/design/Page.h"
 
-#include "LayoutArithmetic.h"
-#include "Section.h"
+#include "gui/editor/design/LayoutArithmetic.h"
+#include "gui/editor/design/Section.h"
 
 Page::Page (std::vector<PageSlot> slots_, std::string name_)
     : slots (std::move (slots_)),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageSlot.h"
+#include "gui/editor/design/PageSlot.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

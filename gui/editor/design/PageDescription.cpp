@@ -1,4 +1,4 @@
-#include "PageDescription.h"
+#include "gui/editor/design/PageDescription.h"
 
 std::vector<PageSlot> PageDescription::makeSlots (const std::vector<Section*>& sectionsByIndex) const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageSlot.h"
+#include "gui/editor/design/PageSlot.h"
 
 #include <string>
 #include <vector>

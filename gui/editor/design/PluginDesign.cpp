@@ -1,4 +1,4 @@
-#include "PluginDesign.h"
+#include "gui/editor/design/PluginDesign.h"
 
 PluginDesign::PluginDesign (int width_, int height_, float minScale_, float maxScale_)
     : width (width_), height (height_), minScale (minScale_), maxScale (maxScale_)

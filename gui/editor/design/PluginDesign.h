@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ControlDescription.h"
-#include "LayoutRules.h"
+#include "gui/editor/design/ControlDescription.h"
+#include "gui/editor/design/LayoutRules.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>

@@ -1,6 +1,6 @@
-#include "Section.h"
+#include "gui/editor/design/Section.h"
 
-#include "LayoutArithmetic.h"
+#include "gui/editor/design/LayoutArithmetic.h"
 
 #include "gui/toolkit/UIScale.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LayoutRules.h"
-#include "SectionLayout.h"
+#include "gui/editor/design/LayoutRules.h"
+#include "gui/editor/design/SectionLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

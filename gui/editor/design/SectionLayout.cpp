@@ -1,4 +1,4 @@
-#include "SectionLayout.h"
+#include "gui/editor/design/SectionLayout.h"
 
 #include <utility>
 

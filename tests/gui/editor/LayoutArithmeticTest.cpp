@@ -3,7 +3,7 @@
 
 #include "engine/parameters/FmParameterList.h"
 
-#include "toolkit/ToolkitTestSupport.h"
+#include "tests/gui/toolkit/ToolkitTestSupport.h"
 
 #include <gtest/gtest.h>
 

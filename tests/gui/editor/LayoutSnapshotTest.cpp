@@ -6,8 +6,8 @@
 
 #include "engine/parameters/FmParameterList.h"
 
-#include "GuiTestSupport.h"
-#include "toolkit/ToolkitTestSupport.h"
+#include "tests/gui/GuiTestSupport.h"
+#include "tests/gui/toolkit/ToolkitTestSupport.h"
 
 #include <gtest/gtest.h>
 

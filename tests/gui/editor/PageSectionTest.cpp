@@ -1,7 +1,7 @@
 #include "gui/editor/design/IlvexDesign.h"
 
-#include "GuiTestSupport.h"
-#include "toolkit/ToolkitTestSupport.h"
+#include "tests/gui/GuiTestSupport.h"
+#include "tests/gui/toolkit/ToolkitTestSupport.h"
 
 #include <gtest/gtest.h>
 
