@@ -13,7 +13,8 @@ class UIContainer;
 class OnOffContainer;
 
 // A titled, tinted panel that places the containers of its parameters in weighted columns.
-// The containers belong to the editor; the section only positions and colours them.
+// The containers belong to the editor; the section only positions and colours them. An item
+// whose container the section was never given is left out, never looked up.
 class Section : public juce::Component
 {
 public:
@@ -22,6 +23,12 @@ public:
 
     // Every id the section shows, in layout order (alternates after their item).
     std::vector<int> getParameterIds() const;
+
+    // Takes the container of one of its ids: the title switch, the title LED, or an item's.
+    void addContainer (int id, UIContainer* container);
+    // Gives every container the section colour and hides the alternates until a switch rule
+    // shows one. Called once, after every container is placed.
+    void applyColours();
 
     void resized() override;
     void paint (juce::Graphics&) override;
@@ -40,4 +47,6 @@ public:
 private:
     void updateTitleLabel();
     void layoutTitle();
+    void layoutColumns();
+    UIContainer* findContainer (int id) const noexcept;
 };

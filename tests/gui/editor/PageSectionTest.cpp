@@ -124,13 +124,3 @@ TEST (IlvexDesign, UntitledMotionSectionsKeepTheirTitleRow)
     }
 }
 
-TEST (IlvexDesign, WritesEachEmptyPage)
-{
-    const ScopedEditorScale scale (590.0f);
-    IlvexDesign design;
-    for (auto* page : design.createPages())
-    {
-        page->setSize (1400, 409);
-        GuiTest::writeSnapshot (GuiTest::render (*page), juce::File::createLegalFileName ("page-" + page->name));
-    }
-}
