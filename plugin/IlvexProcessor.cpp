@@ -22,7 +22,8 @@ IlvexProcessor::IlvexProcessor() : IlvexProcessor (Locations {})
 
 IlvexProcessor::IlvexProcessor (const Locations& locations)
     : InstrumentProcessor (std::make_unique<FmDSPKernel>(),
-                           BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+                           BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true),
+                           productIdentifierText),
       presetManager (makePresetManager (locations.documentsFolder)),
       favourites (locations.settingsFile, locations.formerSettingsFile)
 {

@@ -21,6 +21,9 @@ public:
         juce::File formerSettingsFile = FavouritesStore::formerDefaultFile();
     };
 
+    // The product's short fixed name (see PluginProcessor::productIdentifier).
+    static constexpr const char* productIdentifierText = "ilvex";
+
     IlvexProcessor();
     explicit IlvexProcessor (const Locations& locations);
     ~IlvexProcessor() override;

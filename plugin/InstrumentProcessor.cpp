@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-InstrumentProcessor::InstrumentProcessor (std::unique_ptr<DSPKernel> kernelToUse, const BusesProperties& buses)
-    : PluginProcessor (std::move (kernelToUse), buses)
+InstrumentProcessor::InstrumentProcessor (std::unique_ptr<DSPKernel> kernelToUse, const BusesProperties& buses,
+                                          std::string productIdentifier)
+    : PluginProcessor (std::move (kernelToUse), buses, std::move (productIdentifier))
 {
 }
 

@@ -30,7 +30,7 @@ public:
         float value = 0.0f;
     };
 
-    InstrumentProcessor (std::unique_ptr<DSPKernel> kernel, const BusesProperties& buses);
+    InstrumentProcessor (std::unique_ptr<DSPKernel> kernel, const BusesProperties& buses, std::string productIdentifier);
 
     bool supportsMPE() const override { return true; }
     bool hasOnScreenKeyboard() const override { return true; }

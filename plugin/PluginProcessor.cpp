@@ -52,10 +52,12 @@ namespace
     }
 }
 
-PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse, const BusesProperties& buses)
+PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse, const BusesProperties& buses,
+                                  std::string productIdentifierToUse)
     : juce::AudioProcessor (buses),
       kernel (std::move (kernelToUse)),
-      parameters (*this, &undoManager, "Parameters", createParameterLayout())
+      parameters (*this, &undoManager, "Parameters", createParameterLayout()),
+      productIdentifier (std::move (productIdentifierToUse))
 {
     constructionTicks = juce::Time::getMillisecondCounterHiRes() * 10.0;
     startTimer (16);

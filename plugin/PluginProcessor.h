@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 // The juce::AudioProcessor that binds one DSP kernel to the host: host parameters made from
@@ -18,7 +19,9 @@ public:
     // Host blocks are rendered in pieces of at most this many samples.
     static constexpr int maxSubBlockSize = DSPKernel::maxBlockSize;
 
-    PluginProcessor (std::unique_ptr<DSPKernel> kernel, const BusesProperties& buses);
+    // `productIdentifier`: a short fixed name of the product, which the editor's update page
+    // address ends with.
+    PluginProcessor (std::unique_ptr<DSPKernel> kernel, const BusesProperties& buses, std::string productIdentifier);
     ~PluginProcessor() override;
 
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
@@ -85,6 +88,11 @@ public:
     bool hasEditorSize = false;
     float editorWidth = -1.0f;
     float editorHeight = -1.0f;
+    const std::string productIdentifier;
+    // What the editor's header shows when they are known; nothing fills them, so the help
+    // button and the update notice stay hidden and the instrument never asks the network.
+    juce::String helpAddress;
+    juce::String latestVersion;
 
 private:
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();

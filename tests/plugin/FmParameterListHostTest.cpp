@@ -11,7 +11,7 @@ namespace
     public:
         TableProcessor()
             : InstrumentProcessor (std::make_unique<FmDSPKernel>(),
-                                   BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                                   BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true), "table")
         {
         }
 

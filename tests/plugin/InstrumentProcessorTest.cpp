@@ -34,7 +34,7 @@ namespace
     {
         StampProcessor()
             : InstrumentProcessor (std::make_unique<StampKernel>(),
-                                   BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                                   BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true), "stamps")
         {
         }
         const juce::String getName() const override { return "Stamps"; }

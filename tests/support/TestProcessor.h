@@ -10,7 +10,7 @@ class TestProcessor : public InstrumentProcessor
 public:
     TestProcessor()
         : InstrumentProcessor (std::make_unique<RecordingKernel>(),
-                               BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                               BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true), "test")
     {
     }
 

@@ -83,7 +83,7 @@ class ControlsProcessor : public PluginProcessor
 public:
     ControlsProcessor()
         : PluginProcessor (std::make_unique<ControlsKernel>(),
-                           BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                           BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true), "controls")
     {
         parameters.undoManager->clearUndoHistory();
     }
