@@ -1,4 +1,4 @@
-#include "HeaderArtwork.h"
+#include "gui/editor/header/HeaderArtwork.h"
 
 namespace HeaderArtwork
 {

@@ -1,4 +1,4 @@
-#include "OverlaysManager.h"
+#include "gui/editor/header/OverlaysManager.h"
 
 OverlaysManager::OverlaysManager (PresetBrowserDelegate* browserDelegate, std::vector<juce::String> categoryNames,
                                   bool showsPackInfo)

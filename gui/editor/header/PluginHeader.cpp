@@ -1,10 +1,10 @@
-#include "PluginHeader.h"
+#include "gui/editor/header/PluginHeader.h"
 
-#include "HeaderArtwork.h"
-#include "Version.h"
+#include "gui/editor/header/HeaderArtwork.h"
+#include "gui/editor/header/Version.h"
 
-#include <gui/toolkit/IconPaths.h>
-#include <gui/toolkit/UIScale.h>
+#include "gui/toolkit/IconPaths.h"
+#include "gui/toolkit/UIScale.h"
 
 #include <algorithm>
 

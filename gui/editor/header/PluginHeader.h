@@ -1,11 +1,11 @@
 #pragma once
 
-#include "OverlaysManager.h"
-#include "PluginHeaderDelegate.h"
+#include "gui/editor/header/OverlaysManager.h"
+#include "gui/editor/header/PluginHeaderDelegate.h"
 
-#include <gui/editor/browser/WebPageOpener.h>
-#include <gui/toolkit/PresetButtonLookAndFeel.h>
-#include <presets/PresetManager.h>
+#include "gui/editor/browser/WebPageOpener.h"
+#include "gui/toolkit/PresetButtonLookAndFeel.h"
+#include "presets/PresetManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

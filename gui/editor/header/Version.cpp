@@ -1,4 +1,4 @@
-#include "Version.h"
+#include "gui/editor/header/Version.h"
 
 #include <sstream>
 
