@@ -1,4 +1,4 @@
-#include "../browser/BrowserTestSupport.h"
+#include "tests/gui/editor/browser/BrowserTestSupport.h"
 
 #include <gui/editor/browser/PresetBrowserActions.h>
 #include <gui/editor/header/PluginHeader.h>
