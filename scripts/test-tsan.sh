@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the concurrency tests with ThreadSanitizer and runs them: the audio thread rendering
-# while the editor changes parameters and plays the keyboard, preset saves and deletes while
-# the background scan runs, and host automation reaching the GUI controls. Any race fails the run.
+# while the editor changes parameters, plays the keyboard and drains the keyboard's MIDI mirror,
+# preset saves and deletes while the background scan runs, and host automation reaching the GUI
+# controls. Any race fails the run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build_dir="${ILVEX_TSAN_BUILD_DIR:-$root/build-tsan}"
@@ -22,4 +23,4 @@ gui=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
     gui=(xvfb-run -a)
 fi
-"${gui[@]}" "$build_dir/tests/gui/ilvex_gui_toolkit_tests" --gtest_filter='ConcurrentParameterChange.*'
+"${gui[@]}" "$build_dir/tests/gui/ilvex_gui_toolkit_tests" --gtest_filter='ConcurrentParameterChange.*:MidiMirrorConnection.DrainedOnTheMessageThreadWhileTheAudioThreadRenders'
