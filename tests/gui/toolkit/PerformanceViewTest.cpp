@@ -7,20 +7,8 @@
 #include <string>
 #include <vector>
 
-namespace juce
-{
-    // The platform's message dispatch (JUCE's own; modal loops are off in this build).
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-    // Delivers the asynchronous slider notifications that are waiting.
-    void dispatchPendingMessages()
-    {
-        while (juce::dispatchNextMessageOnSystemQueue (true)) {}
-    }
-
     // Records what the keys and wheels report, as the editor would turn it into MIDI.
     struct Recorder : KeyboardKeyDelegate, WheelViewDelegate
     {
@@ -264,7 +252,7 @@ TEST (WheelView, ThePitchWheelSpringsBackToTheCentreAndReportsItOnce)
     mouse.press (wheel.getCentre());
     mouse.drag ({ wheel.getCentreX(), wheel.getY() + 2.0f });
     mouse.release ({ wheel.getCentreX(), wheel.getY() + 2.0f });
-    dispatchPendingMessages();
+    GuiTest::dispatchPendingMessages();
 
     auto& moves = strip.recorder.wheels;
     ASSERT_GE (moves.size(), 2u);
@@ -284,7 +272,7 @@ TEST (WheelView, TheModulationWheelStaysWhereItIsLeft)
     mouse.press (wheel.getCentre());
     mouse.drag ({ wheel.getCentreX(), wheel.getY() + 10.0f });
     mouse.release ({ wheel.getCentreX(), wheel.getY() + 10.0f });
-    dispatchPendingMessages();
+    GuiTest::dispatchPendingMessages();
 
     ASSERT_FALSE (strip.recorder.wheels.empty());
     const auto last = strip.recorder.wheels.back();
@@ -301,7 +289,7 @@ TEST (WheelView, MirroredWheelValuesMoveTheWheelsWithoutBeingSentBack)
     EXPECT_EQ (strip.view.pitchWheel->slider->getValue(), 0.5) << "nothing moves before the refresh";
 
     strip.view.refresh();
-    dispatchPendingMessages();
+    GuiTest::dispatchPendingMessages();
     EXPECT_FLOAT_EQ ((float) strip.view.pitchWheel->slider->getValue(), 0.8f);
     EXPECT_FLOAT_EQ ((float) strip.view.modWheel->slider->getValue(), 0.25f);
     EXPECT_FALSE (strip.view.pitchWheel->pendingDirty || strip.view.modWheel->pendingDirty);
