@@ -1,13 +1,22 @@
 #include "tools/render/OfflineRenderer.h"
 
+#include "engine/kernel/FmDSPKernel.h"
+
 #include <benchmark/benchmark.h>
+#include <xsimd/xsimd.hpp>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <ctime>
 #include <vector>
 
 // The whole instrument through its processor, as a host drives it, at 48 kHz. The counter
 // "realTimeFactor" is CPU time per second of audio: 0.01 means one percent of a core. The
 // default sound is the one the instrument starts with; the heavy patch is set over it.
+// "scalarLoopRatio" compares the same run with a plain scalar four-operator voice loop
+// (ScalarReferenceVoice) playing as many voices: the noise of a shared machine largely cancels
+// in it. "voices" counts the voices sounding at the end of the run.
 namespace
 {
     constexpr double sampleRate = 48000.0;
@@ -35,8 +44,8 @@ namespace
 
     // Everything a voice can be asked to do at once: four operators with feedback, both filter
     // sections with their envelope, key tracking and modulation, drive and waveshaper, both
-    // LFOs, every modulation slot routed, the motion sequencer and the arpeggiator running and
-    // all four effects on. Long releases keep all fourteen voices sounding under the arpeggio.
+    // LFOs, every modulation slot routed, the motion sequencer running and all four effects on.
+    // The arpeggiator stays off, so every held note keeps its own voice.
     const std::vector<Setting> heavySettings {
         { "Algorithm", 5 }, { "Feedback", 60 },
         { "Operator1Coarse", 1 }, { "Operator2Coarse", 2 }, { "Operator3Coarse", 3 }, { "Operator4Coarse", 7 },
@@ -52,8 +61,6 @@ namespace
         { "EnvelopeRelease", 4000 },
         { "MotionSeqState", 1 }, { "MotionSeqMode", 1 }, { "MotionSeqStep02", 0.9f }, { "MotionSeqStep05", 0.1f },
         { "MotionSeqStep07", 0.7f }, { "MotionSeqStep12", 0.2f }, { "MotionSeqRandomness", 30 },
-        { "ArpeggiatorState", 1 }, { "ArpeggiatorSyncMode", 1 }, { "ArpeggiatorSyncRate", 0 },
-        { "ArpeggiatorPlayMode", 3 }, { "ArpeggiatorOctaveRange", 2 },
         { "ChorusState", 1 }, { "TremoloState", 1 }, { "DelayState", 1 }, { "ReverbState", 1 },
     };
 
@@ -99,6 +106,93 @@ namespace
         return {};
     }
 
+    // What a minimal FM voice costs written plainly: operators 3 -> 2 -> 1 -> 0 in a chain,
+    // operator 3 modulating itself, every operator with its own envelope advanced per sample,
+    // the C library's cosine, one sample at a time.
+    class ScalarReferenceVoice
+    {
+    public:
+        explicit ScalarReferenceVoice (int voice)
+        {
+            const float noteHz = 65.4f * std::pow (2.0f, (float) voice * 0.25f);
+            constexpr std::array<float, 4> ratios { 1.0f, 2.0f, 3.0f, 7.0f };
+            for (std::size_t k = 0; k < 4; ++k)
+            {
+                increment[k] = noteHz * ratios[k] / (float) sampleRate;
+                rate[k] = 0.0005f * (float) (k + 1);
+                sustain[k] = 0.9f - 0.1f * (float) k;
+            }
+        }
+
+        void render (float* out, int n) noexcept
+        {
+            constexpr float twoPi = 6.2831853f;
+            for (int i = 0; i < n; ++i)
+            {
+                float modulation = feedback * previous;
+                for (std::size_t k = 4; k-- > 0;)
+                {
+                    envelope[k] += (sustain[k] - envelope[k]) * rate[k];
+                    const float y = std::cos (twoPi * (phase[k] + modulation)) * envelope[k] * level[k];
+                    phase[k] += increment[k];
+                    phase[k] -= std::floor (phase[k]);
+                    if (k == 3)
+                        previous = y;
+                    modulation = y;
+                }
+                out[i] = modulation;
+            }
+        }
+
+    private:
+        std::array<float, 4> phase {}, increment {}, envelope {}, rate {}, sustain {};
+        std::array<float, 4> level { 1.0f, 0.5f, 0.25f, 0.125f };
+        float feedback = 0.3f;
+        float previous = 0.0f;
+    };
+
+    double threadSeconds() noexcept
+    {
+        timespec now {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+        return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
+    }
+
+    // CPU seconds the reference loop takes per voice and sample, over about `budget` seconds.
+    double referenceSecondsPerVoiceSample (int voices, int blockSize, double budget)
+    {
+        std::vector<ScalarReferenceVoice> bank;
+        for (int v = 0; v < voices; ++v)
+            bank.emplace_back (v);
+        std::vector<float> out ((std::size_t) blockSize);
+
+        const double start = threadSeconds();
+        double elapsed = 0.0;
+        long long voiceSamples = 0;
+        while (elapsed < budget)
+        {
+            for (auto& voice : bank)
+            {
+                voice.render (out.data(), blockSize);
+                benchmark::DoNotOptimize (out.data());
+            }
+            voiceSamples += (long long) voices * blockSize;
+            elapsed = threadSeconds() - start;
+        }
+        return elapsed / (double) voiceSamples;
+    }
+
+    int soundingVoices (OfflineRenderer& renderer)
+    {
+        auto* kernel = dynamic_cast<FmDSPKernel*> (&renderer.getProcessor().getKernel());
+        if (kernel == nullptr)
+            return 0;
+        int count = 0;
+        for (std::uint64_t v = 0; v < kernel->getPolySynth().voiceCount; ++v)
+            count += kernel->getPolySynth().voice (v).sounding ? 1 : 0;
+        return count;
+    }
+
     void playInstrument (benchmark::State& state, Patch patch, int voices)
     {
         juce::ScopedJuceInitialiser_GUI juce;
@@ -132,14 +226,33 @@ namespace
         for (int settled = 0; settled < (int) (sampleRate * 2.0); settled += blockSize)
             renderer.processBlock (block, midi);
 
+        // Measured on both sides of the instrument's run, so a change in the machine's load
+        // during the run weighs on both.
+        constexpr double referenceBudget = 0.05;
+        const int referenceVoices = std::max (voices, 1);
+        double reference = referenceSecondsPerVoiceSample (referenceVoices, blockSize, referenceBudget);
+
+        const double runStart = threadSeconds();
         for (auto _ : state)
         {
             renderer.processBlock (block, midi);
             benchmark::DoNotOptimize (block.getReadPointer (0));
         }
+        const double runSeconds = threadSeconds() - runStart;
+
+        reference = 0.5 * (reference + referenceSecondsPerVoiceSample (referenceVoices, blockSize, referenceBudget));
 
         const double audioSeconds = (double) state.iterations() * blockSize / sampleRate;
         state.counters["realTimeFactor"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        const int sounding = soundingVoices (renderer);
+        state.counters["voices"] = sounding;
+        state.counters["referenceNsPerVoiceSample"] = reference * 1.0e9;
+        if (sounding > 0)
+        {
+            // Both as CPU seconds per audio second, the reference playing the same voices.
+            const double referenceFactor = reference * sounding * sampleRate;
+            state.counters["scalarLoopRatio"] = runSeconds / audioSeconds / referenceFactor;
+        }
     }
 }
 
@@ -148,4 +261,11 @@ BENCHMARK_CAPTURE (playInstrument, defaultOneVoice, Patch::defaultSound, 1)->Arg
 BENCHMARK_CAPTURE (playInstrument, defaultFourteenVoices, Patch::defaultSound, 14)->Arg (64)->Arg (256)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (playInstrument, heavyFourteenVoices, Patch::heavy, 14)->Arg (64)->Arg (256)->Unit (benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+    benchmark::AddCustomContext ("instructionSet", xsimd::default_arch::name());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
