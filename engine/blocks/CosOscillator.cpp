@@ -17,11 +17,16 @@ void CosOscillator::process (float* data, std::size_t count, std::size_t channel
                              const CosOscillatorParameters& parameters)
 {
     const int n = (int) count;
-    phasor.process (data, count, channel, PhasorParameters { parameters.frequency });
+    renderPhase (data, count, channel, parameters.frequency);
 
     if (parameters.phaseModulation.buffer != nullptr)
         VectorKit::add (data, data, parameters.phaseModulation.buffer, n);
 
     VectorKit::multiplyConstant (data, data, twoPi, n);
     VectorKit::cos (data, data, n);
+}
+
+void CosOscillator::renderPhase (float* data, std::size_t count, std::size_t channel, const BlockParameter& frequency)
+{
+    phasor.process (data, count, channel, PhasorParameters { frequency });
 }

@@ -22,6 +22,9 @@ public:
     void reset() override;
     void process (float* data, std::size_t count, std::size_t channel,
                   const CosOscillatorParameters& parameters) override;
+    // The phase in cycles that process takes the cosine of, before the modulation is added: for
+    // owners that fuse the rest into their own pass.
+    void renderPhase (float* data, std::size_t count, std::size_t channel, const BlockParameter& frequency);
 
 private:
     Phasor phasor;

@@ -1,6 +1,9 @@
 #include "FmGenerator.h"
 
+#include <algorithm>
+
 #include "../kernel/ParameterBufferList.h"
+#include "../vector/VectorKernels.h"
 #include "../vector/VectorKit.h"
 
 void FmGenerator::prepare (int newNumChannels, double newSampleRate)
@@ -58,10 +61,25 @@ bool FmGenerator::isSilent() noexcept
     return true;
 }
 
+const float* FmGenerator::computeNoteFrequency (std::size_t count) noexcept
+{
+    const bool anyRatio = std::any_of (operators.begin(), operators.end(), [] (const FmOperator& op) { return ! op.isFixed(); });
+    if (pitchBuffer == nullptr || count == 0 || ! anyRatio)
+        return nullptr;
+
+    // A held note without glide or vibrato converts once.
+    if (VectorKernels::allEqual (pitchBuffer, count))
+        VectorKit::fill (noteFrequency.get(), FmVoice::noteFrequencyOf (pitchBuffer[0]), (int) count);
+    else
+        FmVoice::noteToFrequency (noteFrequency.get(), pitchBuffer, count);
+    return noteFrequency.get();
+}
+
 void FmGenerator::render (float* output, std::size_t count)
 {
     const int n = (int) count;
     const FmAlgorithm& algorithm = currentAlgorithm();
+    const float* noteHz = computeNoteFrequency (count);
 
     for (std::size_t c = operatorCount; c-- > 0;)
     {
@@ -86,6 +104,7 @@ void FmGenerator::render (float* output, std::size_t count)
         parameters.volume = buffer (attackId + volumeOffset);
         parameters.modulation = modulation;
         parameters.feedback = isFeedbackOperator ? buffer (feedbackId) : nullptr;
+        parameters.noteFrequency = noteHz;
 
         operators[c].process (operatorOutputs[c].get(), count, 0, parameters);
     }

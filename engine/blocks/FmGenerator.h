@@ -54,6 +54,8 @@ public:
 
 private:
     const float* buffer (int id) noexcept;
+    // noteFrequency from the pitch buffer; null when no operator needs it or there is no pitch.
+    const float* computeNoteFrequency (std::size_t count) noexcept;
 
     ParameterBufferList* parameterBuffers = nullptr;
     std::uint64_t voiceIndex = 0;
@@ -61,4 +63,6 @@ private:
     std::array<FmOperator, operatorCount> operators;
     std::array<WorkBuffer, operatorCount> operatorOutputs;
     WorkBuffer modulationSum;
+    // The note's frequency, worked out once for the operators in ratio mode.
+    WorkBuffer noteFrequency;
 };

@@ -1,20 +1,79 @@
 #include "FmOperator.h"
 
-#include "../vector/VectorKit.h"
+#include "Gain.h"
+#include "../vector/VectorKernels.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace
 {
+    using VectorKernels::Batch;
+    using VectorKernels::batchSize;
+
+    // Stands in for a missing buffer where the operator reads a value per sample.
+    const std::array<float, WorkBuffer::capacity> silence {};
+
     void setSlot (BlockParameter& slot, const float* buffer) noexcept
     {
         if (buffer != nullptr)
             slot.setBuffer (buffer);
     }
 
-    float sampleAt (const float* buffer, std::size_t index) noexcept
+    // The level of a block rendered as a whole: e^(dB * factor) on the exp kernel.
+    Batch blockGain (const Batch& decibels) noexcept
     {
-        return buffer != nullptr ? buffer[index] : 0.0f;
+        return VectorKernels::exp (decibels * Batch ((float) Gain::decibelFactor));
+    }
+
+    // The level of a sample rendered on its own, in double precision.
+    float sampleGain (float decibels) noexcept
+    {
+        return (float) std::exp ((double) decibels * Gain::decibelFactor);
+    }
+
+    // data[i] = cos (2 pi (phase[i] + modulation[i])) * envelope[i] * level[i], with data holding
+    // the phase on entry; the level is `constantGain`, or per sample from `volume` in dB.
+    template <bool modulated, bool perSampleGain>
+    inline Batch shapeBatch (const float* phase, const float* modulation, const float* envelope, const float* volume,
+                             const Batch& constantGain) noexcept
+    {
+        auto x = Batch::load_unaligned (phase);
+        if constexpr (modulated)
+            x = x + Batch::load_unaligned (modulation);
+        auto y = VectorKernels::cos (x * Batch (CosOscillator::twoPi)) * Batch::load_unaligned (envelope);
+        if constexpr (perSampleGain)
+            return y * blockGain (Batch::load_unaligned (volume));
+        else
+            return y * constantGain;
+    }
+
+    template <bool modulated, bool perSampleGain>
+    void shape (float* data, const float* modulation, const float* envelope, const float* volume, float constantGain,
+                std::size_t count) noexcept
+    {
+        const Batch gain (constantGain);
+        std::size_t i = 0;
+        for (; i + batchSize <= count; i += batchSize)
+            shapeBatch<modulated, perSampleGain> (data + i, modulation + i, envelope + i, volume + i, gain)
+                .store_unaligned (data + i);
+
+        if (i < count)
+        {
+            // The tail through the same kernel in padded batches, so a sample's value never
+            // depends on where the block ends.
+            alignas (64) float tail[4][batchSize] = {};
+            const std::size_t rest = count - i;
+            std::copy_n (data + i, rest, tail[0]);
+            if constexpr (modulated)
+                std::copy_n (modulation + i, rest, tail[1]);
+            std::copy_n (envelope + i, rest, tail[2]);
+            if constexpr (perSampleGain)
+                std::copy_n (volume + i, rest, tail[3]);
+            shapeBatch<modulated, perSampleGain> (tail[0], tail[1], tail[2], tail[3], gain).store_aligned (tail[0]);
+            std::copy_n (tail[0], rest, data + i);
+        }
     }
 }
 
@@ -41,6 +100,8 @@ void FmOperator::reset()
 void FmOperator::process (float* data, std::size_t count, std::size_t channel,
                           const FmOperatorParameters& parameters)
 {
+    if (count == 0)
+        return;
     if (parameters.feedback != nullptr)
         processWithFeedback (data, count, channel, parameters);
     else
@@ -52,7 +113,6 @@ void FmOperator::processBlock (float* data, std::size_t count, std::size_t chann
 {
     FmVoiceParameters voiceParameters;
     voiceParameters.fixed = fixed;
-    voiceParameters.phaseModulation = parameters.modulation;
     if (fixed)
     {
         setSlot (voiceParameters.fixedFrequency, parameters.fixedFrequency);
@@ -63,49 +123,77 @@ void FmOperator::processBlock (float* data, std::size_t count, std::size_t chann
         setSlot (voiceParameters.note, parameters.pitch);
         setSlot (voiceParameters.coarse, parameters.coarse);
         setSlot (voiceParameters.fine, parameters.fine);
+        voiceParameters.noteFrequency = parameters.noteFrequency;
     }
+    voice.renderPhase (data, count, channel, voiceParameters);
 
-    voice.process (data, count, channel, voiceParameters);
-    VectorKit::multiply (data, data, envelopeBuffer.get(), (int) count);
+    const float* volume = parameters.volume;
+    const float* modulation = parameters.modulation;
+    const float* envelopeValues = envelopeBuffer.get();
 
-    GainParameters gainParameters;
-    setSlot (gainParameters.gain, parameters.volume);
-    gain.process (data, count, gainParameters);
+    // A level that holds for the block is converted once.
+    if (volume == nullptr || VectorKernels::allEqual (volume, count))
+    {
+        const float gain = volume == nullptr ? 1.0f : VectorKernels::firstLane (blockGain (Batch (volume[0])));
+        if (modulation != nullptr)
+            shape<true, false> (data, modulation, envelopeValues, volume, gain, count);
+        else
+            shape<false, false> (data, modulation, envelopeValues, volume, gain, count);
+    }
+    else if (modulation != nullptr)
+    {
+        shape<true, true> (data, modulation, envelopeValues, volume, 1.0f, count);
+    }
+    else
+    {
+        shape<false, true> (data, modulation, envelopeValues, volume, 1.0f, count);
+    }
 }
 
 void FmOperator::processWithFeedback (float* data, std::size_t count, std::size_t channel,
                                       const FmOperatorParameters& parameters)
 {
-    float memory = feedbackMemory[channel];
-
+    // Each sample takes its own frequency values, so every term reads a buffer.
+    const auto valuesOf = [] (const float* buffer) { return buffer != nullptr ? buffer : silence.data(); };
     FmVoiceParameters voiceParameters;
     voiceParameters.fixed = fixed;
-    voiceParameters.phaseModulation = &memory;
-    GainParameters gainParameters;
-
-    for (std::size_t i = 0; i < count; ++i)
+    if (fixed)
     {
-        if (fixed)
-        {
-            voiceParameters.fixedFrequency.setConstant (sampleAt (parameters.fixedFrequency, i));
-            voiceParameters.multiplier.setConstant (sampleAt (parameters.multiplier, i));
-        }
-        else
-        {
-            voiceParameters.note.setConstant (sampleAt (parameters.pitch, i));
-            voiceParameters.coarse.setConstant (sampleAt (parameters.coarse, i));
-            voiceParameters.fine.setConstant (sampleAt (parameters.fine, i));
-        }
+        voiceParameters.fixedFrequency.setBuffer (valuesOf (parameters.fixedFrequency));
+        voiceParameters.multiplier.setBuffer (valuesOf (parameters.multiplier));
+    }
+    else
+    {
+        voiceParameters.note.setBuffer (valuesOf (parameters.pitch));
+        voiceParameters.coarse.setBuffer (valuesOf (parameters.coarse));
+        voiceParameters.fine.setBuffer (valuesOf (parameters.fine));
+        voiceParameters.noteFrequency = parameters.noteFrequency;
+    }
+    voice.renderPhase (data, count, channel, voiceParameters);
 
-        float y = 0.0f;
-        voice.process (&y, 1, channel, voiceParameters);
-        y *= envelopeBuffer[i];
+    const float* volume = valuesOf (parameters.volume);
+    const float* feedback = parameters.feedback;
+    const float* envelopeValues = envelopeBuffer.get();
+    const bool constantVolume = VectorKernels::allEqual (volume, count);
+    const float constantGain = sampleGain (volume[0]);
+    float memory = feedbackMemory[channel];
 
-        gainParameters.gain.setConstant (sampleAt (parameters.volume, i));
-        gain.process (&y, 1, gainParameters);
-
+    std::size_t i = 0;
+    // Without feedback in this block only the first sample hears the memory of the last one.
+    const std::size_t recursive = constantVolume && VectorKernels::allEqual (feedback, count) && feedback[0] == 0.0f
+                                    ? 1 : count;
+    for (; i < recursive; ++i)
+    {
+        float y = VectorKernels::cos ((data[i] + memory) * CosOscillator::twoPi) * envelopeValues[i];
+        y *= constantVolume ? constantGain : sampleGain (volume[i]);
         data[i] = y;
-        memory = sampleAt (parameters.feedback, i) * y;
+        memory = feedback[i] * y;
+    }
+
+    if (i < count)
+    {
+        shape<false, false> (data + i, nullptr, envelopeValues + i, nullptr, constantGain, count - i);
+        memory = feedback[count - 1] * data[count - 1];
     }
 
     feedbackMemory[channel] = memory;

@@ -2,7 +2,6 @@
 
 #include "ADSR.h"
 #include "FmVoice.h"
-#include "Gain.h"
 #include "ProcessBlock.h"
 #include "WorkBuffer.h"
 
@@ -21,6 +20,9 @@ struct FmOperatorParameters
     const float* modulation = nullptr;     // phase offset in cycles
     const float* volume = nullptr;         // dB
     const float* feedback = nullptr;
+    // The note's frequency in Hz per sample, when the owner has worked it out for all its
+    // operators; pitch is then not read.
+    const float* noteFrequency = nullptr;
 };
 
 // One FM operator: oscillator, amplitude envelope, level and optional self-feedback.
@@ -43,15 +45,16 @@ public:
     float* getEnvelopeBuffer() noexcept { return envelopeBuffer.get(); }
 
 private:
+    // The oscillator's phase, then cosine, envelope and level in one pass over the block.
     void processBlock (float* data, std::size_t count, std::size_t channel, const FmOperatorParameters& parameters);
-    // The output feeds back into its own phase, so this path runs one sample at a time.
+    // The output feeds back into its own phase, so the cosine runs one sample at a time; the
+    // phase is worked out for the whole block first, since the feedback does not move it.
     void processWithFeedback (float* data, std::size_t count, std::size_t channel,
                               const FmOperatorParameters& parameters);
 
     bool fixed = false;
     FmVoice voice;
     KeltroDSP::ADSR envelope;
-    Gain gain;
     WorkBuffer envelopeBuffer;
     // Per channel: the previous output times the previous feedback amount.
     std::vector<float> feedbackMemory;

@@ -30,22 +30,46 @@ void FmVoice::computeFrequency (std::size_t count, const FmVoiceParameters& para
         return;
     }
 
-    if (parameters.note.useBuffer)
-        VectorKit::copy (hz, parameters.note.buffer, n);
-    else
-        VectorKit::fill (hz, parameters.note.value, n);
-
-    VectorKit::multiplyConstant (hz, hz, semitoneFactor, n);
-    VectorKit::exp (hz, hz, n);
-    VectorKit::multiplyConstant (hz, hz, noteZeroFrequency, n);
+    const float* noteHz = parameters.noteFrequency;
+    if (noteHz == nullptr)
+    {
+        if (parameters.note.useBuffer)
+            noteToFrequency (hz, parameters.note.buffer, count);
+        else
+            VectorKit::fill (hz, noteFrequencyOf (parameters.note.value), n);
+        noteHz = hz;
+    }
 
     // The ratio follows its buffers only when both terms have one; otherwise it holds for the block.
     const auto& coarse = parameters.coarse;
     const auto& fine = parameters.fine;
     if (coarse.useBuffer && fine.useBuffer)
-        addMultiply (coarse.buffer, fine.buffer, hz, hz, count);
+        addMultiply (coarse.buffer, fine.buffer, noteHz, hz, count);
     else
-        VectorKit::multiplyConstant (hz, hz, coarse.at (0) + fine.at (0), n);
+        VectorKit::multiplyConstant (hz, noteHz, coarse.at (0) + fine.at (0), n);
+}
+
+void FmVoice::noteToFrequency (float* hz, const float* notes, std::size_t count) noexcept
+{
+    const int n = (int) count;
+    VectorKit::multiplyConstant (hz, notes, semitoneFactor, n);
+    VectorKit::exp (hz, hz, n);
+    VectorKit::multiplyConstant (hz, hz, noteZeroFrequency, n);
+}
+
+float FmVoice::noteFrequencyOf (float note) noexcept
+{
+    float hz = 0.0f;
+    noteToFrequency (&hz, &note, 1);
+    return hz;
+}
+
+void FmVoice::renderPhase (float* data, std::size_t count, std::size_t channel, const FmVoiceParameters& parameters)
+{
+    computeFrequency (count, parameters);
+    BlockParameter hz;
+    hz.setBuffer (frequency.get());
+    oscillator.renderPhase (data, count, channel, hz);
 }
 
 void FmVoice::process (float* data, std::size_t count, std::size_t channel, const FmVoiceParameters& parameters)

@@ -15,6 +15,9 @@ struct FmVoiceParameters
     BlockParameter fixedFrequency; // fixed mode: frequency = fixedFrequency * multiplier
     BlockParameter multiplier;
     const float* phaseModulation = nullptr; // cycles, or null
+    // Ratio mode: the note's frequency in Hz per sample, when the owner has worked it out already
+    // (it is the same for every operator of a voice); the note slot is then not read.
+    const float* noteFrequency = nullptr;
     bool fixed = false;
 };
 
@@ -30,6 +33,13 @@ public:
     void prepare (int newNumChannels, double newSampleRate) override;
     void reset() override;
     void process (float* data, std::size_t count, std::size_t channel, const FmVoiceParameters& parameters) override;
+    // The oscillator's phase in cycles, without the phase modulation: for owners that fuse the
+    // cosine into their own pass.
+    void renderPhase (float* data, std::size_t count, std::size_t channel, const FmVoiceParameters& parameters);
+
+    // note number -> Hz, the conversion of ratio mode: note 69 is 440 Hz.
+    static void noteToFrequency (float* hz, const float* notes, std::size_t count) noexcept;
+    static float noteFrequencyOf (float note) noexcept;
 
 private:
     void computeFrequency (std::size_t count, const FmVoiceParameters& parameters) noexcept;

@@ -7,7 +7,7 @@
 #include <limits>
 #include <new>
 
-#include <xsimd/xsimd.hpp>
+#include "VectorKernels.h"
 
 // Plain loops written so that the compiler vectorises them at -O2/-O3. The transcendental
 // functions the blocks spend most time in (exp, sin, cos, tanh) run on xsimd's polynomial
@@ -18,7 +18,7 @@ namespace VectorKit
 {
     namespace
     {
-        using Batch = xsimd::batch<float>;
+        using Batch = VectorKernels::Batch;
         constexpr int batchSize = (int) Batch::size;
 
         // The tail goes through the same kernel in a padded batch, so an element's result
@@ -48,15 +48,7 @@ namespace VectorKit
 
     void exp (float* dst, const float* src, int n) noexcept
     {
-        // The kernel overflows a little before the float range ends (at about 88.38 instead
-        // of 88.72); above 88 it squares exp (x / 2), which stays within 3 ulps.
-        mapBatches (dst, src, n,
-                    [] (const Batch& x)
-                    {
-                        const auto large = x > Batch (88.0f);
-                        const auto y = xsimd::exp (xsimd::select (large, x * Batch (0.5f), x));
-                        return xsimd::select (large, y * y, y);
-                    });
+        mapBatches (dst, src, n, [] (const Batch& x) { return VectorKernels::exp (x); });
     }
 
     void sin (float* dst, const float* src, int n) noexcept
@@ -66,7 +58,7 @@ namespace VectorKit
 
     void cos (float* dst, const float* src, int n) noexcept
     {
-        mapBatches (dst, src, n, [] (const Batch& x) { return xsimd::cos (x); });
+        mapBatches (dst, src, n, [] (const Batch& x) { return VectorKernels::cos (x); });
     }
 
     void tanh (float* dst, const float* src, int n) noexcept

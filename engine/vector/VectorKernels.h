@@ -1,0 +1,45 @@
+#pragma once
+
+#include <xsimd/xsimd.hpp>
+
+#include <cstddef>
+
+// The batch kernels behind VectorKit's exp and cos, for blocks that fuse several steps into one
+// pass over their samples: each element gives exactly what the VectorKit function gives for it.
+namespace VectorKernels
+{
+    using Batch = xsimd::batch<float>;
+    constexpr std::size_t batchSize = Batch::size;
+
+    inline Batch exp (const Batch& x) noexcept
+    {
+        // The kernel overflows a little before the float range ends (at about 88.38 instead
+        // of 88.72); above 88 it squares exp (x / 2), which stays within 3 ulps.
+        const auto large = x > Batch (88.0f);
+        const auto y = xsimd::exp (xsimd::select (large, x * Batch (0.5f), x));
+        return xsimd::select (large, y * y, y);
+    }
+
+    inline Batch cos (const Batch& x) noexcept { return xsimd::cos (x); }
+
+    inline float firstLane (const Batch& x) noexcept
+    {
+        alignas (64) float lanes[batchSize];
+        x.store_aligned (lanes);
+        return lanes[0];
+    }
+
+    // One value through the batch kernel, for loops that cannot run several samples at once.
+    inline float exp (float x) noexcept { return firstLane (exp (Batch (x))); }
+    inline float cos (float x) noexcept { return firstLane (cos (Batch (x))); }
+
+    // True when all n values equal the first (false for a NaN); n must be at least 1.
+    inline bool allEqual (const float* values, std::size_t n) noexcept
+    {
+        const float first = values[0];
+        bool differs = false;
+        for (std::size_t i = 1; i < n; ++i)
+            differs |= values[i] != first;
+        return ! differs;
+    }
+}
