@@ -1,5 +1,6 @@
 #include "ADSR.h"
 
+#include "../vector/VectorKernels.h"
 #include "../vector/VectorKit.h"
 
 #include <algorithm>
@@ -37,10 +38,94 @@ namespace KeltroDSP
 
     void ADSR::fillIncrements (const BlockParameter& time, float* rates, std::size_t count) noexcept
     {
-        if (time.useBuffer)
+        // A time that holds for the block (no ramp, no modulation) is converted once.
+        if (time.useBuffer && count > 0 && VectorKernels::allEqual (time.buffer, count))
+        {
+            float rate = 0.0f;
+            computeIncrements (time.buffer, &rate, 1);
+            VectorKit::fill (rates, rate, (int) count);
+        }
+        else if (time.useBuffer)
             computeIncrements (time.buffer, rates, count);
         else
             VectorKit::fill (rates, rateForConstantTime (time.value), (int) count);
+    }
+
+    bool ADSR::blockIsQuiet (std::size_t count, const float* gate, const float* retrigger) const noexcept
+    {
+        if (! VectorKernels::allEqual (gate, count) || previousGateOn != (gate[0] != 0.0f))
+            return false;
+        return ! retriggerEnabled || (retrigger[0] == 0.0f && VectorKernels::allEqual (retrigger, count));
+    }
+
+    bool ADSR::renderSteadyStage (float* output, std::size_t count, const float* peak, const ADSRParameters& parameters) noexcept
+    {
+        const auto holds = [count] (const float* values) { return VectorKernels::allEqual (values, count); };
+        if (stage == releaseStage && level == 0.0)
+        {
+            VectorKit::zero (output, (int) count);
+            return true;
+        }
+        if (! holds (peak))
+            return false;
+
+        double next = level;
+        if (stage == decayStage)
+        {
+            if (parameters.sustain.useBuffer && ! holds (parameters.sustain.buffer))
+                return false;
+            if (! holds (decayIncrements.get()))
+                return false;
+            const double s = parameters.sustain.at (0) * peak[0];
+            const float rate = decayIncrements[0];
+            if (level > s)
+            {
+                for (std::size_t i = 0; i < count; ++i)
+                {
+                    output[i] = (float) next;
+                    next = std::max (std::min (next + -(next - s) * rate, 1.0), s);
+                }
+            }
+            else if (level < s)
+            {
+                for (std::size_t i = 0; i < count; ++i)
+                {
+                    output[i] = (float) next;
+                    next = std::max (std::min (next + (s - next) * rate, s), 0.0);
+                }
+            }
+            else
+            {
+                VectorKit::fill (output, (float) level, (int) count);
+            }
+        }
+        else if (stage == releaseStage)
+        {
+            if (! holds (releaseIncrements.get()))
+                return false;
+            const double step = -releaseStartLevel * releaseIncrements[0];
+            for (std::size_t i = 0; i < count; ++i)
+            {
+                output[i] = (float) next;
+                if (next != 0.0)
+                    next = std::max (std::min (next + step, 1.0), 0.0);
+            }
+        }
+        else if (stage == fastReleaseStage)
+        {
+            const double step = -(double) peak[0] * fastReleaseRate;
+            for (std::size_t i = 0; i < count; ++i)
+            {
+                output[i] = (float) next;
+                next = std::max (std::min (next + step, 1.0), 0.0);
+            }
+        }
+        else
+        {
+            return false;
+        }
+        level = next;
+        return true;
     }
 
     void ADSR::render (float* output, std::size_t count, const float* gate, const float* peak, const float* retrigger,
@@ -52,6 +137,12 @@ namespace KeltroDSP
         VectorKit::fill (attackIncrements.get(), rateForConstantTime (latchedAttackTime), (int) count);
         fillIncrements (parameters.decay, decayIncrements.get(), count);
         fillIncrements (parameters.release, releaseIncrements.get(), count);
+
+        if (count > 0 && blockIsQuiet (count, gate, retrigger) && renderSteadyStage (output, count, peak, parameters))
+        {
+            VectorKit::square (output, output, (int) count);
+            return;
+        }
 
         for (std::size_t i = 0; i < count; ++i)
         {

@@ -60,6 +60,12 @@ namespace KeltroDSP
         void computeIncrements (const float* times, float* rates, std::size_t count) noexcept;
         void fillIncrements (const BlockParameter& time, float* rates, std::size_t count) noexcept;
         float rateForConstantTime (float time) const noexcept;
+        // True when no sample of the block changes the stage from outside: the gate holds its
+        // level and no retrigger is heard.
+        bool blockIsQuiet (std::size_t count, const float* gate, const float* retrigger) const noexcept;
+        // The block in one tight loop when the stage runs on rates and levels that hold for the
+        // whole block, giving exactly what the stage machine gives; false when it does not apply.
+        bool renderSteadyStage (float* output, std::size_t count, const float* peak, const ADSRParameters& parameters) noexcept;
 
         WorkBuffer attackIncrements;
         WorkBuffer decayIncrements;

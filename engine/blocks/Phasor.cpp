@@ -1,6 +1,5 @@
 #include "Phasor.h"
 
-#include "../vector/VectorKit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +17,8 @@ void PhasorBase::reset()
 
 void PhasorBase::wrapPhase (float* phase, std::size_t count) noexcept
 {
-    VectorKit::frac (phase, phase, (int) count);
+    for (std::size_t i = 0; i < count; ++i)
+        phase[i] = wrapPhase (phase[i]);
 }
 
 namespace
@@ -42,7 +42,7 @@ void Phasor::process (float* data, std::size_t count, std::size_t channel, const
         const float* frequency = parameters.frequency.buffer;
         for (std::size_t i = 0; i < count; ++i)
         {
-            data[i] = (float) phase;
+            data[i] = wrapPhase ((float) phase);
             phase = advance (phase, (double) frequency[i] * secondsPerSample);
         }
     }
@@ -51,12 +51,10 @@ void Phasor::process (float* data, std::size_t count, std::size_t channel, const
         const double increment = (double) parameters.frequency.value * secondsPerSample;
         for (std::size_t i = 0; i < count; ++i)
         {
-            data[i] = (float) phase;
+            data[i] = wrapPhase ((float) phase);
             phase = advance (phase, increment);
         }
     }
 
     phases[channel] = phase;
-    // A phase just below a whole cycle can round to exactly 1 as a float.
-    wrapPhase (data, count);
 }

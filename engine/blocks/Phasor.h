@@ -3,6 +3,7 @@
 #include "BlockParameter.h"
 #include "ProcessBlock.h"
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -23,6 +24,10 @@ public:
 
     // Replaces every value by its fractional part, keeping the sign: a negative phase lies in (-1, 0].
     static void wrapPhase (float* phase, std::size_t count) noexcept;
+    // x - trunc (x) for one value. Phases kept between samples lie within (-1, 1), so only a
+    // value that rounded to a whole cycle as a float takes the full form; adding 0 turns -0
+    // into 0 as the full form does.
+    static float wrapPhase (float x) noexcept { return x < 1.0f && x > -1.0f ? x + 0.0f : x - std::trunc (x); }
 
 protected:
     std::vector<double> phases; // cycles, within (-1, 1)
