@@ -27,7 +27,7 @@ void FmGenerator::setVoice (std::uint64_t newVoiceIndex, ParameterBufferList* li
 
 const float* FmGenerator::buffer (int id) noexcept
 {
-    return parameterBuffers != nullptr ? parameterBuffers->getBuffer (voiceIndex, id) : nullptr;
+    return parameterBuffers != nullptr ? parameterBuffers->readBuffer (voiceIndex, id) : nullptr;
 }
 
 const FmAlgorithm& FmGenerator::currentAlgorithm() noexcept

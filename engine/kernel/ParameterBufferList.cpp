@@ -53,6 +53,20 @@ float* ParameterBufferList::getBuffer (std::uint64_t voice, int id) noexcept
     return copy;
 }
 
+const float* ParameterBufferList::readBuffer (std::uint64_t voice, int id) const noexcept
+{
+    if (! hasEntry (id))
+        return nullptr;
+
+    const auto& e = *entries[(std::size_t) id];
+    if (! e.hasVoiceBuffers || e.shared == nullptr)
+        return e.shared;
+
+    const std::uint64_t i = voice < e.count ? voice : 0;
+    const float* copy = e.voiceBuffers[i].get();
+    return copy != nullptr && e.voiceBufferFilled[i] ? copy : e.shared;
+}
+
 void ParameterBufferList::setShared (int id, float* buffer) noexcept
 {
     if (hasEntry (id))

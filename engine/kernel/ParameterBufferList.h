@@ -33,6 +33,10 @@ public:
     // The shared buffer, or the voice's copy of it taken once per render call. Null when
     // the parameter has no rendered buffer. Never allocates for ids added beforehand.
     float* getBuffer (std::uint64_t voice, int id) noexcept;
+    // For reading only: the voice's copy when one was taken in this render call, else the shared
+    // buffer, which holds the same values. Takes no copy, so voices that do not modulate a
+    // parameter never copy it.
+    const float* readBuffer (std::uint64_t voice, int id) const noexcept;
 
     // A new render call: the shared buffer of `id` changed or per-voice copies must be retaken.
     void setShared (int id, float* buffer) noexcept;

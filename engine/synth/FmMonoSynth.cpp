@@ -179,7 +179,7 @@ bool FmMonoSynth::updateActive()
 
 const float* FmMonoSynth::buffer (int id) const noexcept
 {
-    return parameterBuffers != nullptr ? parameterBuffers->getBuffer (voiceIndex, id) : nullptr;
+    return parameterBuffers != nullptr ? parameterBuffers->readBuffer (voiceIndex, id) : nullptr;
 }
 
 float* FmMonoSynth::mutableBuffer (int id) const noexcept

@@ -37,9 +37,16 @@ namespace VectorKernels
     inline bool allEqual (const float* values, std::size_t n) noexcept
     {
         const float first = values[0];
-        bool differs = false;
-        for (std::size_t i = 1; i < n; ++i)
-            differs |= values[i] != first;
-        return ! differs;
+        const Batch reference (first);
+        auto differs = reference != reference; // false, or true in every lane for a NaN
+        std::size_t i = 0;
+        for (; i + batchSize <= n; i += batchSize)
+            differs = differs | (Batch::load_unaligned (values + i) != reference);
+        if (xsimd::any (differs))
+            return false;
+        for (; i < n; ++i)
+            if (values[i] != first)
+                return false;
+        return true;
     }
 }
