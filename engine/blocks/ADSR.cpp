@@ -4,6 +4,7 @@
 #include "../vector/VectorKit.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace KeltroDSP
@@ -58,78 +59,94 @@ namespace KeltroDSP
         return ! retriggerEnabled || (retrigger[0] == 0.0f && VectorKernels::allEqual (retrigger, count));
     }
 
-    bool ADSR::renderSteadyStage (float* output, std::size_t count, const float* peak, const ADSRParameters& parameters) noexcept
+    bool ADSR::makeSteadyLane (std::size_t count, const float* peak, const ADSRParameters& parameters,
+                               SteadyLane& lane) noexcept
     {
         const auto holds = [count] (const float* values) { return VectorKernels::allEqual (values, count); };
+        lane = SteadyLane { level, 0.0, 0.0, 0.0, 1.0, 0.0 };
+
         if (stage == releaseStage && level == 0.0)
-        {
-            VectorKit::zero (output, (int) count);
             return true;
-        }
         if (! holds (peak))
             return false;
 
-        double next = level;
         if (stage == decayStage)
         {
             if (parameters.sustain.useBuffer && ! holds (parameters.sustain.buffer))
                 return false;
             if (! holds (decayIncrements.get()))
                 return false;
-            const double s = parameters.sustain.at (0) * peak[0];
-            const float rate = decayIncrements[0];
-            if (level > s)
+            // The approach from either side, bounded by the sustain level it heads for.
+            lane.target = parameters.sustain.at (0) * peak[0];
+            lane.rate = decayIncrements[0];
+            if (level < lane.target)
             {
-                for (std::size_t i = 0; i < count; ++i)
-                {
-                    output[i] = (float) next;
-                    next = std::max (std::min (next + -(next - s) * rate, 1.0), s);
-                }
-            }
-            else if (level < s)
-            {
-                for (std::size_t i = 0; i < count; ++i)
-                {
-                    output[i] = (float) next;
-                    next = std::max (std::min (next + (s - next) * rate, s), 0.0);
-                }
+                lane.upper = lane.target;
+                lane.lower = 0.0;
             }
             else
             {
-                VectorKit::fill (output, (float) level, (int) count);
+                lane.lower = lane.target;
             }
+            return true;
         }
-        else if (stage == releaseStage)
+        if (stage == releaseStage)
         {
             if (! holds (releaseIncrements.get()))
                 return false;
-            const double step = -releaseStartLevel * releaseIncrements[0];
-            for (std::size_t i = 0; i < count; ++i)
-            {
-                output[i] = (float) next;
-                if (next != 0.0)
-                    next = std::max (std::min (next + step, 1.0), 0.0);
-            }
+            lane.step = -releaseStartLevel * releaseIncrements[0];
+            return true;
         }
-        else if (stage == fastReleaseStage)
+        if (stage == fastReleaseStage)
         {
-            const double step = -(double) peak[0] * fastReleaseRate;
-            for (std::size_t i = 0; i < count; ++i)
-            {
-                output[i] = (float) next;
-                next = std::max (std::min (next + step, 1.0), 0.0);
-            }
+            lane.step = -(double) peak[0] * fastReleaseRate;
+            return true;
         }
-        else
-        {
-            return false;
-        }
-        level = next;
-        return true;
+        return false;
     }
 
-    void ADSR::render (float* output, std::size_t count, const float* gate, const float* peak, const float* retrigger,
-                       const ADSRParameters& parameters)
+    namespace
+    {
+        // The steady stages of up to `lanes` envelopes in one pass: their per-sample steps do not
+        // depend on each other, so the processor overlaps them. Each step is the stage machine's
+        // own arithmetic: (target - level) * rate is exactly -(level - target) * rate, and the
+        // terms that are 0 for a stage leave the level as it is.
+        template <std::size_t lanes>
+        void runSteadyLanes (ADSR::SteadyLane* laneStates, float* const* outputs, std::size_t count) noexcept
+        {
+            std::array<ADSR::SteadyLane, lanes> lane;
+            std::copy_n (laneStates, lanes, lane.begin());
+            for (std::size_t i = 0; i < count; ++i)
+            {
+                for (std::size_t k = 0; k < lanes; ++k)
+                {
+                    auto& l = lane[k];
+                    outputs[k][i] = (float) l.level;
+                    l.level = std::max (std::min (l.level + (l.target - l.level) * l.rate + l.step, l.upper), l.lower);
+                }
+            }
+            std::copy_n (lane.begin(), lanes, laneStates);
+        }
+
+        void runSteadyLanes (ADSR::SteadyLane* lanes, float* const* outputs, std::size_t laneCount, std::size_t count) noexcept
+        {
+            while (laneCount > 0)
+            {
+                const std::size_t now = std::min<std::size_t> (laneCount, 3);
+                if (now == 3)
+                    runSteadyLanes<3> (lanes, outputs, count);
+                else if (now == 2)
+                    runSteadyLanes<2> (lanes, outputs, count);
+                else
+                    runSteadyLanes<1> (lanes, outputs, count);
+                lanes += now;
+                outputs += now;
+                laneCount -= now;
+            }
+        }
+    }
+
+    void ADSR::beginBlock (std::size_t count, const ADSRParameters& parameters) noexcept
     {
         if (stage == releaseStage || stage == fastReleaseStage)
             latchedAttackTime = parameters.attack.at (0);
@@ -137,13 +154,53 @@ namespace KeltroDSP
         VectorKit::fill (attackIncrements.get(), rateForConstantTime (latchedAttackTime), (int) count);
         fillIncrements (parameters.decay, decayIncrements.get(), count);
         fillIncrements (parameters.release, releaseIncrements.get(), count);
+    }
 
-        if (count > 0 && blockIsQuiet (count, gate, retrigger) && renderSteadyStage (output, count, peak, parameters))
+    void ADSR::render (float* output, std::size_t count, const float* gate, const float* peak, const float* retrigger,
+                       const ADSRParameters& parameters)
+    {
+        Job job { this, output, peak, parameters };
+        renderTogether (&job, 1, count, gate, retrigger);
+    }
+
+    void ADSR::renderTogether (const Job* jobs, std::size_t jobCount, std::size_t count, const float* gate,
+                               const float* retrigger)
+    {
+        for (; jobCount > maximumJobs; jobs += maximumJobs, jobCount -= maximumJobs)
+            renderTogether (jobs, maximumJobs, count, gate, retrigger);
+
+        std::array<SteadyLane, maximumJobs> lanes;
+        std::array<float*, maximumJobs> outputs;
+        std::array<ADSR*, maximumJobs> owners;
+        std::size_t steady = 0;
+
+        for (std::size_t j = 0; j < jobCount; ++j)
         {
-            VectorKit::square (output, output, (int) count);
-            return;
+            auto& envelope = *jobs[j].envelope;
+            envelope.beginBlock (count, jobs[j].parameters);
+            if (count > 0 && envelope.blockIsQuiet (count, gate, retrigger)
+                && envelope.makeSteadyLane (count, jobs[j].peak, jobs[j].parameters, lanes[steady]))
+            {
+                outputs[steady] = jobs[j].output;
+                owners[steady++] = &envelope;
+            }
+            else
+            {
+                envelope.runStageMachine (jobs[j].output, count, gate, jobs[j].peak, retrigger, jobs[j].parameters);
+            }
         }
 
+        runSteadyLanes (lanes.data(), outputs.data(), steady, count);
+        for (std::size_t k = 0; k < steady; ++k)
+        {
+            owners[k]->level = lanes[k].level;
+            VectorKit::square (outputs[k], outputs[k], (int) count);
+        }
+    }
+
+    void ADSR::runStageMachine (float* output, std::size_t count, const float* gate, const float* peak,
+                                const float* retrigger, const ADSRParameters& parameters) noexcept
+    {
         for (std::size_t i = 0; i < count; ++i)
         {
             const float g = gate[i];

@@ -42,6 +42,28 @@ namespace KeltroDSP
         void render (float* output, std::size_t count, const float* gate, const float* peak, const float* retrigger,
                      const ADSRParameters& parameters);
 
+        // One envelope's part in renderTogether.
+        struct Job
+        {
+            ADSR* envelope;
+            float* output;
+            const float* peak;
+            ADSRParameters parameters;
+        };
+        static constexpr std::size_t maximumJobs = 8;
+
+        // Renders several envelopes that share a gate and retrigger signal, as render does for
+        // each: the ones that hold a steady stage through the block run side by side in one pass.
+        static void renderTogether (const Job* jobs, std::size_t jobCount, std::size_t count, const float* gate,
+                                    const float* retrigger);
+
+        // A stage that runs on rates and levels holding for the whole block, as one step per
+        // sample: level = max (min (level + (target - level) * rate + step, upper), lower).
+        struct SteadyLane
+        {
+            double level, target, rate, step, upper, lower;
+        };
+
         bool retriggerEnabled = false;
         // The owner may write fastReleaseStage to silence the envelope quickly.
         std::int32_t stage = releaseStage;
@@ -60,12 +82,17 @@ namespace KeltroDSP
         void computeIncrements (const float* times, float* rates, std::size_t count) noexcept;
         void fillIncrements (const BlockParameter& time, float* rates, std::size_t count) noexcept;
         float rateForConstantTime (float time) const noexcept;
+        // Latches the attack time and fills the three rate buffers.
+        void beginBlock (std::size_t count, const ADSRParameters& parameters) noexcept;
         // True when no sample of the block changes the stage from outside: the gate holds its
         // level and no retrigger is heard.
         bool blockIsQuiet (std::size_t count, const float* gate, const float* retrigger) const noexcept;
-        // The block in one tight loop when the stage runs on rates and levels that hold for the
-        // whole block, giving exactly what the stage machine gives; false when it does not apply.
-        bool renderSteadyStage (float* output, std::size_t count, const float* peak, const ADSRParameters& parameters) noexcept;
+        // The current stage as a steady lane, giving exactly what the stage machine gives; false
+        // when a rate, the peak or the sustain moves within the block, or during the attack.
+        bool makeSteadyLane (std::size_t count, const float* peak, const ADSRParameters& parameters, SteadyLane& lane) noexcept;
+        // The per-sample stage machine, then the squaring.
+        void runStageMachine (float* output, std::size_t count, const float* gate, const float* peak,
+                              const float* retrigger, const ADSRParameters& parameters) noexcept;
 
         WorkBuffer attackIncrements;
         WorkBuffer decayIncrements;

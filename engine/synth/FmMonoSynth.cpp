@@ -360,16 +360,18 @@ void FmMonoSynth::render (std::size_t n)
             for (std::size_t i = 0; i < n; ++i)
                 pitch[i] += vibratoSource[i] * vibrato[i];
 
+    // The four operator envelopes and the filter envelope follow the same gate, so they render
+    // side by side.
+    float* modulation = filter.modulation.get();
+    std::array<KeltroDSP::ADSR::Job, 5> envelopes;
     for (std::size_t k = 0; k < 4; ++k)
     {
         auto& op = generator.getOperator (k);
-        op.getEnvelope().render (op.getEnvelopeBuffer(), n, inputs.gate.get(), operatorVelocity[k].peak.get(),
-                                 inputs.trigger.get(), envelopeSettings (operatorAttackIds[k]));
+        envelopes[k] = { &op.getEnvelope(), op.getEnvelopeBuffer(), operatorVelocity[k].peak.get(),
+                         envelopeSettings (operatorAttackIds[k]) };
     }
-
-    float* modulation = filter.modulation.get();
-    filter.envelope.render (modulation, n, inputs.gate.get(), filterVelocity.peak.get(), inputs.trigger.get(),
-                            envelopeSettings (FmParameterId::FilterAttack));
+    envelopes[4] = { &filter.envelope, modulation, filterVelocity.peak.get(), envelopeSettings (FmParameterId::FilterAttack) };
+    KeltroDSP::ADSR::renderTogether (envelopes.data(), envelopes.size(), n, inputs.gate.get(), inputs.trigger.get());
     if (const float* amount = buffer (FmParameterId::FilterEnvelope))
     {
         VectorKit::multiply (modulation, modulation, amount, count);
