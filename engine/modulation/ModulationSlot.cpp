@@ -2,6 +2,7 @@
 
 #include "../kernel/ParameterBufferList.h"
 #include "../parameters/Parameter.h"
+#include "../vector/VectorKernels.h"
 #include "../vector/VectorKit.h"
 
 #include <cmath>
@@ -12,11 +13,30 @@ namespace
     constexpr float semitonesPerLn = 17.312340491f;      // 12 / ln 2
     constexpr float lnPerSemitone = 0.057762265047f;     // ln 2 / 12
 
+    // The smallest and the largest value are both 0, as VectorKit::minMax sees them: the first
+    // value is 0 and every other one is 0 or NaN. One batched pass instead of two scalar ones.
     bool isConstantZero (const float* values, int n) noexcept
     {
-        float low = 0.0f, high = 0.0f;
-        VectorKit::minMax (values, n, low, high);
-        return low == 0.0f && high == 0.0f;
+        using VectorKernels::Batch;
+        if (n <= 0)
+            return true;
+        if (values[0] != 0.0f)
+            return false;
+
+        const Batch zero (0.0f);
+        auto nonZero = zero != zero;
+        int i = 0;
+        for (; i + (int) VectorKernels::batchSize <= n; i += (int) VectorKernels::batchSize)
+        {
+            const auto x = Batch::load_unaligned (values + i);
+            nonZero = nonZero | ((x != zero) & (x == x));
+        }
+        if (xsimd::any (nonZero))
+            return false;
+        for (; i < n; ++i)
+            if (values[i] != 0.0f && values[i] == values[i])
+                return false;
+        return true;
     }
 
     float* destinationBuffer (const ModulationDestination& entry) noexcept
