@@ -37,19 +37,20 @@ namespace KeltroDSP
         VectorKit::constantDivide (rates, 1000.0f, rates, n);
     }
 
-    void ADSR::fillIncrements (const BlockParameter& time, float* rates, std::size_t count) noexcept
+    ADSR::BlockRate ADSR::prepareRate (const BlockParameter& time, float* rates, std::size_t count) noexcept
     {
+        if (! time.useBuffer)
+            return { true, rateForConstantTime (time.value) };
+
         // A time that holds for the block (no ramp, no modulation) is converted once.
-        if (time.useBuffer && count > 0 && VectorKernels::allEqual (time.buffer, count))
+        if (count > 0 && VectorKernels::allEqual (time.buffer, count))
         {
             float rate = 0.0f;
             computeIncrements (time.buffer, &rate, 1);
-            VectorKit::fill (rates, rate, (int) count);
+            return { true, rate };
         }
-        else if (time.useBuffer)
-            computeIncrements (time.buffer, rates, count);
-        else
-            VectorKit::fill (rates, rateForConstantTime (time.value), (int) count);
+        computeIncrements (time.buffer, rates, count);
+        return { false, 0.0f };
     }
 
     bool ADSR::blockIsQuiet (std::size_t count, const float* gate, const float* retrigger) const noexcept
@@ -74,11 +75,11 @@ namespace KeltroDSP
         {
             if (parameters.sustain.useBuffer && ! holds (parameters.sustain.buffer))
                 return false;
-            if (! holds (decayIncrements.get()))
+            if (! decayRate.constant)
                 return false;
             // The approach from either side, bounded by the sustain level it heads for.
             lane.target = parameters.sustain.at (0) * peak[0];
-            lane.rate = decayIncrements[0];
+            lane.rate = decayRate.value;
             if (level < lane.target)
             {
                 lane.upper = lane.target;
@@ -92,9 +93,9 @@ namespace KeltroDSP
         }
         if (stage == releaseStage)
         {
-            if (! holds (releaseIncrements.get()))
+            if (! releaseRate.constant)
                 return false;
-            lane.step = -releaseStartLevel * releaseIncrements[0];
+            lane.step = -releaseStartLevel * releaseRate.value;
             return true;
         }
         if (stage == fastReleaseStage)
@@ -151,9 +152,9 @@ namespace KeltroDSP
         if (stage == releaseStage || stage == fastReleaseStage)
             latchedAttackTime = parameters.attack.at (0);
 
-        VectorKit::fill (attackIncrements.get(), rateForConstantTime (latchedAttackTime), (int) count);
-        fillIncrements (parameters.decay, decayIncrements.get(), count);
-        fillIncrements (parameters.release, releaseIncrements.get(), count);
+        attackRate = rateForConstantTime (latchedAttackTime);
+        decayRate = prepareRate (parameters.decay, decayIncrements.get(), count);
+        releaseRate = prepareRate (parameters.release, releaseIncrements.get(), count);
     }
 
     void ADSR::render (float* output, std::size_t count, const float* gate, const float* peak, const float* retrigger,
@@ -201,6 +202,12 @@ namespace KeltroDSP
     void ADSR::runStageMachine (float* output, std::size_t count, const float* gate, const float* peak,
                                 const float* retrigger, const ADSRParameters& parameters) noexcept
     {
+        VectorKit::fill (attackIncrements.get(), attackRate, (int) count);
+        if (decayRate.constant)
+            VectorKit::fill (decayIncrements.get(), decayRate.value, (int) count);
+        if (releaseRate.constant)
+            VectorKit::fill (releaseIncrements.get(), releaseRate.value, (int) count);
+
         for (std::size_t i = 0; i < count; ++i)
         {
             const float g = gate[i];

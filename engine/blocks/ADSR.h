@@ -80,9 +80,15 @@ namespace KeltroDSP
     private:
         // times (ms) -> per-sample rates 1000 / (time * sampleRate)
         void computeIncrements (const float* times, float* rates, std::size_t count) noexcept;
-        void fillIncrements (const BlockParameter& time, float* rates, std::size_t count) noexcept;
+        // A segment's rate for the block: one value when its time holds, else per sample in `rates`.
+        struct BlockRate
+        {
+            bool constant;
+            float value;
+        };
+        BlockRate prepareRate (const BlockParameter& time, float* rates, std::size_t count) noexcept;
         float rateForConstantTime (float time) const noexcept;
-        // Latches the attack time and fills the three rate buffers.
+        // Latches the attack time and works out the three rates of the block.
         void beginBlock (std::size_t count, const ADSRParameters& parameters) noexcept;
         // True when no sample of the block changes the stage from outside: the gate holds its
         // level and no retrigger is heard.
@@ -94,6 +100,10 @@ namespace KeltroDSP
         void runStageMachine (float* output, std::size_t count, const float* gate, const float* peak,
                               const float* retrigger, const ADSRParameters& parameters) noexcept;
 
+        float attackRate = 0.0f;
+        BlockRate decayRate { true, 0.0f };
+        BlockRate releaseRate { true, 0.0f };
+        // The per-sample rates the stage machine reads; constant ones are filled only when it runs.
         WorkBuffer attackIncrements;
         WorkBuffer decayIncrements;
         WorkBuffer releaseIncrements;

@@ -67,6 +67,23 @@ const float* ParameterBufferList::readBuffer (std::uint64_t voice, int id) const
     return copy != nullptr && e.voiceBufferFilled[i] ? copy : e.shared;
 }
 
+float* ParameterBufferList::overwriteBuffer (std::uint64_t voice, int id) noexcept
+{
+    if (! hasEntry (id))
+        return nullptr;
+
+    auto& e = *entries[(std::size_t) id];
+    if (! e.hasVoiceBuffers || e.shared == nullptr)
+        return e.shared;
+
+    const std::uint64_t i = voice < e.count ? voice : 0;
+    float* copy = e.voiceBuffers[i].get();
+    if (copy == nullptr)
+        return e.shared;
+    e.voiceBufferFilled[i] = true;
+    return copy;
+}
+
 void ParameterBufferList::setShared (int id, float* buffer) noexcept
 {
     if (hasEntry (id))

@@ -37,6 +37,8 @@ public:
     // buffer, which holds the same values. Takes no copy, so voices that do not modulate a
     // parameter never copy it.
     const float* readBuffer (std::uint64_t voice, int id) const noexcept;
+    // As getBuffer, for a caller that overwrites the whole block: the copy is not taken.
+    float* overwriteBuffer (std::uint64_t voice, int id) noexcept;
 
     // A new render call: the shared buffer of `id` changed or per-voice copies must be retaken.
     void setShared (int id, float* buffer) noexcept;

@@ -282,14 +282,14 @@ void FmMonoSynth::applyTimeRatio (std::size_t n)
 
     for (const int id : timeRatioTargets)
     {
-        float* times = mutableBuffer (id);
+        const float* times = buffer (id);
         if (times == nullptr)
             continue;
         float u = times[0];
         ParameterCurves::cubeToNormalised (envelopeTimeMinimum, envelopeTimeMaximum, &u, 1);
         u = std::clamp ((r + 1.0f) * u, 0.0f, 1.0f);
         ParameterCurves::cubeFromNormalised (envelopeTimeMinimum, envelopeTimeMaximum, &u, 1);
-        VectorKit::fill (times, u, (int) n);
+        VectorKit::fill (parameterBuffers->overwriteBuffer (voiceIndex, id), u, (int) n);
     }
 }
 
