@@ -131,15 +131,19 @@ namespace KeltroDSP
 
         void runSteadyLanes (ADSR::SteadyLane* lanes, float* const* outputs, std::size_t laneCount, std::size_t count) noexcept
         {
+            // Up to six at once: enough chains to keep the processor's units busy.
             while (laneCount > 0)
             {
-                const std::size_t now = std::min<std::size_t> (laneCount, 3);
-                if (now == 3)
-                    runSteadyLanes<3> (lanes, outputs, count);
-                else if (now == 2)
-                    runSteadyLanes<2> (lanes, outputs, count);
-                else
-                    runSteadyLanes<1> (lanes, outputs, count);
+                const std::size_t now = std::min<std::size_t> (laneCount, 6);
+                switch (now)
+                {
+                    case 6: runSteadyLanes<6> (lanes, outputs, count); break;
+                    case 5: runSteadyLanes<5> (lanes, outputs, count); break;
+                    case 4: runSteadyLanes<4> (lanes, outputs, count); break;
+                    case 3: runSteadyLanes<3> (lanes, outputs, count); break;
+                    case 2: runSteadyLanes<2> (lanes, outputs, count); break;
+                    default: runSteadyLanes<1> (lanes, outputs, count); break;
+                }
                 lanes += now;
                 outputs += now;
                 laneCount -= now;
