@@ -280,17 +280,26 @@ void FmMonoSynth::applyTimeRatio (std::size_t n)
         return;
     const float r = ratio[0];
 
+    // All targets through each conversion step together.
+    std::array<int, timeRatioTargets.size()> ids {};
+    std::array<float, timeRatioTargets.size()> times {};
+    int count = 0;
     for (const int id : timeRatioTargets)
     {
-        const float* times = buffer (id);
-        if (times == nullptr)
-            continue;
-        float u = times[0];
-        ParameterCurves::cubeToNormalised (envelopeTimeMinimum, envelopeTimeMaximum, &u, 1);
-        u = std::clamp ((r + 1.0f) * u, 0.0f, 1.0f);
-        ParameterCurves::cubeFromNormalised (envelopeTimeMinimum, envelopeTimeMaximum, &u, 1);
-        VectorKit::fill (parameterBuffers->overwriteBuffer (voiceIndex, id), u, (int) n);
+        if (const float* values = buffer (id))
+        {
+            ids[(std::size_t) count] = id;
+            times[(std::size_t) count++] = values[0];
+        }
     }
+
+    ParameterCurves::cubeToNormalised (envelopeTimeMinimum, envelopeTimeMaximum, times.data(), count);
+    for (int k = 0; k < count; ++k)
+        times[(std::size_t) k] = std::clamp ((r + 1.0f) * times[(std::size_t) k], 0.0f, 1.0f);
+    ParameterCurves::cubeFromNormalised (envelopeTimeMinimum, envelopeTimeMaximum, times.data(), count);
+
+    for (int k = 0; k < count; ++k)
+        VectorKit::fill (parameterBuffers->overwriteBuffer (voiceIndex, ids[(std::size_t) k]), times[(std::size_t) k], (int) n);
 }
 
 void FmMonoSynth::renderModulation (std::size_t n)
