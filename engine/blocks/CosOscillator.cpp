@@ -17,7 +17,7 @@ void CosOscillator::process (float* data, std::size_t count, std::size_t channel
                              const CosOscillatorParameters& parameters)
 {
     const int n = (int) count;
-    renderPhase (data, count, channel, parameters.frequency);
+    phasor.process (data, count, channel, PhasorParameters { parameters.frequency });
 
     if (parameters.phaseModulation.buffer != nullptr)
         VectorKit::add (data, data, parameters.phaseModulation.buffer, n);
@@ -26,7 +26,3 @@ void CosOscillator::process (float* data, std::size_t count, std::size_t channel
     VectorKit::cos (data, data, n);
 }
 
-void CosOscillator::renderPhase (float* data, std::size_t count, std::size_t channel, const BlockParameter& frequency)
-{
-    phasor.process (data, count, channel, PhasorParameters { frequency });
-}

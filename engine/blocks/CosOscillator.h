@@ -22,9 +22,8 @@ public:
     void reset() override;
     void process (float* data, std::size_t count, std::size_t channel,
                   const CosOscillatorParameters& parameters) override;
-    // The phase in cycles that process takes the cosine of, before the modulation is added: for
-    // owners that fuse the rest into their own pass.
-    void renderPhase (float* data, std::size_t count, std::size_t channel, const BlockParameter& frequency);
+    // For owners that run the phase themselves and fuse the rest into their own pass.
+    Phasor& getPhasor() noexcept { return phasor; }
 
 private:
     Phasor phasor;

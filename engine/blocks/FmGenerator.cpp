@@ -81,32 +81,36 @@ void FmGenerator::render (float* output, std::size_t count)
     const FmAlgorithm& algorithm = currentAlgorithm();
     const float* noteHz = computeNoteFrequency (count);
 
+    // The phases do not depend on the modulation, so all four phasors run first, side by side.
+    std::array<FmOperatorParameters, operatorCount> parameters;
+    std::array<Phasor::Job, operatorCount> phaseJobs;
+    for (std::size_t c = 0; c < operatorCount; ++c)
+    {
+        const int attackId = attackIds[c];
+        auto& p = parameters[c];
+        p.pitch = pitchBuffer;
+        p.coarse = buffer (attackId + coarseOffset);
+        p.fine = buffer (attackId + fineOffset);
+        p.fixedFrequency = buffer (attackId + fixedFrequencyOffset);
+        p.multiplier = buffer (attackId + multiplierOffset);
+        p.volume = buffer (attackId + volumeOffset);
+        p.feedback = c == algorithm.feedbackOperator ? buffer (feedbackId) : nullptr;
+        p.noteFrequency = noteHz;
+        phaseJobs[c] = operators[c].beginBlock (operatorOutputs[c].get(), count, 0, p);
+    }
+    Phasor::processTogether (phaseJobs.data(), phaseJobs.size(), count);
+
     for (std::size_t c = operatorCount; c-- > 0;)
     {
         const bool isFeedbackOperator = c == algorithm.feedbackOperator;
-
-        const float* modulation = nullptr;
         if (c < operatorCount - 1 && ! isFeedbackOperator && ! algorithm.modulators[c].empty())
         {
             VectorKit::zero (modulationSum.get(), n);
             for (auto modulator : algorithm.modulators[c])
                 VectorKit::add (modulationSum.get(), modulationSum.get(), operatorOutputs[modulator].get(), n);
-            modulation = modulationSum.get();
+            parameters[c].modulation = modulationSum.get();
         }
-
-        const int attackId = attackIds[c];
-        FmOperatorParameters parameters;
-        parameters.pitch = pitchBuffer;
-        parameters.coarse = buffer (attackId + coarseOffset);
-        parameters.fine = buffer (attackId + fineOffset);
-        parameters.fixedFrequency = buffer (attackId + fixedFrequencyOffset);
-        parameters.multiplier = buffer (attackId + multiplierOffset);
-        parameters.volume = buffer (attackId + volumeOffset);
-        parameters.modulation = modulation;
-        parameters.feedback = isFeedbackOperator ? buffer (feedbackId) : nullptr;
-        parameters.noteFrequency = noteHz;
-
-        operators[c].process (operatorOutputs[c].get(), count, 0, parameters);
+        operators[c].finishBlock (operatorOutputs[c].get(), count, 0, parameters[c]);
     }
 
     VectorKit::zero (output, n);

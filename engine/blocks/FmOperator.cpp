@@ -15,6 +15,11 @@ namespace
     // Stands in for a missing buffer where the operator reads a value per sample.
     const std::array<float, WorkBuffer::capacity> silence {};
 
+    const float* valuesOf (const float* buffer) noexcept
+    {
+        return buffer != nullptr ? buffer : silence.data();
+    }
+
     void setSlot (BlockParameter& slot, const float* buffer) noexcept
     {
         if (buffer != nullptr)
@@ -102,18 +107,33 @@ void FmOperator::process (float* data, std::size_t count, std::size_t channel,
 {
     if (count == 0)
         return;
-    if (parameters.feedback != nullptr)
-        processWithFeedback (data, count, channel, parameters);
-    else
-        processBlock (data, count, channel, parameters);
+    const auto job = beginBlock (data, count, channel, parameters);
+    Phasor::processTogether (&job, 1, count);
+    finishBlock (data, count, channel, parameters);
 }
 
-void FmOperator::processBlock (float* data, std::size_t count, std::size_t channel,
-                               const FmOperatorParameters& parameters)
+Phasor::Job FmOperator::beginBlock (float* data, std::size_t count, std::size_t channel,
+                                    const FmOperatorParameters& parameters)
 {
     FmVoiceParameters voiceParameters;
     voiceParameters.fixed = fixed;
-    if (fixed)
+    if (parameters.feedback != nullptr)
+    {
+        // Each sample of the feedback operator takes its own frequency values, so every term
+        // reads a buffer.
+        if (fixed)
+        {
+            voiceParameters.fixedFrequency.setBuffer (valuesOf (parameters.fixedFrequency));
+            voiceParameters.multiplier.setBuffer (valuesOf (parameters.multiplier));
+        }
+        else
+        {
+            voiceParameters.note.setBuffer (valuesOf (parameters.pitch));
+            voiceParameters.coarse.setBuffer (valuesOf (parameters.coarse));
+            voiceParameters.fine.setBuffer (valuesOf (parameters.fine));
+        }
+    }
+    else if (fixed)
     {
         setSlot (voiceParameters.fixedFrequency, parameters.fixedFrequency);
         setSlot (voiceParameters.multiplier, parameters.multiplier);
@@ -123,10 +143,26 @@ void FmOperator::processBlock (float* data, std::size_t count, std::size_t chann
         setSlot (voiceParameters.note, parameters.pitch);
         setSlot (voiceParameters.coarse, parameters.coarse);
         setSlot (voiceParameters.fine, parameters.fine);
-        voiceParameters.noteFrequency = parameters.noteFrequency;
     }
-    voice.renderPhase (data, count, channel, voiceParameters);
+    if (! fixed)
+        voiceParameters.noteFrequency = parameters.noteFrequency;
 
+    return voice.phaseJob (data, count, channel, voiceParameters);
+}
+
+void FmOperator::finishBlock (float* data, std::size_t count, std::size_t channel,
+                              const FmOperatorParameters& parameters)
+{
+    if (count == 0)
+        return;
+    if (parameters.feedback != nullptr)
+        shapeWithFeedback (data, count, channel, parameters);
+    else
+        shapeBlock (data, count, parameters);
+}
+
+void FmOperator::shapeBlock (float* data, std::size_t count, const FmOperatorParameters& parameters)
+{
     const float* volume = parameters.volume;
     const float* modulation = parameters.modulation;
     const float* envelopeValues = envelopeBuffer.get();
@@ -150,27 +186,9 @@ void FmOperator::processBlock (float* data, std::size_t count, std::size_t chann
     }
 }
 
-void FmOperator::processWithFeedback (float* data, std::size_t count, std::size_t channel,
-                                      const FmOperatorParameters& parameters)
+void FmOperator::shapeWithFeedback (float* data, std::size_t count, std::size_t channel,
+                                    const FmOperatorParameters& parameters)
 {
-    // Each sample takes its own frequency values, so every term reads a buffer.
-    const auto valuesOf = [] (const float* buffer) { return buffer != nullptr ? buffer : silence.data(); };
-    FmVoiceParameters voiceParameters;
-    voiceParameters.fixed = fixed;
-    if (fixed)
-    {
-        voiceParameters.fixedFrequency.setBuffer (valuesOf (parameters.fixedFrequency));
-        voiceParameters.multiplier.setBuffer (valuesOf (parameters.multiplier));
-    }
-    else
-    {
-        voiceParameters.note.setBuffer (valuesOf (parameters.pitch));
-        voiceParameters.coarse.setBuffer (valuesOf (parameters.coarse));
-        voiceParameters.fine.setBuffer (valuesOf (parameters.fine));
-        voiceParameters.noteFrequency = parameters.noteFrequency;
-    }
-    voice.renderPhase (data, count, channel, voiceParameters);
-
     const float* volume = valuesOf (parameters.volume);
     const float* feedback = parameters.feedback;
     const float* envelopeValues = envelopeBuffer.get();

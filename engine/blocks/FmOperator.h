@@ -44,13 +44,17 @@ public:
     // The owner renders the envelope into this before every process call.
     float* getEnvelopeBuffer() noexcept { return envelopeBuffer.get(); }
 
+    // process in two halves, for owners that run the phasors of several operators together:
+    // beginBlock works out the frequency and returns the job that writes the phase into data;
+    // once it has run, finishBlock turns the phase into the output.
+    Phasor::Job beginBlock (float* data, std::size_t count, std::size_t channel, const FmOperatorParameters& parameters);
+    void finishBlock (float* data, std::size_t count, std::size_t channel, const FmOperatorParameters& parameters);
+
 private:
-    // The oscillator's phase, then cosine, envelope and level in one pass over the block.
-    void processBlock (float* data, std::size_t count, std::size_t channel, const FmOperatorParameters& parameters);
-    // The output feeds back into its own phase, so the cosine runs one sample at a time; the
-    // phase is worked out for the whole block first, since the feedback does not move it.
-    void processWithFeedback (float* data, std::size_t count, std::size_t channel,
-                              const FmOperatorParameters& parameters);
+    // Cosine, envelope and level in one pass over the block.
+    void shapeBlock (float* data, std::size_t count, const FmOperatorParameters& parameters);
+    // The output feeds back into its own phase, so the cosine runs one sample at a time.
+    void shapeWithFeedback (float* data, std::size_t count, std::size_t channel, const FmOperatorParameters& parameters);
 
     bool fixed = false;
     FmVoice voice;

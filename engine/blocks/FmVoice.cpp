@@ -64,12 +64,10 @@ float FmVoice::noteFrequencyOf (float note) noexcept
     return hz;
 }
 
-void FmVoice::renderPhase (float* data, std::size_t count, std::size_t channel, const FmVoiceParameters& parameters)
+Phasor::Job FmVoice::phaseJob (float* data, std::size_t count, std::size_t channel, const FmVoiceParameters& parameters)
 {
     computeFrequency (count, parameters);
-    BlockParameter hz;
-    hz.setBuffer (frequency.get());
-    oscillator.renderPhase (data, count, channel, hz);
+    return { &oscillator.getPhasor(), data, frequency.get(), channel };
 }
 
 void FmVoice::process (float* data, std::size_t count, std::size_t channel, const FmVoiceParameters& parameters)

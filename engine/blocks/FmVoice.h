@@ -33,9 +33,10 @@ public:
     void prepare (int newNumChannels, double newSampleRate) override;
     void reset() override;
     void process (float* data, std::size_t count, std::size_t channel, const FmVoiceParameters& parameters) override;
-    // The oscillator's phase in cycles, without the phase modulation: for owners that fuse the
-    // cosine into their own pass.
-    void renderPhase (float* data, std::size_t count, std::size_t channel, const FmVoiceParameters& parameters);
+    // Works out the frequency of the block and returns the job that writes the oscillator's
+    // phase in cycles (without the phase modulation) into data: for owners that run several
+    // phasors together and fuse the cosine into their own pass.
+    Phasor::Job phaseJob (float* data, std::size_t count, std::size_t channel, const FmVoiceParameters& parameters);
 
     // note number -> Hz, the conversion of ratio mode: note 69 is 440 Hz.
     static void noteToFrequency (float* hz, const float* notes, std::size_t count) noexcept;

@@ -2,6 +2,7 @@
 
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 void PhasorBase::prepare (int newNumChannels, double newSampleRate)
@@ -57,4 +58,49 @@ void Phasor::process (float* data, std::size_t count, std::size_t channel, const
     }
 
     phases[channel] = phase;
+}
+
+namespace
+{
+    template <std::size_t lanes>
+    void runTogether (const Phasor::Job* jobs, const double* secondsPerSample, double* phases, std::size_t count) noexcept
+    {
+        std::array<double, lanes> phase;
+        std::copy_n (phases, lanes, phase.begin());
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            for (std::size_t k = 0; k < lanes; ++k)
+            {
+                jobs[k].output[i] = PhasorBase::wrapPhase ((float) phase[k]);
+                phase[k] = advance (phase[k], (double) jobs[k].frequency[i] * secondsPerSample[k]);
+            }
+        }
+        std::copy_n (phase.begin(), lanes, phases);
+    }
+}
+
+void Phasor::processTogether (const Job* jobs, std::size_t jobCount, std::size_t count) noexcept
+{
+    constexpr std::size_t most = 4;
+    for (; jobCount > 0; jobs += std::min (jobCount, most), jobCount -= std::min (jobCount, most))
+    {
+        const std::size_t now = std::min (jobCount, most);
+        std::array<double, most> secondsPerSample {}, phase {};
+        for (std::size_t k = 0; k < now; ++k)
+        {
+            secondsPerSample[k] = 1.0 / jobs[k].phasor->sampleRate;
+            phase[k] = jobs[k].phasor->phases[jobs[k].channel];
+        }
+
+        switch (now)
+        {
+            case 4: runTogether<4> (jobs, secondsPerSample.data(), phase.data(), count); break;
+            case 3: runTogether<3> (jobs, secondsPerSample.data(), phase.data(), count); break;
+            case 2: runTogether<2> (jobs, secondsPerSample.data(), phase.data(), count); break;
+            default: runTogether<1> (jobs, secondsPerSample.data(), phase.data(), count); break;
+        }
+
+        for (std::size_t k = 0; k < now; ++k)
+            jobs[k].phasor->phases[jobs[k].channel] = phase[k];
+    }
 }

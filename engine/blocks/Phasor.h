@@ -38,4 +38,17 @@ class Phasor : public PhasorBase
 {
 public:
     void process (float* data, std::size_t count, std::size_t channel, const PhasorParameters& parameters) override;
+
+    // One phasor's part in processTogether: frequency is a buffer of Hz per sample.
+    struct Job
+    {
+        Phasor* phasor;
+        float* output;
+        const float* frequency;
+        std::size_t channel;
+    };
+
+    // Several phasors over the same block, each giving exactly what its process gives; their
+    // per-sample additions overlap.
+    static void processTogether (const Job* jobs, std::size_t jobCount, std::size_t count) noexcept;
 };
