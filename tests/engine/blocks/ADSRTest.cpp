@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <vector>
 
 using KeltroDSP::ADSR;
@@ -327,4 +328,80 @@ TEST (ADSR, RandomSplitsRenderTheSameEnvelope)
         start += n;
     }
     EXPECT_EQ (out, expected);
+}
+
+// Envelopes rendered side by side in short blocks, where most blocks run their steady stages
+// together, give exactly what each gives alone from its per-sample stage machine (blocks with a
+// gate change in them), in every stage: attack, a decay from above and from below the sustain
+// level, release, fast release and idle, with rates that hold and rates that move.
+TEST (ADSR, EnvelopesRenderedTogetherMatchEachRenderedAlone)
+{
+    constexpr std::size_t length = 4096;
+    constexpr std::size_t fastReleaseStart = 3072;
+    EnvelopeRun run (length, 0.8f);
+    run.hold (100, 3500);
+
+    std::vector<float> decayRamp (length), releaseRamp (length);
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        decayRamp[i] = 20.0f + 0.01f * (float) i;
+        releaseRamp[i] = 40.0f - 0.005f * (float) i;
+    }
+    std::vector<ADSRParameters> settings { times (2.0f, 10.0f, 0.5f, 20.0f), times (0.0f, 40.0f, 1.0f, 5.0f),
+                                           times (30.0f, 5.0f, 0.0f, 60.0f), times (5.0f, 0.0f, 0.7f, 0.0f),
+                                           times (1.0f, 15.0f, 0.3f, 10.0f), times (3.0f, 25.0f, 0.9f, 30.0f),
+                                           times (4.0f, 20.0f, 0.4f, 40.0f) };
+    settings[5].decay.setBuffer (decayRamp.data());
+    settings[6].release.setBuffer (releaseRamp.data());
+
+    // std::deque keeps the envelopes in place: they cannot be copied or moved.
+    std::deque<ADSR> alone (settings.size()), together (settings.size());
+    for (auto* envelopes : { &alone, &together })
+    {
+        for (std::size_t k = 0; k < settings.size(); ++k)
+        {
+            (*envelopes)[k].prepare (1, 48000.0);
+            (*envelopes)[k].level = k == 1 ? 0.9 : 0.0; // one starts above its peak
+        }
+    }
+
+    std::vector<std::vector<float>> aloneOut (settings.size(), std::vector<float> (length));
+    std::vector<std::vector<float>> togetherOut = aloneOut;
+    const auto from = [&settings] (std::size_t k, std::size_t start)
+    {
+        auto parameters = settings[k];
+        for (auto* slot : { &parameters.decay, &parameters.release })
+            if (slot->useBuffer)
+                slot->setBuffer (slot->buffer + start);
+        return parameters;
+    };
+
+    // Alone: two blocks, each with a gate change in it.
+    for (const auto& [start, end] : { std::pair<std::size_t, std::size_t> { 0, fastReleaseStart }, { fastReleaseStart, length } })
+    {
+        if (start == fastReleaseStart)
+            alone[4].stage = ADSR::fastReleaseStage;
+        for (std::size_t k = 0; k < settings.size(); ++k)
+            alone[k].render (aloneOut[k].data() + start, end - start, run.gate.data() + start, run.peak.data() + start,
+                             run.retrigger.data() + start, from (k, start));
+    }
+
+    constexpr std::size_t block = 256;
+    for (std::size_t start = 0; start < length; start += block)
+    {
+        if (start == fastReleaseStart)
+            together[4].stage = ADSR::fastReleaseStage;
+        std::vector<ADSR::Job> jobs;
+        for (std::size_t k = 0; k < settings.size(); ++k)
+            jobs.push_back ({ &together[k], togetherOut[k].data() + start, run.peak.data() + start, from (k, start) });
+        ADSR::renderTogether (jobs.data(), jobs.size(), block, run.gate.data() + start, run.retrigger.data() + start);
+    }
+
+    for (std::size_t k = 0; k < settings.size(); ++k)
+    {
+        SCOPED_TRACE (k);
+        EXPECT_EQ (togetherOut[k], aloneOut[k]);
+        EXPECT_EQ (together[k].level, alone[k].level);
+        EXPECT_EQ (together[k].stage, alone[k].stage);
+    }
 }

@@ -154,3 +154,26 @@ TEST (ParameterBufferList, VoicesCopyTheSharedBufferOncePerCall)
     EXPECT_EQ (list.getBuffer (1, 2)[0], 1.0f);
     EXPECT_EQ (list.getBuffer (0, 99), nullptr);
 }
+
+// Reading takes no copy: a voice reads the shared buffer until it has modulated its own copy.
+TEST (ParameterBufferList, ReadingTakesNoCopyAndOverwritingTakesItWithoutCopying)
+{
+    ParameterBufferList list;
+    list.addVoiceBuffers (2, 3);
+    float shared[4] = { 1, 2, 3, 4 };
+    list.setShared (2, shared);
+    list.blockLength = 4;
+
+    EXPECT_EQ (list.readBuffer (1, 2), shared);
+    float* copy = list.getBuffer (1, 2);
+    copy[0] = 50.0f;
+    EXPECT_EQ (list.readBuffer (1, 2), copy);
+    EXPECT_EQ (list.readBuffer (2, 2), shared);
+
+    list.clearVoiceCopies (2);
+    EXPECT_EQ (list.readBuffer (1, 2), shared);
+    float* overwritten = list.overwriteBuffer (2, 2);
+    EXPECT_NE (overwritten, shared);
+    EXPECT_EQ (list.readBuffer (2, 2), overwritten);
+    EXPECT_EQ (list.readBuffer (0, 99), nullptr);
+}
