@@ -39,6 +39,11 @@ namespace
         return true;
     }
 
+    bool hasDestination (const ModulationDestination& entry) noexcept
+    {
+        return entry.buffer != nullptr || (entry.bufferList != nullptr && entry.parameter != nullptr);
+    }
+
     float* destinationBuffer (const ModulationDestination& entry) noexcept
     {
         if (entry.buffer != nullptr)
@@ -78,12 +83,16 @@ void ModulationSlot::apply (int numSamples, const float* source, float* scratch,
         return;
 
     const auto& entry = destinations.entries[destination];
-    float* const target = destinationBuffer (entry);
-    if (target == nullptr)
+    if (! hasDestination (entry))
         return;
 
+    // Tested before the destination is fetched: fetching takes the voice's own copy of it.
     const bool centring = centre && entry.centred;
     if (isConstantZero (amount, n) || (! centring && isConstantZero (source, n)))
+        return;
+
+    float* const target = destinationBuffer (entry);
+    if (target == nullptr)
         return;
 
     float k = sourceScale * entry.depth;
