@@ -30,20 +30,30 @@ void ParameterBufferList::addVoiceBuffers (int id, std::uint64_t count)
     entries[(std::size_t) id] = std::move (fresh);
 }
 
+namespace
+{
+    // The voice's slot in an entry's per-voice copies; false when the entry has no copy for it
+    // and the shared buffer serves.
+    bool voiceSlot (const ParameterBuffers& e, std::uint64_t voice, std::uint64_t& slot) noexcept
+    {
+        if (! e.hasVoiceBuffers || e.shared == nullptr)
+            return false;
+        slot = voice < e.count ? voice : 0;
+        return e.voiceBuffers[slot] != nullptr;
+    }
+}
+
 float* ParameterBufferList::getBuffer (std::uint64_t voice, int id) noexcept
 {
     if (! hasEntry (id))
         return nullptr;
 
     auto& e = *entries[(std::size_t) id];
-    if (! e.hasVoiceBuffers || e.shared == nullptr)
+    std::uint64_t i = 0;
+    if (! voiceSlot (e, voice, i))
         return e.shared;
 
-    const std::uint64_t i = voice < e.count ? voice : 0;
     float* copy = e.voiceBuffers[i].get();
-    if (copy == nullptr)
-        return e.shared;
-
     if (! e.voiceBufferFilled[i])
     {
         const auto n = std::min<std::uint64_t> (blockLength, ParameterBuffers::bufferSize);
@@ -59,12 +69,10 @@ const float* ParameterBufferList::readBuffer (std::uint64_t voice, int id) const
         return nullptr;
 
     const auto& e = *entries[(std::size_t) id];
-    if (! e.hasVoiceBuffers || e.shared == nullptr)
+    std::uint64_t i = 0;
+    if (! voiceSlot (e, voice, i) || ! e.voiceBufferFilled[i])
         return e.shared;
-
-    const std::uint64_t i = voice < e.count ? voice : 0;
-    const float* copy = e.voiceBuffers[i].get();
-    return copy != nullptr && e.voiceBufferFilled[i] ? copy : e.shared;
+    return e.voiceBuffers[i].get();
 }
 
 float* ParameterBufferList::overwriteBuffer (std::uint64_t voice, int id) noexcept
@@ -73,15 +81,11 @@ float* ParameterBufferList::overwriteBuffer (std::uint64_t voice, int id) noexce
         return nullptr;
 
     auto& e = *entries[(std::size_t) id];
-    if (! e.hasVoiceBuffers || e.shared == nullptr)
-        return e.shared;
-
-    const std::uint64_t i = voice < e.count ? voice : 0;
-    float* copy = e.voiceBuffers[i].get();
-    if (copy == nullptr)
+    std::uint64_t i = 0;
+    if (! voiceSlot (e, voice, i))
         return e.shared;
     e.voiceBufferFilled[i] = true;
-    return copy;
+    return e.voiceBuffers[i].get();
 }
 
 void ParameterBufferList::setShared (int id, float* buffer) noexcept
