@@ -154,7 +154,8 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 {
     juce::ScopedNoDenormals noDenormals;
 
-    blockTicks = juce::Time::getMillisecondCounterHiRes() * 10.0 - constructionTicks;
+    blockTicks = std::max (juce::Time::getMillisecondCounterHiRes() * 10.0 - constructionTicks, nextBlockTicks);
+    nextBlockTicks = blockTicks + buffer.getNumSamples();
     beforeBlock();
     copyTransport();
 

@@ -104,6 +104,9 @@ private:
     // Read once per block, so events at one position get one stamp however long passing
     // them on takes: the kernel counts notes with equal stamps as one chord.
     double blockTicks = 0.0;
+    // Where the stamps of the last block ended: a host rendering faster than real time can start
+    // a block within the same tick, whose first note must not count as part of the last chord.
+    double nextBlockTicks = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

@@ -207,3 +207,23 @@ TEST (InstrumentProcessor, EventsAtOnePositionOfABlockShareTheirTimeStamp)
     const auto base = stamps.front().second;
     EXPECT_TRUE (std::all_of (stamps.begin(), stamps.end(), [base] (const auto& s) { return s.second - s.first == base; }));
 }
+
+TEST (InstrumentProcessor, NotesOfBackToBackBlocksNeverShareATimeStamp)
+{
+    // Rendering faster than real time, a host can start the next block within the same clock
+    // tick; a note at its start must still not count as part of the last block's chord.
+    StampProcessor processor;
+    processor.prepareToPlay (44100.0, 256);
+
+    for (int block = 0; block < 200; ++block)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 20 + block % 100, 0.5f), 0);
+        play (processor, midi, 256);
+    }
+
+    const auto& stamps = processor.stampKernel().stamps;
+    ASSERT_EQ (stamps.size(), 200u);
+    for (std::size_t i = 1; i < stamps.size(); ++i)
+        ASSERT_GT (stamps[i].second, stamps[i - 1].second) << "block " << i;
+}
