@@ -1,10 +1,10 @@
 #include "FmGenerator.h"
 
-#include <algorithm>
-
 #include "../kernel/ParameterBufferList.h"
 #include "../vector/VectorKernels.h"
 #include "../vector/VectorKit.h"
+
+#include <algorithm>
 
 void FmGenerator::prepare (int newNumChannels, double newSampleRate)
 {
