@@ -25,4 +25,3 @@ void CosOscillator::process (float* data, std::size_t count, std::size_t channel
     VectorKit::multiplyConstant (data, data, twoPi, n);
     VectorKit::cos (data, data, n);
 }
-

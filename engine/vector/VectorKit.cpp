@@ -1,4 +1,5 @@
 #include "VectorKit.h"
+#include "VectorKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +7,6 @@
 #include <cstring>
 #include <limits>
 #include <new>
-
-#include "VectorKernels.h"
 
 // Plain loops written so that the compiler vectorises them at -O2/-O3. The transcendental
 // functions the blocks spend most time in (exp, sin, cos, tanh) run on xsimd's polynomial
