@@ -60,6 +60,16 @@ void DelayLine::setInterpolation (int mode) noexcept
     interpolation = mode;
 }
 
+float DelayLine::limitDelay (float d) const noexcept
+{
+    // Up to N - 67 every sample the reader touches is still in the ring, whatever the block
+    // length; a longer delay would wrap around onto the newest samples.
+    const float longest = std::max (minimumDelay, getMaximumDelaySamples());
+    if (! (d >= minimumDelay))
+        d = minimumDelay;
+    return std::min (d, longest);
+}
+
 void DelayLine::readDelayed (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) noexcept
 {
     const Ring& ring = rings[channel];
@@ -68,17 +78,10 @@ void DelayLine::readDelayed (const float* delaySeconds, float* out, std::size_t 
     const int n = ring.length;
     const int lastIndex = n + 3;
     const auto rate = (float) sampleRate;
-    // Up to N - 67 every sample the reader touches is still in the ring, whatever the block
-    // length; a longer delay would wrap around onto the newest samples.
-    const float longest = std::max (minimumDelay, getMaximumDelaySamples());
 
     for (std::size_t i = 0; i < count; ++i)
     {
-        float d = delaySeconds[i] * rate;
-        if (! (d >= minimumDelay))
-            d = minimumDelay;
-        if (d > longest)
-            d = longest;
+        const float d = limitDelay (delaySeconds[i] * rate);
 
         if (interpolation == Interpolation::cubic)
         {
@@ -108,6 +111,33 @@ void DelayLine::readDelayed (const float* delaySeconds, float* out, std::size_t 
             const double f = p - (double) k;
             out[i] = (float) ((double) s[k] * (1.0 - f) + f * (double) s[k + 1]);
         }
+    }
+
+    reader.writePos = (int) (((std::int64_t) reader.writePos + (std::int64_t) count) % n);
+}
+
+void DelayLine::readTap (float delaySamples, float* out, std::size_t channel, std::size_t count) noexcept
+{
+    const Ring& ring = rings[channel];
+    Reader& reader = readers[channel];
+    const float* s = ring.storage.data();
+    const int n = ring.length;
+
+    // Where the cubic reader takes s1 for the first sample, as a fraction of zero would have it.
+    const auto whole = (int) std::lround (limitDelay (delaySamples));
+    // Indices below 4 mirror the top of the ring, which runs from 4 to N + 3 and wraps to 4.
+    int start = reader.writePos - readOffset - whole - 1;
+    if (start < 4)
+        start += n;
+
+    auto remaining = (int) count;
+    while (remaining > 0)
+    {
+        const int piece = std::min (n + 4 - start, remaining);
+        VectorKit::copy (out, s + start, piece);
+        out += piece;
+        remaining -= piece;
+        start = 4;
     }
 
     reader.writePos = (int) (((std::int64_t) reader.writePos + (std::int64_t) count) % n);

@@ -54,6 +54,10 @@ public:
 
     // Reads `count` delayed samples (delays in seconds per sample) and advances the reader.
     void readDelayed (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) noexcept;
+    // The reader for a delay that never moves: the whole delay in samples (limited as in
+    // readDelayed) is rounded to the nearest sample, where the cubic reader would give the very
+    // sample it lands on, so the block is a copy of the ring. Advances the reader.
+    void readTap (float delaySamples, float* out, std::size_t channel, std::size_t count) noexcept;
     // Appends `count` samples to the channel's ring.
     void writeBlock (const float* block, std::size_t count, std::size_t channel) noexcept;
     // A pure delay without feedback: reads with delays in ms, writes the input, outputs the read.
@@ -87,6 +91,8 @@ private:
     {
         int writePos = 4;               // counts modulo N, in step with the ring's writeIndex
     };
+
+    float limitDelay (float delaySamples) const noexcept;
 
     std::vector<Ring> rings;
     std::vector<Reader> readers;

@@ -87,8 +87,7 @@ namespace KeltroDSP
         for (std::size_t j = 0; j < 4; ++j)
         {
             auto& entry = entries[j];
-            VectorKit::multiplyConstant (delaySeconds.get(), entry.delayBuffer.get(), 0.001f, n);
-            entry.line->readDelayed (delaySeconds.get(), o[j], 0, count);
+            entry.line->readTap (entry.delayMs * 0.001f * (float) sampleRate, o[j], 0, count);
             entry.line->processFeedback (o[j], count, 0, offset);
             VectorKit::multiply (o[j], o[j], gain, n);
         }
