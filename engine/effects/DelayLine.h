@@ -36,6 +36,8 @@ public:
     static constexpr float defaultMinimumDelay = 64.0f;
     // The fixed part of every delay and the ring's margin beyond the longest delay.
     static constexpr int readOffset = 64;
+    // What holdsSilence counts as silence: -120 dBFS.
+    static constexpr float silenceLevel = 1.0e-6f;
 
     explicit DelayLine (float maxDelayMs);
 
@@ -72,6 +74,9 @@ public:
     // The longest delay the reader accepts, in samples before the fixed offset is added.
     float getMaximumDelaySamples() const noexcept;
     bool isPrepared() const noexcept { return ! rings.empty(); }
+    // True when every ring has held nothing but silence (below silenceLevel) for at least its whole
+    // length plus `extraSamples` of writes: whatever the reader asks for, it reads silence.
+    bool holdsSilence (std::int64_t extraSamples) const noexcept;
 
     const float maxDelayMs;
 
@@ -85,6 +90,9 @@ private:
         int length = 0;                 // N
         std::vector<float> storage;     // N + 4
         int writeIndex = 4;             // 4 .. N + 4
+        // Samples written since the last block that held a sample at or above silenceLevel;
+        // a zeroed ring counts as silent throughout.
+        std::int64_t silentWrites = 0;
     };
 
     struct Reader
@@ -92,7 +100,7 @@ private:
         int writePos = 4;               // counts modulo N, in step with the ring's writeIndex
     };
 
-    float limitDelay (float delaySamples) const noexcept;
+    float longestDelay() const noexcept;
 
     std::vector<Ring> rings;
     std::vector<Reader> readers;

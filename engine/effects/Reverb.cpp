@@ -38,6 +38,18 @@ namespace KeltroDSP
         entries[lineIndex].line->writeBlock (block, count, 0);
     }
 
+    void Reverb::skipBlock (float lengthSeconds) noexcept
+    {
+        previousLoopGain = loopGainFor (lengthSeconds);
+        loopGainStarted = true;
+    }
+
+    bool Reverb::holdsSilence (std::int64_t extraSamples) const noexcept
+    {
+        return std::all_of (entries.begin(), entries.end(), [extraSamples] (const Entry& entry)
+                            { return entry.line->holdsSilence (extraSamples); });
+    }
+
     void Reverb::renderBlock (float* left, float* right, std::size_t count, const float* length, const float* colour,
                               const float* damping)
     {

@@ -32,6 +32,11 @@ namespace KeltroDSP
         void renderBlock (float* left, float* right, std::size_t count, const float* length, const float* colour,
                           const float* damping);
 
+        // A block nobody hears: the loop gain ends where renderBlock would leave it.
+        void skipBlock (float lengthSeconds) noexcept;
+        // True when every line has held nothing but silence for its length plus `extraSamples`.
+        bool holdsSilence (std::int64_t extraSamples) const noexcept;
+
         // The loop gain a length gives, Hadamard normalisation included.
         static float loopGainFor (float lengthSeconds) noexcept;
 

@@ -126,22 +126,43 @@ void Lfo::renderSynced (float* output, int n, std::size_t channel, const LfoInpu
     shape (output, n);
 }
 
+void Lfo::skip (std::size_t count, const LfoInputs& inputs)
+{
+    const int n = (int) count;
+    if (n <= 0 || (syncMode == SyncMode::synced && playing))
+        return;
+
+    const float periodMs = freePeriodMs (inputs);
+    const float increment = phaseIncrement (periodMs);
+    if (randomUpdate)
+        advanceRandomValues (n, periodMs, nullptr);
+
+    // The phase renderPhases would leave after its ramp.
+    const float last = phase + (float) (n - 1) * increment;
+    phase = wrapPhase ((last - std::trunc (last)) + increment);
+}
+
+float Lfo::freePeriodMs (const LfoInputs& inputs) const noexcept
+{
+    if (syncMode == SyncMode::synced)
+        return 60.0f / tempo * 1000.0f * syncRate * beatsPerWholeNote;
+
+    const float rate = inputs.rate != nullptr ? inputs.rate[0] : 0.0f;
+    return 1000.0f / std::clamp (rate, minimumRate, maximumRate);
+}
+
+float Lfo::phaseIncrement (float periodMs) const noexcept
+{
+    return periodMs > 0.0f ? (1.0f / (periodMs * 0.001f)) / (float) sampleRate : 0.0f;
+}
+
 void Lfo::renderFree (float* output, int n, std::size_t channel, const LfoInputs& inputs, const float* triggers)
 {
-    float periodMs;
-    if (syncMode == SyncMode::synced)
-    {
-        periodMs = 60.0f / tempo * 1000.0f * syncRate * beatsPerWholeNote;
-    }
-    else
-    {
-        const float rate = inputs.rate != nullptr ? inputs.rate[0] : 0.0f;
-        periodMs = 1000.0f / std::clamp (rate, minimumRate, maximumRate);
-    }
+    const float periodMs = freePeriodMs (inputs);
 
     if (channel == 0)
     {
-        const float increment = periodMs > 0.0f ? (1.0f / (periodMs * 0.001f)) / (float) sampleRate : 0.0f;
+        const float increment = phaseIncrement (periodMs);
         const float* restarts = syncMode == SyncMode::retriggered ? triggers : nullptr;
 
         if (randomUpdate)

@@ -50,6 +50,9 @@ public:
     // phases of channel 0, so it must be rendered after channel 0 of the same block. A non-zero
     // trigger sample is a note start; only the retriggered mode listens to it.
     void render (float* output, std::size_t count, std::size_t channel, const LfoInputs& inputs, const float* triggers);
+    // Moves on as rendering `count` samples without triggers would, writing nothing: for owners
+    // that need no wave while they sleep but must find the phase where it would have been.
+    void skip (std::size_t count, const LfoInputs& inputs);
 
     bool playing = false;
     float tempo = 120.0f;              // beats per minute
@@ -68,6 +71,8 @@ public:
 private:
     void renderSynced (float* output, int n, std::size_t channel, const LfoInputs& inputs);
     void renderFree (float* output, int n, std::size_t channel, const LfoInputs& inputs, const float* triggers);
+    float freePeriodMs (const LfoInputs& inputs) const noexcept;
+    float phaseIncrement (float periodMs) const noexcept;
     void advanceRandomValues (int n, float periodMs, const float* triggers) noexcept;
     void renderPhases (float* output, int n, float increment, const float* triggers) noexcept;
     void shape (float* output, int n) noexcept;

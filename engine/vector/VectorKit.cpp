@@ -194,8 +194,17 @@ namespace VectorKit
 
     float maxAbs (const float* src, int n) noexcept
     {
-        float m = 0.0f;
-        for (int i = 0; i < n; ++i)
+        // With a NaN in its first operand the batch max takes the second, so NaNs are passed
+        // over here as by the scalar loop (the effects' silence checks run on every block).
+        Batch peaks (0.0f);
+        int i = 0;
+        for (; i + batchSize <= n; i += batchSize)
+            peaks = xsimd::max (xsimd::abs (Batch::load_unaligned (src + i)), peaks);
+
+        alignas (64) float lanes[batchSize];
+        peaks.store_aligned (lanes);
+        float m = *std::max_element (lanes, lanes + batchSize);
+        for (; i < n; ++i)
             m = std::max (m, std::fabs (src[i]));
         return m;
     }
