@@ -53,6 +53,14 @@ BlockParameter EffectsChain::slotFor (int id) const noexcept
     return BlockParameter { 0.0f, buffer, buffer != nullptr };
 }
 
+void EffectsChain::skip (std::uint64_t numSamples)
+{
+    const auto count = (std::size_t) numSamples;
+    chorus->skip (count, slotFor (Ids::chorusRate));
+    tremolo->skip (count, slotFor (Ids::tremoloRate));
+    reverb->skip (slotFor (Ids::reverbLength));
+}
+
 bool EffectsChain::isIdle() const noexcept
 {
     return chorus->isIdle() && tremolo->isIdle() && delay->isIdle() && reverb->isIdle();
@@ -71,9 +79,7 @@ void EffectsChain::process (std::span<float* const> channels, std::uint64_t numS
     // and only what must keep time moves on.
     if (isIdle() && EffectSleep::isSilent (active, count))
     {
-        chorus->skip (count, slotFor (Ids::chorusRate));
-        tremolo->skip (count, slotFor (Ids::tremoloRate));
-        reverb->skip (slotFor (Ids::reverbLength));
+        skip (numSamples);
         return;
     }
 

@@ -133,8 +133,15 @@ void FmDSPKernel::process (int numSamples, int startOffset, int subBlockIndex)
     writeDisplayValue (FmParameterId::Lfo1Meter, 0, polySynth->lfoMeter[0]);
     writeDisplayValue (FmParameterId::Lfo2Meter, 0, polySynth->lfoMeter[1]);
 
-    mixVoices (n, startOffset);
-    finishOutput (n, startOffset);
+    if (isSounding())
+    {
+        mixVoices (n, startOffset);
+        finishOutput (n, startOffset);
+    }
+    else
+    {
+        writeSilence (n, startOffset);
+    }
 
     newNoteSerialCount = 0;
     VectorKit::zero (noteTriggers.get(), n);
@@ -250,6 +257,22 @@ void FmDSPKernel::mixVoices (int n, int startOffset)
         }
         VectorKit::multiplyConstant (out, out, polySynth->voiceGain, n);
     }
+}
+
+bool FmDSPKernel::isSounding() const noexcept
+{
+    const bool meterAtRest = std::all_of (std::begin (peakMeter->levels), std::end (peakMeter->levels),
+                                          [] (float level) { return level == 0.0f; });
+    return polySynth->isSounding() || ! effects->isIdle() || ! meterAtRest;
+}
+
+void FmDSPKernel::writeSilence (int n, int startOffset)
+{
+    if (outputChannels != nullptr)
+        for (int c = 0; c < numChannels; ++c)
+            if (float* out = outputChannels[c])
+                VectorKit::zero (out + startOffset, n);
+    effects->skip ((std::uint64_t) n);
 }
 
 void FmDSPKernel::finishOutput (int n, int startOffset)

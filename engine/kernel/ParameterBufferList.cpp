@@ -49,14 +49,21 @@ float* ParameterBufferList::getBuffer (std::uint64_t voice, int id) noexcept
         const auto n = std::min<std::uint64_t> (blockLength, ParameterBuffers::bufferSize);
         std::memcpy (copy, e.shared, sizeof (float) * n);
         e.voiceBufferFilled[i] = true;
+        e.anyVoiceBufferFilled = true;
     }
     return copy;
 }
 
-void ParameterBufferList::setShared (int id, float* buffer) noexcept
+const float* ParameterBufferList::peekBuffer (std::uint64_t voice, int id) const noexcept
 {
-    if (hasEntry (id))
-        entries[(std::size_t) id]->shared = buffer;
+    if (! hasEntry (id))
+        return nullptr;
+
+    const auto& e = *entries[(std::size_t) id];
+    const std::uint64_t i = voice < e.count ? voice : 0;
+    if (e.hasVoiceBuffers && e.shared != nullptr && e.voiceBuffers[i] != nullptr && e.voiceBufferFilled[i])
+        return e.voiceBuffers[i].get();
+    return e.shared;
 }
 
 void ParameterBufferList::clearVoiceCopies (int id) noexcept
@@ -64,5 +71,8 @@ void ParameterBufferList::clearVoiceCopies (int id) noexcept
     if (! hasEntry (id))
         return;
     auto& e = *entries[(std::size_t) id];
+    if (! e.anyVoiceBufferFilled)
+        return;
     std::fill (e.voiceBufferFilled.get(), e.voiceBufferFilled.get() + e.count, false);
+    e.anyVoiceBufferFilled = false;
 }

@@ -17,6 +17,7 @@ struct ParameterBuffers
     bool hasVoiceBuffers = false;
     std::vector<std::unique_ptr<float[]>> voiceBuffers;
     std::unique_ptr<bool[]> voiceBufferFilled;
+    bool anyVoiceBufferFilled = false;
     std::uint64_t count = 1;
 };
 
@@ -33,9 +34,16 @@ public:
     // The shared buffer, or the voice's copy of it taken once per render call. Null when
     // the parameter has no rendered buffer. Never allocates for ids added beforehand.
     float* getBuffer (std::uint64_t voice, int id) noexcept;
+    // What getBuffer would give for reading, without taking a copy: the voice's copy when it
+    // was taken in this render call, otherwise the shared buffer.
+    const float* peekBuffer (std::uint64_t voice, int id) const noexcept;
 
     // A new render call: the shared buffer of `id` changed or per-voice copies must be retaken.
-    void setShared (int id, float* buffer) noexcept;
+    void setShared (int id, float* buffer) noexcept
+    {
+        if (hasEntry (id))
+            entries[(std::size_t) id]->shared = buffer;
+    }
     void clearVoiceCopies (int id) noexcept;
 
     bool hasEntry (int id) const noexcept { return id >= 0 && (std::size_t) id < entries.size(); }

@@ -126,20 +126,39 @@ void Lfo::renderSynced (float* output, int n, std::size_t channel, const LfoInpu
     shape (output, n);
 }
 
-void Lfo::skip (std::size_t count, const LfoInputs& inputs)
+float Lfo::skip (std::size_t count, const LfoInputs& inputs)
 {
     const int n = (int) count;
-    if (n <= 0 || (syncMode == SyncMode::synced && playing))
-        return;
+    if (n <= 0)
+        return 0.0f;
+
+    // The synced wave is a function of the song position: only its random steps keep state,
+    // and those are drawn as rendering draws them.
+    if (syncMode == SyncMode::synced && playing)
+    {
+        renderSynced (phaseBuffer.get(), n, 0, inputs);
+        return phaseBuffer[0];
+    }
 
     const float periodMs = freePeriodMs (inputs);
     const float increment = phaseIncrement (periodMs);
+    float firstStep = randomValues[0];
     if (randomUpdate)
-        advanceRandomValues (n, periodMs, nullptr);
+    {
+        advanceRandomValues (1, periodMs, nullptr, &firstStep);
+        advanceRandomValues (n - 1, periodMs, nullptr, nullptr);
+    }
+
+    float first = phase - std::trunc (phase);
+    if (waveform != Waveform::random)
+        shape (&first, 1);
+    else
+        first = firstStep;
 
     // The phase renderPhases would leave after its ramp.
     const float last = phase + (float) (n - 1) * increment;
     phase = wrapPhase ((last - std::trunc (last)) + increment);
+    return first;
 }
 
 float Lfo::freePeriodMs (const LfoInputs& inputs) const noexcept
@@ -166,7 +185,7 @@ void Lfo::renderFree (float* output, int n, std::size_t channel, const LfoInputs
         const float* restarts = syncMode == SyncMode::retriggered ? triggers : nullptr;
 
         if (randomUpdate)
-            advanceRandomValues (n, periodMs, restarts);
+            advanceRandomValues (n, periodMs, restarts, randomSteps.get());
 
         renderPhases (output, n, increment, restarts);
         VectorKit::copy (phaseBuffer.get(), output, n);
@@ -194,7 +213,7 @@ void Lfo::renderFree (float* output, int n, std::size_t channel, const LfoInputs
         VectorKit::fill (output, randomValues[channel], n);
 }
 
-void Lfo::advanceRandomValues (int n, float periodMs, const float* triggers) noexcept
+void Lfo::advanceRandomValues (int n, float periodMs, const float* triggers, float* steps) noexcept
 {
     const float stepMs = periodMs * 0.5f;
     if (! (stepMs > 0.0f))
@@ -217,7 +236,8 @@ void Lfo::advanceRandomValues (int n, float periodMs, const float* triggers) noe
             if (randomCounter >= stepMs)
                 randomCounter = 0.0f;
         }
-        randomSteps[(std::size_t) i] = randomValues[0];
+        if (steps != nullptr)
+            steps[i] = randomValues[0];
     }
 }
 

@@ -50,9 +50,10 @@ public:
     // phases of channel 0, so it must be rendered after channel 0 of the same block. A non-zero
     // trigger sample is a note start; only the retriggered mode listens to it.
     void render (float* output, std::size_t count, std::size_t channel, const LfoInputs& inputs, const float* triggers);
-    // Moves on as rendering `count` samples without triggers would, writing nothing: for owners
-    // that need no wave while they sleep but must find the phase where it would have been.
-    void skip (std::size_t count, const LfoInputs& inputs);
+    // Moves channel 0 on as rendering `count` samples without triggers would, and returns only
+    // the first sample's value: for owners that need no wave while nothing sounds but must find
+    // the phase where it would have been. The amount and the smoothing are not applied.
+    float skip (std::size_t count, const LfoInputs& inputs);
 
     bool playing = false;
     float tempo = 120.0f;              // beats per minute
@@ -73,7 +74,8 @@ private:
     void renderFree (float* output, int n, std::size_t channel, const LfoInputs& inputs, const float* triggers);
     float freePeriodMs (const LfoInputs& inputs) const noexcept;
     float phaseIncrement (float periodMs) const noexcept;
-    void advanceRandomValues (int n, float periodMs, const float* triggers) noexcept;
+    // Steps the random wave on by n samples; `steps` (null for none) takes its value per sample.
+    void advanceRandomValues (int n, float periodMs, const float* triggers, float* steps) noexcept;
     void renderPhases (float* output, int n, float increment, const float* triggers) noexcept;
     void shape (float* output, int n) noexcept;
 

@@ -324,7 +324,7 @@ void FmMonoSynth::renderModulation (std::size_t n)
     applySlot (5, n, envelopeOutput.get(), ModulationSource::envelope, false);
 }
 
-void FmMonoSynth::renderLfo (std::size_t n, std::size_t k)
+LfoInputs FmMonoSynth::lfoSettings (std::size_t k)
 {
     const auto& ids = lfoIds[k];
     if (const float* syncRate = buffer (ids.syncRate))
@@ -333,7 +333,17 @@ void FmMonoSynth::renderLfo (std::size_t n, std::size_t k)
     LfoInputs lfoInputs;
     lfoInputs.rate = buffer (ids.freeRate);
     lfoInputs.syncOffset = buffer (ids.syncOffset);
-    lfos[k].render (lfoOutputs[k].get(), n, 0, lfoInputs, inputs.trigger.get());
+    return lfoInputs;
+}
+
+void FmMonoSynth::renderLfo (std::size_t n, std::size_t k)
+{
+    lfos[k].render (lfoOutputs[k].get(), n, 0, lfoSettings (k), inputs.trigger.get());
+}
+
+float FmMonoSynth::skipLfo (std::size_t n, std::size_t k)
+{
+    return lfos[k].skip (n, lfoSettings (k));
 }
 
 void FmMonoSynth::applyLfoSlots (std::size_t n, std::size_t k)
