@@ -66,13 +66,8 @@ const float* ParameterBufferList::peekBuffer (std::uint64_t voice, int id) const
     return e.shared;
 }
 
-void ParameterBufferList::clearVoiceCopies (int id) noexcept
+void ParameterBufferList::forgetVoiceCopies (ParameterBuffers& e) noexcept
 {
-    if (! hasEntry (id))
-        return;
-    auto& e = *entries[(std::size_t) id];
-    if (! e.anyVoiceBufferFilled)
-        return;
     std::fill (e.voiceBufferFilled.get(), e.voiceBufferFilled.get() + e.count, false);
     e.anyVoiceBufferFilled = false;
 }

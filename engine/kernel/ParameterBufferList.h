@@ -44,11 +44,20 @@ public:
         if (hasEntry (id))
             entries[(std::size_t) id]->shared = buffer;
     }
-    void clearVoiceCopies (int id) noexcept;
+    void clearVoiceCopies (int id) noexcept
+    {
+        if (hasEntry (id) && entries[(std::size_t) id]->anyVoiceBufferFilled)
+            forgetVoiceCopies (*entries[(std::size_t) id]);
+    }
 
     bool hasEntry (int id) const noexcept { return id >= 0 && (std::size_t) id < entries.size(); }
 
     std::vector<std::unique_ptr<ParameterBuffers>> entries;
+
+private:
+    static void forgetVoiceCopies (ParameterBuffers& entry) noexcept;
+
+public:
     std::uint64_t voiceCount = 1;
     std::uint64_t displayVoice = 0;
     std::uint64_t blockLength = 0;

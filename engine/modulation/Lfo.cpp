@@ -142,8 +142,9 @@ float Lfo::skip (std::size_t count, const LfoInputs& inputs)
 
     const float periodMs = freePeriodMs (inputs);
     const float increment = phaseIncrement (periodMs);
+    // A wave other than the random one hears none of its steps: while skipped it draws none.
     float firstStep = randomValues[0];
-    if (randomUpdate)
+    if (randomUpdate && waveform == Waveform::random)
     {
         advanceRandomValues (1, periodMs, nullptr, &firstStep);
         advanceRandomValues (n - 1, periodMs, nullptr, nullptr);

@@ -52,7 +52,8 @@ public:
     void render (float* output, std::size_t count, std::size_t channel, const LfoInputs& inputs, const float* triggers);
     // Moves channel 0 on as rendering `count` samples without triggers would, and returns only
     // the first sample's value: for owners that need no wave while nothing sounds but must find
-    // the phase where it would have been. The amount and the smoothing are not applied.
+    // the phase where it would have been. The amount and the smoothing are not applied, and
+    // only the random wave draws its random steps.
     float skip (std::size_t count, const LfoInputs& inputs);
 
     bool playing = false;

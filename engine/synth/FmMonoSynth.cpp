@@ -166,7 +166,7 @@ void FmMonoSynth::setOperatorMode (std::size_t operatorIndex, bool fixed) noexce
 bool FmMonoSynth::updateActive()
 {
     const bool wasActive = active;
-    if (lastNote.velocity == 0 && isSilent() && inputs.gate[0] == 0.0f && pendingNotes.empty())
+    if (lastNote.velocity == 0 && inputs.gate[0] == 0.0f && pendingNotes.empty() && isSilent())
     {
         sounding = false;
         if (wasActive)
@@ -326,13 +326,15 @@ void FmMonoSynth::renderModulation (std::size_t n)
 
 LfoInputs FmMonoSynth::lfoSettings (std::size_t k)
 {
+    // Read only, so an unmodulated voice takes no copy of the shared buffers.
+    const auto read = [this] (int id) { return parameterBuffers != nullptr ? parameterBuffers->peekBuffer (voiceIndex, id) : nullptr; };
     const auto& ids = lfoIds[k];
-    if (const float* syncRate = buffer (ids.syncRate))
+    if (const float* syncRate = read (ids.syncRate))
         lfos[k].syncRate = syncRate[0];
 
     LfoInputs lfoInputs;
-    lfoInputs.rate = buffer (ids.freeRate);
-    lfoInputs.syncOffset = buffer (ids.syncOffset);
+    lfoInputs.rate = read (ids.freeRate);
+    lfoInputs.syncOffset = read (ids.syncOffset);
     return lfoInputs;
 }
 

@@ -90,7 +90,9 @@ protected:
         {
             v->glideTime = glideBuffer;
             v->active = v->updateActive();
-            VectorKit::zero (v->inputs.trigger.get(), (int) n);
+            // Only rendered voices read their triggers; voice 0 renders for the shared LFOs.
+            if (v->active || v->voiceIndex == 0)
+                VectorKit::zero (v->inputs.trigger.get(), (int) n);
             if (v->active)
             {
                 renderVoiceModulation (*v, n);

@@ -374,7 +374,7 @@ TEST_F (LfoFixture, ResetRestartsTheFreePhase)
 }
 
 // Skipping a block leaves the wave where rendering it would have: the next block is the same,
-// the random steps drawn are the same, and skip returns the skipped block's first sample.
+// the random wave's steps are the same, and skip returns the skipped block's first sample.
 TEST (Lfo, SkippingABlockMovesOnAsRenderingItWould)
 {
     struct Case
@@ -423,7 +423,9 @@ TEST (Lfo, SkippingABlockMovesOnAsRenderingItWould)
                 }
                 lfo.beatPosition += 250.0 * lfo.tempo / (60.0 * sampleRate);
             }
-            out.push_back ((float) random.nextInt());
+            // Only the random wave draws while skipped; the others leave the source alone.
+            if (c.waveform == Lfo::Waveform::random)
+                out.push_back ((float) random.nextInt());
             return std::pair { out, firsts };
         };
 
