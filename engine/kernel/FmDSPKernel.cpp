@@ -117,6 +117,9 @@ void FmDSPKernel::process (int numSamples, int startOffset, int subBlockIndex)
     if (n == 0)
         return;
 
+    // Once for the whole call: no block below flushes subnormals by itself.
+    const VectorKit::ScopedFlushToZero flushToZero;
+
     // Reset, parameter changes, ramp starts, clearing the output and the held-note hand-over.
     MidiKernel::process (n, startOffset, subBlockIndex);
 
@@ -308,7 +311,6 @@ void FmDSPKernel::finishOutput (int n, int startOffset)
                 out[i] = 0.0f;
                 nonFinite = true;
             }
-        VectorKit::flushDenormals (out, n);
 
         peakMeter->process (out, (std::size_t) n, (std::size_t) c, {});
         writeDisplayValue (FmParameterId::Peak, c, peakMeter->levels[c]);

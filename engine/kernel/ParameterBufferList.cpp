@@ -25,7 +25,9 @@ void ParameterBufferList::addVoiceBuffers (int id, std::uint64_t count)
     auto fresh = std::make_unique<ParameterBuffers> (count);
     fresh->shared = entries[(std::size_t) id]->shared;
     for (std::uint64_t i = 0; i < fresh->count; ++i)
-        fresh->voiceBuffers.emplace_back (new float[ParameterBuffers::bufferSize]());
+        // Left uninitialised: a voice copy is always taken from the shared buffer before it is
+        // read, and untouched pages cost an instance nothing.
+        fresh->voiceBuffers.emplace_back (new float[ParameterBuffers::bufferSize]);
     fresh->hasVoiceBuffers = true;
     entries[(std::size_t) id] = std::move (fresh);
 }

@@ -28,7 +28,8 @@ public:
 
     // Appends entries until one exists for the id. Allocates: call while building.
     void addBuffer (int id);
-    // Gives the id's entry `count` zeroed per-voice buffers. Allocates: call while building.
+    // Gives the id's entry `count` per-voice buffers, filled only when a voice takes its copy.
+    // Allocates: call while building.
     void addVoiceBuffers (int id, std::uint64_t count);
 
     // The shared buffer, or the voice's copy of it taken once per render call. Null when
