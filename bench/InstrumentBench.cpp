@@ -25,7 +25,9 @@ namespace
     enum class Patch
     {
         defaultSound,
-        heavy
+        heavy,
+        effectsOff,
+        allEffects
     };
 
     struct Setting
@@ -81,12 +83,29 @@ namespace
         { "MotionSeqDestination2", "Operator3Volume", "MotionSeqAmount2", 30 },
     };
 
+    // The default sound with the four effects all off or all on: the difference between the two
+    // is what the effects cost under a held chord.
+    const std::vector<Setting> effectsOffSettings {
+        { "ChorusState", 0 }, { "TremoloState", 0 }, { "DelayState", 0 }, { "ReverbState", 0 },
+    };
+    const std::vector<Setting> allEffectsSettings {
+        { "ChorusState", 1 }, { "TremoloState", 1 }, { "DelayState", 1 }, { "ReverbState", 1 },
+    };
+
+    // An error text, empty when every setting was taken.
+    juce::String applySettings (OfflineRenderer& renderer, const std::vector<Setting>& settings)
+    {
+        for (const auto& s : settings)
+            if (const auto problem = renderer.setParameter (s.identifier, s.value); problem.isNotEmpty())
+                return problem;
+        return {};
+    }
+
     // An error text, empty when every setting and route was taken.
     juce::String applyHeavyPatch (OfflineRenderer& renderer)
     {
-        for (const auto& s : heavySettings)
-            if (const auto problem = renderer.setParameter (s.identifier, s.value); problem.isNotEmpty())
-                return problem;
+        if (const auto problem = applySettings (renderer, heavySettings); problem.isNotEmpty())
+            return problem;
 
         for (const auto& r : heavyRoutes)
         {
@@ -193,19 +212,28 @@ namespace
         return count;
     }
 
+    juce::String applyPatch (OfflineRenderer& renderer, Patch patch)
+    {
+        switch (patch)
+        {
+            case Patch::heavy:      return applyHeavyPatch (renderer);
+            case Patch::effectsOff: return applySettings (renderer, effectsOffSettings);
+            case Patch::allEffects: return applySettings (renderer, allEffectsSettings);
+            case Patch::defaultSound: break;
+        }
+        return {};
+    }
+
     void playInstrument (benchmark::State& state, Patch patch, int voices)
     {
         juce::ScopedJuceInitialiser_GUI juce;
         const int blockSize = (int) state.range (0);
 
         OfflineRenderer renderer;
-        if (patch == Patch::heavy)
+        if (const auto problem = applyPatch (renderer, patch); problem.isNotEmpty())
         {
-            if (const auto problem = applyHeavyPatch (renderer); problem.isNotEmpty())
-            {
-                state.SkipWithError (problem.toRawUTF8());
-                return;
-            }
+            state.SkipWithError (problem.toRawUTF8());
+            return;
         }
         renderer.prepare (sampleRate, blockSize, 2, 1);
 
@@ -259,6 +287,8 @@ namespace
 BENCHMARK_CAPTURE (playInstrument, idle, Patch::defaultSound, 0)->Arg (64)->Arg (256)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (playInstrument, defaultOneVoice, Patch::defaultSound, 1)->Arg (64)->Arg (256)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (playInstrument, defaultFourteenVoices, Patch::defaultSound, 14)->Arg (64)->Arg (256)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (playInstrument, chordEffectsOff, Patch::effectsOff, 4)->Arg (64)->Arg (256)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (playInstrument, chordAllEffects, Patch::allEffects, 4)->Arg (64)->Arg (256)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (playInstrument, heavyFourteenVoices, Patch::heavy, 14)->Arg (64)->Arg (256)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)

@@ -9,6 +9,8 @@ namespace FactoryLibrary
     // The factory preset archive, read in place; null and 0 when the build carries none.
     const void* archiveData() noexcept;
     std::size_t archiveSize() noexcept;
+    // The generator's manifest of the archive, as text.
+    std::string manifest();
     // The factory preset a new instance loads.
     std::string defaultPresetName();
     // The USER directory's picture.

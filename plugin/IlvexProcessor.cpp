@@ -29,6 +29,7 @@ IlvexProcessor::IlvexProcessor (const Locations& locations)
 {
     presetManager->userImageData = FactoryLibrary::userImageData();
     presetManager->userImageSize = FactoryLibrary::userImageSize();
+    presetManager->useFactoryCatalogue (FactoryCatalogue (juce::String (FactoryLibrary::manifest())));
     presetManager->initialise (static_cast<FmDSPKernel*> (&getKernel()), this, parameters.copyState());
     restoreFavourites();
     currentPage = 1;

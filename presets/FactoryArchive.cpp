@@ -47,9 +47,12 @@ void PresetManager::readArchive()
         }
         else if (entryName.contains ("packImage.png"))
         {
-            // PNG or JPEG, whatever the name says: the format is chosen by the content.
-            const std::unique_ptr<juce::InputStream> stream (archive->createStreamForEntry (index));
-            pack->image = stream != nullptr ? juce::ImageFileFormat::loadFrom (*stream) : juce::Image();
+            pack->setImageSource ([this, index]
+            {
+                // PNG or JPEG, whatever the name says: the format is chosen by the content.
+                const std::unique_ptr<juce::InputStream> stream (archive->createStreamForEntry (index));
+                return stream != nullptr ? juce::ImageFileFormat::loadFrom (*stream) : juce::Image();
+            });
         }
     }
 }

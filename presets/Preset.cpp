@@ -71,6 +71,28 @@ PresetDirectory::PresetDirectory (int type, juce::String nameToUse) : PresetObje
     }
 }
 
+const juce::Image& PresetDirectory::getImage() const
+{
+    if (imageSource != nullptr)
+    {
+        image = imageSource();
+        imageSource = nullptr;
+    }
+    return image;
+}
+
+void PresetDirectory::setImageSource (std::function<juce::Image()> decode)
+{
+    imageSource = std::move (decode);
+    image = {};
+}
+
+void PresetDirectory::setImage (juce::Image picture)
+{
+    imageSource = nullptr;
+    image = std::move (picture);
+}
+
 bool comparePresets (const Preset* a, const Preset* b)
 {
     const bool aIsDefault = a->kind == PresetKind::Default;

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
 #include <vector>
 
 // How the manager reads a preset when it is loaded.
@@ -97,10 +98,21 @@ public:
     // Types All, User and Favourites take their fixed names whatever `name` says.
     PresetDirectory (int type, juce::String name);
 
+    // The directory's picture, decoded on first use from the source set for it: a host creates
+    // instances far more often than anyone looks at a pack. Null when there is no picture or
+    // its data is not an image. Message thread only.
+    const juce::Image& getImage() const;
+    void setImageSource (std::function<juce::Image()> decode);
+    // A picture already decoded.
+    void setImage (juce::Image picture);
+
     PresetDirectoryDelegate* delegate = nullptr;
     PresetPackInfo packInfo;
-    juce::Image image;
     std::vector<Preset*> presets; // not owned: the presets registered here
+
+private:
+    mutable std::function<juce::Image()> imageSource;
+    mutable juce::Image image;
 };
 
 // The preset list's order: DEFAULT first, then by name (code points, case-sensitive).

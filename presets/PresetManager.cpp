@@ -71,7 +71,8 @@ void PresetManager::initialise (FmDSPKernel* kernel, PresetManagerDelegate* dele
     userDirectory->packInfo.packName = "User Presets";
     userDirectory->packInfo.packDescription = "Your own amazing presets!";
     if (userImageData != nullptr && userImageSize > 0)
-        userDirectory->image = juce::ImageFileFormat::loadFrom (userImageData, userImageSize);
+        userDirectory->setImageSource ([data = userImageData, size = userImageSize]
+                                       { return juce::ImageFileFormat::loadFrom (data, size); });
 
     if (! defaultPresetName.empty())
         selectPresetByName (juce::String (defaultPresetName), true);
@@ -396,10 +397,25 @@ PresetDirectory* PresetManager::addPackDirectory (juce::String name)
     return pack;
 }
 
+void PresetManager::useFactoryCatalogue (FactoryCatalogue catalogueToUse)
+{
+    catalogue = std::move (catalogueToUse);
+}
+
+std::vector<juce::String> PresetManager::archivePresetCategories (int index, const PresetDirectory& pack,
+                                                                  const juce::String& name) const
+{
+    if (const auto* listed = catalogue.findCategories (pack.name, name))
+        return *listed;
+
+    const auto document = PresetParser::createDocument (readArchiveEntry (index));
+    return PresetParser::readCategories (document.get());
+}
+
 Preset* PresetManager::addArchivePreset (int index, PresetDirectory* pack, juce::String name)
 {
-    const auto document = PresetParser::createDocument (readArchiveEntry (index));
-    auto* preset = new Preset (std::move (name), pack, { pack->name }, PresetParser::readCategories (document.get()));
+    auto categories = archivePresetCategories (index, *pack, name);
+    auto* preset = new Preset (std::move (name), pack, { pack->name }, std::move (categories));
     preset->kind = PresetKind::ArchiveEntry;
     preset->archiveIndex = index;
     presets.push_back (preset);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FactoryCatalogue.h"
 #include "Preset.h"
 #include "PresetManagerDelegate.h"
 #include "PresetParser.h"
@@ -99,6 +100,10 @@ public:
     const void* userImageData = nullptr;
     std::size_t userImageSize = 0;
 
+    // The factory presets' categories as the factory generator listed them; set before
+    // initialise. A preset the catalogue does not list is read from the archive instead.
+    void useFactoryCatalogue (FactoryCatalogue catalogue);
+
 protected:
     virtual void attachKernel (FmDSPKernel*) {}
     virtual void presetLoaded (Preset*, juce::ValueTree) {}
@@ -129,6 +134,7 @@ private:
     };
 
     bool holds (const Preset* preset) const;
+    std::vector<juce::String> archivePresetCategories (int index, const PresetDirectory& pack, const juce::String& name) const;
     void addDefaultPreset();
     void addUserPresetFile (const juce::File& file, juce::String name);
     juce::Array<juce::File> findPresetFiles (const juce::File& folder, const juce::String& upperCaseName) const;
@@ -139,6 +145,7 @@ private:
     void scanPresetFiles (const std::vector<juce::File>& files, int generation);
 
     PresetManagerDelegate* delegate = nullptr;
+    FactoryCatalogue catalogue;
     juce::ValueTree defaultState;
     const juce::File documentsFolder;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -36,13 +37,23 @@ void DelayLine::prepare (int newNumChannels, double newSampleRate)
     {
         ring.length = length;
         ring.storage.assign ((std::size_t) length + 4, 0.0f);
+        ring.silentWrites = std::numeric_limits<std::int64_t>::max() / 2;
     }
 }
 
 void DelayLine::reset()
 {
     for (auto& ring : rings)
+    {
         std::fill (ring.storage.begin(), ring.storage.end(), 0.0f);
+        ring.silentWrites = std::numeric_limits<std::int64_t>::max() / 2;
+    }
+}
+
+bool DelayLine::holdsSilence (std::int64_t extraSamples) const noexcept
+{
+    return std::all_of (rings.begin(), rings.end(), [extraSamples] (const Ring& ring)
+                        { return ring.silentWrites >= (std::int64_t) ring.length + extraSamples; });
 }
 
 float DelayLine::getMaximumDelaySamples() const noexcept
@@ -60,6 +71,23 @@ void DelayLine::setInterpolation (int mode) noexcept
     interpolation = mode;
 }
 
+float DelayLine::longestDelay() const noexcept
+{
+    // Up to N - 67 every sample the reader touches is still in the ring, whatever the block
+    // length; a longer delay would wrap around onto the newest samples.
+    return std::max (minimumDelay, getMaximumDelaySamples());
+}
+
+namespace
+{
+    inline float limitDelay (float d, float shortest, float longest) noexcept
+    {
+        if (! (d >= shortest))
+            d = shortest;
+        return std::min (d, longest);
+    }
+}
+
 void DelayLine::readDelayed (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) noexcept
 {
     const Ring& ring = rings[channel];
@@ -68,17 +96,11 @@ void DelayLine::readDelayed (const float* delaySeconds, float* out, std::size_t 
     const int n = ring.length;
     const int lastIndex = n + 3;
     const auto rate = (float) sampleRate;
-    // Up to N - 67 every sample the reader touches is still in the ring, whatever the block
-    // length; a longer delay would wrap around onto the newest samples.
-    const float longest = std::max (minimumDelay, getMaximumDelaySamples());
+    const float longest = longestDelay();
 
     for (std::size_t i = 0; i < count; ++i)
     {
-        float d = delaySeconds[i] * rate;
-        if (! (d >= minimumDelay))
-            d = minimumDelay;
-        if (d > longest)
-            d = longest;
+        const float d = limitDelay (delaySeconds[i] * rate, minimumDelay, longest);
 
         if (interpolation == Interpolation::cubic)
         {
@@ -113,6 +135,33 @@ void DelayLine::readDelayed (const float* delaySeconds, float* out, std::size_t 
     reader.writePos = (int) (((std::int64_t) reader.writePos + (std::int64_t) count) % n);
 }
 
+void DelayLine::readTap (float delaySamples, float* out, std::size_t channel, std::size_t count) noexcept
+{
+    const Ring& ring = rings[channel];
+    Reader& reader = readers[channel];
+    const float* s = ring.storage.data();
+    const int n = ring.length;
+
+    // Where the cubic reader takes s1 for the first sample, as a fraction of zero would have it.
+    const auto whole = (int) std::lround (limitDelay (delaySamples, minimumDelay, longestDelay()));
+    // Indices below 4 mirror the top of the ring, which runs from 4 to N + 3 and wraps to 4.
+    int start = reader.writePos - readOffset - whole - 1;
+    if (start < 4)
+        start += n;
+
+    auto remaining = (int) count;
+    while (remaining > 0)
+    {
+        const int piece = std::min (n + 4 - start, remaining);
+        VectorKit::copy (out, s + start, piece);
+        out += piece;
+        remaining -= piece;
+        start = 4;
+    }
+
+    reader.writePos = (int) (((std::int64_t) reader.writePos + (std::int64_t) count) % n);
+}
+
 void DelayLine::writeBlock (const float* block, std::size_t count, std::size_t channel) noexcept
 {
     Ring& ring = rings[channel];
@@ -120,6 +169,11 @@ void DelayLine::writeBlock (const float* block, std::size_t count, std::size_t c
     const int end = ring.length + 4;
     int w = ring.writeIndex;
     auto remaining = (int) count;
+
+    if (VectorKit::maxAbs (block, remaining) >= silenceLevel)
+        ring.silentWrites = 0;
+    else if (ring.silentWrites < std::numeric_limits<std::int64_t>::max() / 2)
+        ring.silentWrites += remaining;
 
     while (remaining > 0)
     {

@@ -36,6 +36,8 @@ public:
     static constexpr float defaultMinimumDelay = 64.0f;
     // The fixed part of every delay and the ring's margin beyond the longest delay.
     static constexpr int readOffset = 64;
+    // What holdsSilence counts as silence: -120 dBFS.
+    static constexpr float silenceLevel = 1.0e-6f;
 
     explicit DelayLine (float maxDelayMs);
 
@@ -54,6 +56,10 @@ public:
 
     // Reads `count` delayed samples (delays in seconds per sample) and advances the reader.
     void readDelayed (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) noexcept;
+    // The reader for a delay that never moves: the whole delay in samples (limited as in
+    // readDelayed) is rounded to the nearest sample, where the cubic reader would give the very
+    // sample it lands on, so the block is a copy of the ring. Advances the reader.
+    void readTap (float delaySamples, float* out, std::size_t channel, std::size_t count) noexcept;
     // Appends `count` samples to the channel's ring.
     void writeBlock (const float* block, std::size_t count, std::size_t channel) noexcept;
     // A pure delay without feedback: reads with delays in ms, writes the input, outputs the read.
@@ -68,6 +74,9 @@ public:
     // The longest delay the reader accepts, in samples before the fixed offset is added.
     float getMaximumDelaySamples() const noexcept;
     bool isPrepared() const noexcept { return ! rings.empty(); }
+    // True when every ring has held nothing but silence (below silenceLevel) for at least its whole
+    // length plus `extraSamples` of writes: whatever the reader asks for, it reads silence.
+    bool holdsSilence (std::int64_t extraSamples) const noexcept;
 
     const float maxDelayMs;
 
@@ -81,12 +90,17 @@ private:
         int length = 0;                 // N
         std::vector<float> storage;     // N + 4
         int writeIndex = 4;             // 4 .. N + 4
+        // Samples written since the last block that held a sample at or above silenceLevel;
+        // a zeroed ring counts as silent throughout.
+        std::int64_t silentWrites = 0;
     };
 
     struct Reader
     {
         int writePos = 4;               // counts modulo N, in step with the ring's writeIndex
     };
+
+    float longestDelay() const noexcept;
 
     std::vector<Ring> rings;
     std::vector<Reader> readers;

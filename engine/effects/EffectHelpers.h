@@ -4,8 +4,10 @@
 #include "../blocks/ProcessBlock.h"
 #include "../vector/VectorKit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <span>
 
 // The per-sample values of a slot for one call: the slot's own buffer, or `scratch` filled with
 // its constant. The effects read whole buffers, and a slot the owner left constant (a parameter
@@ -16,6 +18,18 @@ inline const float* slotSamples (const BlockParameter& slot, float* scratch, std
         return slot.buffer;
     VectorKit::fill (scratch, slot.value, (int) count);
     return scratch;
+}
+
+// Where the slot's first value is: its buffer, or its constant.
+inline const float* firstSample (const BlockParameter& slot) noexcept
+{
+    return slot.useBuffer ? slot.buffer : &slot.value;
+}
+
+// The first channels of a list, as many as the effect was prepared for.
+inline std::span<float* const> preparedChannels (std::span<float* const> channels, int numChannels) noexcept
+{
+    return channels.first (std::min (channels.size(), (std::size_t) std::max (numChannels, 0)));
 }
 
 // The slot as seen by a stretch of the call that starts at `offset`.

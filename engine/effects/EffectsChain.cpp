@@ -53,11 +53,35 @@ BlockParameter EffectsChain::slotFor (int id) const noexcept
     return BlockParameter { 0.0f, buffer, buffer != nullptr };
 }
 
+void EffectsChain::skip (std::uint64_t numSamples)
+{
+    const auto count = (std::size_t) numSamples;
+    chorus->skip (count, slotFor (Ids::chorusRate));
+    tremolo->skip (count, slotFor (Ids::tremoloRate));
+    reverb->skip (slotFor (Ids::reverbLength));
+}
+
+bool EffectsChain::isIdle() const noexcept
+{
+    return chorus->isIdle() && tremolo->isIdle() && delay->isIdle() && reverb->isIdle();
+}
+
 void EffectsChain::process (std::span<float* const> channels, std::uint64_t numSamples)
 {
     // Before prepare the lines have no memory yet: nothing may run.
     if (numChannels == 0)
         return;
+
+    const auto count = (std::size_t) numSamples;
+    const auto active = channels.first ((std::size_t) std::min<std::uint64_t> (numChannels, channels.size()));
+
+    // Every effect asleep or cleared and still nothing coming in: the chain sleeps as a whole,
+    // and only what must keep time moves on.
+    if (isIdle() && EffectSleep::isSilent (active, count))
+    {
+        skip (numSamples);
+        return;
+    }
 
     const SimpleChorusParameters chorusSettings { slotFor (Ids::chorusTime), slotFor (Ids::chorusRate),
                                                   slotFor (Ids::chorusFeedback), slotFor (Ids::chorusDepth),
@@ -71,14 +95,10 @@ void EffectsChain::process (std::span<float* const> channels, std::uint64_t numS
                                                   slotFor (Ids::reverbLength), slotFor (Ids::reverbMix),
                                                   slotFor (Ids::reverbColor) };
 
-    const auto count = (std::size_t) numSamples;
-    const auto used = (std::size_t) std::min<std::uint64_t> (numChannels, channels.size());
-    for (std::size_t c = 0; c < used; ++c)
-    {
-        chorus->process (channels[c], count, c, chorusSettings);
-        tremolo->process (channels[c], count, c, tremoloSettings);
-        delay->process (channels[c], count, c, delaySettings);
-    }
-
-    reverb->processChannels (channels.first (used), count, reverbSettings);
+    // Each effect keeps its own state per channel, so running one effect over both channels
+    // before the next sounds the same as running the chain channel by channel.
+    chorus->processChannels (active, count, chorusSettings);
+    tremolo->processChannels (active, count, tremoloSettings);
+    delay->processChannels (active, count, delaySettings);
+    reverb->processChannels (active, count, reverbSettings);
 }

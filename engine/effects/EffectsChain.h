@@ -43,7 +43,13 @@ public:
     void setSwitch (int id, float value);
 
     // Processes the first prepared-count channels of the list in place; numSamples <= 4096.
+    // Effects whose input and memory are silent sleep, and so does the chain when all of them do.
     void process (std::span<float* const> channels, std::uint64_t numSamples);
+    // True while a block of silence would change nothing: every effect asleep or cleared.
+    bool isIdle() const noexcept;
+    // A block of silence while idle: only what keeps time moves on (the LFOs, the reverb's
+    // loop gain).
+    void skip (std::uint64_t numSamples);
 
     SimpleChorus& getChorus() noexcept { return *chorus; }
     SimpleTremolo& getTremolo() noexcept { return *tremolo; }

@@ -38,6 +38,18 @@ namespace KeltroDSP
         entries[lineIndex].line->writeBlock (block, count, 0);
     }
 
+    void Reverb::skipBlock (float lengthSeconds) noexcept
+    {
+        previousLoopGain = loopGainFor (lengthSeconds);
+        loopGainStarted = true;
+    }
+
+    bool Reverb::holdsSilence (std::int64_t extraSamples) const noexcept
+    {
+        return std::all_of (entries.begin(), entries.end(), [extraSamples] (const Entry& entry)
+                            { return entry.line->holdsSilence (extraSamples); });
+    }
+
     void Reverb::renderBlock (float* left, float* right, std::size_t count, const float* length, const float* colour,
                               const float* damping)
     {
@@ -87,8 +99,7 @@ namespace KeltroDSP
         for (std::size_t j = 0; j < 4; ++j)
         {
             auto& entry = entries[j];
-            VectorKit::multiplyConstant (delaySeconds.get(), entry.delayBuffer.get(), 0.001f, n);
-            entry.line->readDelayed (delaySeconds.get(), o[j], 0, count);
+            entry.line->readTap (entry.delayMs * 0.001f * (float) sampleRate, o[j], 0, count);
             entry.line->processFeedback (o[j], count, 0, offset);
             VectorKit::multiply (o[j], o[j], gain, n);
         }

@@ -11,7 +11,7 @@ namespace KeltroDSP
     //
     // The loop gain makes one pass through the longest line lose the share of 60 dB that fits in
     // its delay, so the network decays by 60 dB in about the given length. A new length ramps
-    // in over one block.
+    // in over one block. The lines' delays never move, so they are read at whole-sample taps.
     class Reverb : public DelayGroup<DelayLineDamped>
     {
     public:
@@ -32,6 +32,11 @@ namespace KeltroDSP
         void renderBlock (float* left, float* right, std::size_t count, const float* length, const float* colour,
                           const float* damping);
 
+        // A block nobody hears: the loop gain ends where renderBlock would leave it.
+        void skipBlock (float lengthSeconds) noexcept;
+        // True when every line has held nothing but silence for its length plus `extraSamples`.
+        bool holdsSilence (std::int64_t extraSamples) const noexcept;
+
         // The loop gain a length gives, Hadamard normalisation included.
         static float loopGainFor (float lengthSeconds) noexcept;
 
@@ -40,7 +45,6 @@ namespace KeltroDSP
     private:
         void renderChunk (float* left, float* right, std::size_t offset, std::size_t count);
 
-        WorkBuffer delaySeconds;
         WorkBuffer loopGain;
         float previousLoopGain = 0.0f;
         bool loopGainStarted = false;

@@ -37,6 +37,34 @@ void SimpleChorus::setDiscreteParameter (int id, float value) noexcept
         enabled = switchIsOn (value);
 }
 
+void SimpleChorus::processChannels (std::span<float* const> channels, std::size_t count, const SimpleChorusParameters& parameters)
+{
+    const auto used = preparedChannels (channels, numChannels);
+    if (enabled && line.isPrepared() && sleep.sleepsThrough (used, count, ! line.holdsSilence (EffectSleep::settleSamples)))
+    {
+        skip (count, parameters.rate);
+        return;
+    }
+
+    for (std::size_t c = 0; c < used.size(); ++c)
+        process (used[c], count, c, parameters);
+}
+
+bool SimpleChorus::isIdle() const noexcept
+{
+    return enabled ? sleep.isAsleep() : ! previousEnabled;
+}
+
+void SimpleChorus::skip (std::size_t count, const BlockParameter& rate)
+{
+    if (! enabled)
+        return;
+
+    LfoInputs inputs;
+    inputs.rate = firstSample (rate);
+    lfo.skip (count, inputs);
+}
+
 void SimpleChorus::process (float* data, std::size_t count, std::size_t channel, const SimpleChorusParameters& parameters)
 {
     if (! followSwitch (*this, enabled, previousEnabled) || ! line.isPrepared())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DelayLine.h"
+#include "EffectSleep.h"
 
 #include "../blocks/BiquadFilter.h"
 #include "../blocks/DryWet.h"
@@ -33,11 +34,19 @@ public:
     // Clears the line and the filter; the LFO runs on from its phase.
     void reset() override;
     void process (float* data, std::size_t count, std::size_t channel, const SimpleChorusParameters& parameters) override;
+    // The whole block: every channel of the list up to the prepared count, channel 0 first.
+    // While the input and everything the effect holds are silent it sleeps (see EffectSleep).
+    void processChannels (std::span<float* const> channels, std::size_t count, const SimpleChorusParameters& parameters);
+    // True while a block would change nothing: asleep, or off with its memory already cleared.
+    bool isIdle() const noexcept;
+    // A block nobody hears: the LFO moves on as if it had been rendered.
+    void skip (std::size_t count, const BlockParameter& rate);
 
     // "ChorusState": on when the value rounds to 1.
     void setDiscreteParameter (int id, float value) noexcept;
 
     bool enabled = true;
+    EffectSleep sleep;
 
 private:
     Lfo lfo;

@@ -46,6 +46,23 @@ void SimpleDelay::setDiscreteParameter (int id, float value) noexcept
         synced = on;
 }
 
+void SimpleDelay::processChannels (std::span<float* const> channels, std::size_t count, const SimpleDelayParameters& parameters)
+{
+    const auto used = preparedChannels (channels, numChannels);
+    // lineB counts even with ping-pong off: it keeps its echoes for when ping-pong returns.
+    const bool holdsSound = ! (lineA.holdsSilence (EffectSleep::settleSamples) && lineB.holdsSilence (EffectSleep::settleSamples));
+    if (enabled && lineA.isPrepared() && sleep.sleepsThrough (used, count, holdsSound))
+        return;
+
+    for (std::size_t c = 0; c < used.size(); ++c)
+        process (used[c], count, c, parameters);
+}
+
+bool SimpleDelay::isIdle() const noexcept
+{
+    return enabled ? sleep.isAsleep() : ! previousEnabled;
+}
+
 void SimpleDelay::filterLoop (float* block, std::size_t count, std::size_t channel, const BlockParameter& highPassFrequency,
                               const BlockParameter& lowPassFrequency)
 {

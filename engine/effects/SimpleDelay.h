@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DelayLine.h"
+#include "EffectSleep.h"
 
 #include "../blocks/BiquadFilter.h"
 #include "../blocks/DryWet.h"
@@ -34,12 +35,18 @@ public:
     // Clears both lines and both filters.
     void reset() override;
     void process (float* data, std::size_t count, std::size_t channel, const SimpleDelayParameters& parameters) override;
+    // The whole block: every channel of the list up to the prepared count, channel 0 first.
+    // While the input and everything the effect holds are silent it sleeps (see EffectSleep).
+    void processChannels (std::span<float* const> channels, std::size_t count, const SimpleDelayParameters& parameters);
+    // True while a block would change nothing: asleep, or off with its memory already cleared.
+    bool isIdle() const noexcept;
 
     // "DelayState", "DelayPingPong" and "DelaySyncMode": on when the value rounds to 1.
     void setDiscreteParameter (int id, float value) noexcept;
     void setTempo (float bpm) noexcept { tempo = bpm; }
 
     bool enabled = true;
+    EffectSleep sleep;
     bool pingPong = true;
     bool synced = true;
     float tempo = 120.0f;

@@ -35,6 +35,17 @@ void SimpleReverb::setDiscreteParameter (int id, float value) noexcept
         enabled = switchIsOn (value);
 }
 
+bool SimpleReverb::isIdle() const noexcept
+{
+    return enabled ? sleep.isAsleep() : ! previousEnabled;
+}
+
+void SimpleReverb::skip (const BlockParameter& length)
+{
+    if (enabled)
+        reverb.skipBlock (*firstSample (length));
+}
+
 void SimpleReverb::processChannels (std::span<float* const> channels, std::size_t count, const SimpleReverbParameters& parameters)
 {
     if (! followSwitch (*this, enabled, previousEnabled) || ! preDelay.isPrepared())
@@ -43,6 +54,14 @@ void SimpleReverb::processChannels (std::span<float* const> channels, std::size_
     const std::size_t used = std::min ({ channels.size(), (std::size_t) std::max (numChannels, 0), std::size_t { 2 } });
     if (used == 0 || count == 0)
         return;
+
+    const auto active = channels.first (used);
+    const bool holdsSound = ! (preDelay.holdsSilence (EffectSleep::settleSamples) && reverb.holdsSilence (EffectSleep::settleSamples));
+    if (sleep.sleepsThrough (active, count, holdsSound))
+    {
+        skip (parameters.length);
+        return;
+    }
 
     const int n = (int) count;
     const float* preDelayMs = slotSamples (parameters.preDelay, constantSlots[0].get(), count);

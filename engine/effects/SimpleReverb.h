@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DelayLine.h"
+#include "EffectSleep.h"
 #include "Reverb.h"
 
 #include "../blocks/BiquadFilter.h"
@@ -35,13 +36,19 @@ public:
     void process (float* data, std::size_t count, std::size_t channel, const SimpleReverbParameters& parameters) override;
 
     // Processes in place the first channels of the list, at most two and at most as many as
-    // were prepared. Does nothing before prepare.
+    // were prepared. Does nothing before prepare. While the input and everything the reverb
+    // holds are silent it sleeps (see EffectSleep).
     void processChannels (std::span<float* const> channels, std::size_t count, const SimpleReverbParameters& parameters);
+    // True while a block would change nothing: asleep, or off with its memory already cleared.
+    bool isIdle() const noexcept;
+    // A block nobody hears: the loop gain moves on to the length's as if it had been rendered.
+    void skip (const BlockParameter& length);
 
     // "ReverbState": on when the value rounds to 1.
     void setDiscreteParameter (int id, float value) noexcept;
 
     bool enabled = true;
+    EffectSleep sleep;
 
 private:
     bool previousEnabled = false;

@@ -17,12 +17,43 @@ void SimpleTremolo::prepare (int newNumChannels, double newSampleRate)
     lfo.prepare (newNumChannels, newSampleRate);
     lfo.smoothOutput = false;
     lfo.squareAmount = false;
+    // The tremolo never plays the random wave, so it draws no random values.
+    lfo.randomUpdate = false;
 }
 
 void SimpleTremolo::setDiscreteParameter (int id, float value) noexcept
 {
     if (id == stateId)
         enabled = switchIsOn (value);
+}
+
+void SimpleTremolo::processChannels (std::span<float* const> channels, std::size_t count, const SimpleTremoloParameters& parameters)
+{
+    const auto used = preparedChannels (channels, numChannels);
+    // Without memory of its own it needs nothing but a silent input to sleep.
+    if (enabled && sleep.sleepsThrough (used, count, false))
+    {
+        skip (count, parameters.rate);
+        return;
+    }
+
+    for (std::size_t c = 0; c < used.size(); ++c)
+        process (used[c], count, c, parameters);
+}
+
+bool SimpleTremolo::isIdle() const noexcept
+{
+    return ! enabled || sleep.isAsleep();
+}
+
+void SimpleTremolo::skip (std::size_t count, const BlockParameter& rate)
+{
+    if (! enabled)
+        return;
+
+    LfoInputs inputs;
+    inputs.rate = firstSample (rate);
+    lfo.skip (count, inputs);
 }
 
 void SimpleTremolo::process (float* data, std::size_t count, std::size_t channel, const SimpleTremoloParameters& parameters)

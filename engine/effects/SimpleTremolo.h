@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EffectSleep.h"
+
 #include "../blocks/DryWet.h"
 #include "../modulation/Lfo.h"
 
@@ -21,11 +23,19 @@ public:
     // Restarts the LFO.
     void prepare (int newNumChannels, double newSampleRate) override;
     void process (float* data, std::size_t count, std::size_t channel, const SimpleTremoloParameters& parameters) override;
+    // The whole block: every channel of the list up to the prepared count, channel 0 first.
+    // While the input and everything the effect holds are silent it sleeps (see EffectSleep).
+    void processChannels (std::span<float* const> channels, std::size_t count, const SimpleTremoloParameters& parameters);
+    // True while a block would change nothing: asleep or off.
+    bool isIdle() const noexcept;
+    // A block nobody hears: the LFO moves on as if it had been rendered.
+    void skip (std::size_t count, const BlockParameter& rate);
 
     // "TremoloState": on when the value rounds to 1. While off the LFO stands still.
     void setDiscreteParameter (int id, float value) noexcept;
 
     bool enabled = true;
+    EffectSleep sleep;
 
 private:
     KeltroDSP::DryWet dryWet;

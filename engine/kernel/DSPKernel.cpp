@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 DSPKernel::DSPKernel() = default;
 
@@ -52,6 +53,19 @@ void DSPKernel::bindParameterList (std::unique_ptr<ParameterList> list)
 
     destinationFlagged.assign (parameterList->hostParameters.size(), -1);
     destinationFlaggedCount = 0;
+
+    for (const auto& entry : perVoiceParameterTable)
+    {
+        auto* p = parameterList->getParameter (entry.id);
+        if (p == nullptr || parameterDisplayValues[(std::size_t) entry.id] == nullptr)
+            continue;
+        displayedValues.push_back ({ p, entry.perVoice, std::numeric_limits<float>::quiet_NaN() });
+        writeDisplayFlag (entry.id, p->hasFlag (ParameterFlag::DisplayFlag));
+    }
+
+    for (auto* p : parameterList->hostParameters)
+        if (p->destinations != nullptr && ! p->destinations->entries.empty())
+            destinationChoices.push_back ({ p, -1 });
 
     bound = true;
 }
@@ -243,22 +257,16 @@ void DSPKernel::publishDisplayValues (ParameterBufferList& list)
     if (! displayEnabled.load (std::memory_order_relaxed) || parameterList == nullptr)
         return;
 
-    // Targets flagged last time are cleared first, so a flag follows the current destination.
-    for (std::size_t i = 0; i < destinationFlaggedCount; ++i)
-        writeDisplayFlag (destinationFlagged[i], false);
-    destinationFlaggedCount = 0;
-
-    for (const auto& entry : perVoiceParameterTable)
+    for (auto& shown : displayedValues)
     {
-        auto* p = parameterList->getParameter (entry.id);
-        if (p == nullptr || parameterDisplayValues[(std::size_t) entry.id] == nullptr)
+        auto* p = shown.parameter;
+        const float* buffer = list.readBuffer (shown.perVoice ? list.displayVoice : 0, p->id);
+        const float source = buffer != nullptr ? buffer[0] : p->ramp.value;
+        if (source == shown.publishedFrom)
             continue;
+        shown.publishedFrom = source;
 
-        writeDisplayFlag (entry.id, p->hasFlag (ParameterFlag::DisplayFlag));
-
-        const float* buffer = list.getBuffer (entry.perVoice ? list.displayVoice : 0, entry.id);
-        float v = buffer != nullptr ? buffer[0] : p->ramp.value;
-
+        float v = source;
         if (! p->choiceValues.empty())
             v = p->getChoiceIndex (v, 0.0f);
         else
@@ -267,17 +275,41 @@ void DSPKernel::publishDisplayValues (ParameterBufferList& list)
         if (! p->hasFlag (ParameterFlag::DisplayInUnits))
             v = p->toNormalisedValue (v);
 
-        writeDisplayValue (entry.id, 0, v);
+        writeDisplayValue (p->id, 0, v);
     }
 
-    for (auto* p : parameterList->hostParameters)
-    {
-        if (p->destinations == nullptr || p->destinations->entries.empty())
-            continue;
+    publishDestinationFlags();
+}
 
-        const auto index = (std::size_t) std::clamp ((int) getParameterValue (p->id), 0,
-                                                     (int) p->destinations->entries.size() - 1);
-        const auto* target = p->destinations->entries[index].parameter;
+void DSPKernel::publishDestinationFlags()
+{
+    bool changed = false;
+    for (auto& choice : destinationChoices)
+    {
+        const auto& entries = choice.parameter->destinations->entries;
+        const auto& p = *choice.parameter;
+        const float value = valueFromLastSet (p, pending[(std::size_t) p.id].lastSetValue.load (std::memory_order_relaxed));
+        const int index = std::clamp ((int) value, 0, (int) entries.size() - 1);
+        changed = changed || index != choice.flaggedIndex;
+        choice.flaggedIndex = index;
+    }
+    if (! changed)
+        return;
+
+    // Targets flagged last time fall back to their own flag, so a flag follows the current
+    // destination.
+    for (std::size_t i = 0; i < destinationFlaggedCount; ++i)
+    {
+        const int id = destinationFlagged[i];
+        const auto shown = std::find_if (displayedValues.begin(), displayedValues.end(),
+                                         [id] (const DisplayedValue& d) { return d.parameter->id == id; });
+        writeDisplayFlag (id, shown != displayedValues.end() && shown->parameter->hasFlag (ParameterFlag::DisplayFlag));
+    }
+    destinationFlaggedCount = 0;
+
+    for (const auto& choice : destinationChoices)
+    {
+        const auto* target = choice.parameter->destinations->entries[(std::size_t) choice.flaggedIndex].parameter;
         if (target != nullptr && target->id >= 0 && (std::size_t) target->id < parameterDisplayValues.size())
         {
             writeDisplayFlag (target->id, true);

@@ -56,7 +56,7 @@ public:
     // Message thread: a new random patch; asks for a reset at the next block.
     std::vector<std::pair<Parameter*, float>> randomiseParameters();
 
-    // Audio thread, end of a render call.
+    // Audio thread, end of a render call. Writes only the values and flags that changed.
     void publishDisplayValues (ParameterBufferList& list);
 
     // Audio thread: applies every recorded parameter change now.
@@ -113,6 +113,27 @@ private:
     std::atomic<bool> anyPending { false };
     std::vector<std::unique_ptr<float[]>> displayStorage;
     std::unique_ptr<std::atomic<std::uint8_t>[]> displayFlags;
+    // A value shown for display: its parameter, found once, and the source value it was last
+    // published from (NaN before the first publication).
+    struct DisplayedValue
+    {
+        Parameter* parameter = nullptr;
+        bool perVoice = false;
+        float publishedFrom = 0.0f;
+    };
+
+    // A parameter choosing a modulation destination, and the destination it flagged last time
+    // (-1 before the first publication).
+    struct DestinationChoice
+    {
+        Parameter* parameter = nullptr;
+        int flaggedIndex = -1;
+    };
+
+    void publishDestinationFlags();
+
+    std::vector<DisplayedValue> displayedValues;
+    std::vector<DestinationChoice> destinationChoices;
     std::vector<int> destinationFlagged;   // ids flagged as modulation targets last time
     std::size_t destinationFlaggedCount = 0;
 };

@@ -117,6 +117,9 @@ void FmDSPKernel::process (int numSamples, int startOffset, int subBlockIndex)
     if (n == 0)
         return;
 
+    // Once for the whole call: no block below flushes subnormals by itself.
+    const VectorKit::ScopedFlushToZero flushToZero;
+
     // Reset, parameter changes, ramp starts, clearing the output and the held-note hand-over.
     MidiKernel::process (n, startOffset, subBlockIndex);
 
@@ -133,8 +136,15 @@ void FmDSPKernel::process (int numSamples, int startOffset, int subBlockIndex)
     writeDisplayValue (FmParameterId::Lfo1Meter, 0, polySynth->lfoMeter[0]);
     writeDisplayValue (FmParameterId::Lfo2Meter, 0, polySynth->lfoMeter[1]);
 
-    mixVoices (n, startOffset);
-    finishOutput (n, startOffset);
+    if (isSounding())
+    {
+        mixVoices (n, startOffset);
+        finishOutput (n, startOffset);
+    }
+    else
+    {
+        writeSilence (n, startOffset);
+    }
 
     newNoteSerialCount = 0;
     VectorKit::zero (noteTriggers.get(), n);
@@ -252,6 +262,22 @@ void FmDSPKernel::mixVoices (int n, int startOffset)
     }
 }
 
+bool FmDSPKernel::isSounding() const noexcept
+{
+    const bool meterAtRest = std::all_of (std::begin (peakMeter->levels), std::end (peakMeter->levels),
+                                          [] (float level) { return level == 0.0f; });
+    return polySynth->isSounding() || ! effects->isIdle() || ! meterAtRest;
+}
+
+void FmDSPKernel::writeSilence (int n, int startOffset)
+{
+    if (outputChannels != nullptr)
+        for (int c = 0; c < numChannels; ++c)
+            if (float* out = outputChannels[c])
+                VectorKit::zero (out + startOffset, n);
+    effects->skip ((std::uint64_t) n);
+}
+
 void FmDSPKernel::finishOutput (int n, int startOffset)
 {
     if (outputChannels == nullptr)
@@ -285,7 +311,6 @@ void FmDSPKernel::finishOutput (int n, int startOffset)
                 out[i] = 0.0f;
                 nonFinite = true;
             }
-        VectorKit::flushDenormals (out, n);
 
         peakMeter->process (out, (std::size_t) n, (std::size_t) c, {});
         writeDisplayValue (FmParameterId::Peak, c, peakMeter->levels[c]);

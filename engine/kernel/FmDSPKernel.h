@@ -71,6 +71,10 @@ private:
     void renderArpeggiator (int n, int startOffset);
     void renderMotionSequencer (int n, int startOffset);
     void renderParameterRamps (int n);
+    // False once no voice has a note or a tail, the effects sleep and the meter has fallen to
+    // rest: then a block is silence, written without running the voices, effects or meter.
+    bool isSounding() const noexcept;
+    void writeSilence (int n, int startOffset);
     void mixVoices (int n, int startOffset);
     void finishOutput (int n, int startOffset);
     float randomInRange (float a, float b) noexcept;

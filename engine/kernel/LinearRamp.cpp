@@ -38,13 +38,9 @@ void LinearRamp::publish (float x) noexcept
     changeCounter.fetch_add (1, std::memory_order_release);
 }
 
-void LinearRamp::startIfChanged (std::uint64_t length) noexcept
+void LinearRamp::startPublished (std::uint64_t length) noexcept
 {
-    const auto counter = changeCounter.load (std::memory_order_acquire);
-    if (counter == seenCounter)
-        return;
-
-    seenCounter = counter;
+    seenCounter = changeCounter.load (std::memory_order_acquire);
     const float next = requested.load (std::memory_order_relaxed);
 
     if (length == 0)
@@ -62,7 +58,7 @@ void LinearRamp::startIfChanged (std::uint64_t length) noexcept
     }
 }
 
-const float* LinearRamp::render (std::uint64_t n, bool& changed) noexcept
+const float* LinearRamp::renderChange (std::uint64_t n, bool& changed) noexcept
 {
     n = std::min (n, capacity);
     const int count = (int) n;

@@ -22,11 +22,21 @@ public:
     void publish (float x) noexcept;
 
     // Audio thread: starts a ramp to the published target when one arrived since last time.
-    void startIfChanged (std::uint64_t length) noexcept;
+    // Inline: every parameter's ramp is asked once per render call, and most never move.
+    void startIfChanged (std::uint64_t length) noexcept
+    {
+        if (changeCounter.load (std::memory_order_acquire) != seenCounter)
+            startPublished (length);
+    }
 
     // Renders n samples (n <= capacity) into the buffer and returns it. `changed` is set when
     // the buffer content differs from the previous call's.
-    const float* render (std::uint64_t n, bool& changed) noexcept;
+    const float* render (std::uint64_t n, bool& changed) noexcept
+    {
+        if (remaining == 0 && bufferValid && lastLength == n)
+            return buffer.get();
+        return renderChange (n, changed);
+    }
 
     float getRequested() const noexcept { return requested.load (std::memory_order_relaxed); }
     float getTarget() const noexcept { return target; }
@@ -35,6 +45,9 @@ public:
     float* getBuffer() noexcept { return buffer.get(); }
 
 private:
+    void startPublished (std::uint64_t length) noexcept;
+    const float* renderChange (std::uint64_t n, bool& changed) noexcept;
+
     std::atomic<float> requested;
     float target;
     float step = 0.0f;

@@ -25,7 +25,9 @@ void ParameterBufferList::addVoiceBuffers (int id, std::uint64_t count)
     auto fresh = std::make_unique<ParameterBuffers> (count);
     fresh->shared = entries[(std::size_t) id]->shared;
     for (std::uint64_t i = 0; i < fresh->count; ++i)
-        fresh->voiceBuffers.emplace_back (new float[ParameterBuffers::bufferSize]());
+        // Left uninitialised: a voice copy is always taken from the shared buffer (or written
+        // whole) before it is read, and untouched pages cost an instance nothing.
+        fresh->voiceBuffers.emplace_back (new float[ParameterBuffers::bufferSize]);
     fresh->hasVoiceBuffers = true;
     entries[(std::size_t) id] = std::move (fresh);
 }
@@ -59,6 +61,7 @@ float* ParameterBufferList::getBuffer (std::uint64_t voice, int id) noexcept
         const auto n = std::min<std::uint64_t> (blockLength, ParameterBuffers::bufferSize);
         std::memcpy (copy, e.shared, sizeof (float) * n);
         e.voiceBufferFilled[i] = true;
+        e.anyVoiceBufferFilled = true;
     }
     return copy;
 }
@@ -85,19 +88,12 @@ float* ParameterBufferList::overwriteBuffer (std::uint64_t voice, int id) noexce
     if (! voiceSlot (e, voice, i))
         return e.shared;
     e.voiceBufferFilled[i] = true;
+    e.anyVoiceBufferFilled = true;
     return e.voiceBuffers[i].get();
 }
 
-void ParameterBufferList::setShared (int id, float* buffer) noexcept
+void ParameterBufferList::forgetVoiceCopies (ParameterBuffers& e) noexcept
 {
-    if (hasEntry (id))
-        entries[(std::size_t) id]->shared = buffer;
-}
-
-void ParameterBufferList::clearVoiceCopies (int id) noexcept
-{
-    if (! hasEntry (id))
-        return;
-    auto& e = *entries[(std::size_t) id];
     std::fill (e.voiceBufferFilled.get(), e.voiceBufferFilled.get() + e.count, false);
+    e.anyVoiceBufferFilled = false;
 }

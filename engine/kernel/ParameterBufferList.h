@@ -17,6 +17,7 @@ struct ParameterBuffers
     bool hasVoiceBuffers = false;
     std::vector<std::unique_ptr<float[]>> voiceBuffers;
     std::unique_ptr<bool[]> voiceBufferFilled;
+    bool anyVoiceBufferFilled = false;
     std::uint64_t count = 1;
 };
 
@@ -27,7 +28,8 @@ public:
 
     // Appends entries until one exists for the id. Allocates: call while building.
     void addBuffer (int id);
-    // Gives the id's entry `count` zeroed per-voice buffers. Allocates: call while building.
+    // Gives the id's entry `count` per-voice buffers, filled only when a voice takes its copy.
+    // Allocates: call while building.
     void addVoiceBuffers (int id, std::uint64_t count);
 
     // The shared buffer, or the voice's copy of it taken once per render call. Null when
@@ -41,12 +43,25 @@ public:
     float* overwriteBuffer (std::uint64_t voice, int id) noexcept;
 
     // A new render call: the shared buffer of `id` changed or per-voice copies must be retaken.
-    void setShared (int id, float* buffer) noexcept;
-    void clearVoiceCopies (int id) noexcept;
+    void setShared (int id, float* buffer) noexcept
+    {
+        if (hasEntry (id))
+            entries[(std::size_t) id]->shared = buffer;
+    }
+    void clearVoiceCopies (int id) noexcept
+    {
+        if (hasEntry (id) && entries[(std::size_t) id]->anyVoiceBufferFilled)
+            forgetVoiceCopies (*entries[(std::size_t) id]);
+    }
 
     bool hasEntry (int id) const noexcept { return id >= 0 && (std::size_t) id < entries.size(); }
 
     std::vector<std::unique_ptr<ParameterBuffers>> entries;
+
+private:
+    static void forgetVoiceCopies (ParameterBuffers& entry) noexcept;
+
+public:
     std::uint64_t voiceCount = 1;
     std::uint64_t displayVoice = 0;
     std::uint64_t blockLength = 0;

@@ -126,26 +126,67 @@ void Lfo::renderSynced (float* output, int n, std::size_t channel, const LfoInpu
     shape (output, n);
 }
 
+float Lfo::skip (std::size_t count, const LfoInputs& inputs)
+{
+    const int n = (int) count;
+    if (n <= 0)
+        return 0.0f;
+
+    // The synced wave is a function of the song position: only its random steps keep state,
+    // and those are drawn as rendering draws them.
+    if (syncMode == SyncMode::synced && playing)
+    {
+        renderSynced (phaseBuffer.get(), n, 0, inputs);
+        return phaseBuffer[0];
+    }
+
+    const float periodMs = freePeriodMs (inputs);
+    const float increment = phaseIncrement (periodMs);
+    // A wave other than the random one hears none of its steps: while skipped it draws none.
+    float firstStep = randomValues[0];
+    if (randomUpdate && waveform == Waveform::random)
+    {
+        advanceRandomValues (1, periodMs, nullptr, &firstStep);
+        advanceRandomValues (n - 1, periodMs, nullptr, nullptr);
+    }
+
+    float first = phase - std::trunc (phase);
+    if (waveform != Waveform::random)
+        shape (&first, 1);
+    else
+        first = firstStep;
+
+    // The phase renderPhases would leave after its ramp.
+    const float last = phase + (float) (n - 1) * increment;
+    phase = wrapPhase ((last - std::trunc (last)) + increment);
+    return first;
+}
+
+float Lfo::freePeriodMs (const LfoInputs& inputs) const noexcept
+{
+    if (syncMode == SyncMode::synced)
+        return 60.0f / tempo * 1000.0f * syncRate * beatsPerWholeNote;
+
+    const float rate = inputs.rate != nullptr ? inputs.rate[0] : 0.0f;
+    return 1000.0f / std::clamp (rate, minimumRate, maximumRate);
+}
+
+float Lfo::phaseIncrement (float periodMs) const noexcept
+{
+    return periodMs > 0.0f ? (1.0f / (periodMs * 0.001f)) / (float) sampleRate : 0.0f;
+}
+
 void Lfo::renderFree (float* output, int n, std::size_t channel, const LfoInputs& inputs, const float* triggers)
 {
-    float periodMs;
-    if (syncMode == SyncMode::synced)
-    {
-        periodMs = 60.0f / tempo * 1000.0f * syncRate * beatsPerWholeNote;
-    }
-    else
-    {
-        const float rate = inputs.rate != nullptr ? inputs.rate[0] : 0.0f;
-        periodMs = 1000.0f / std::clamp (rate, minimumRate, maximumRate);
-    }
+    const float periodMs = freePeriodMs (inputs);
 
     if (channel == 0)
     {
-        const float increment = periodMs > 0.0f ? (1.0f / (periodMs * 0.001f)) / (float) sampleRate : 0.0f;
+        const float increment = phaseIncrement (periodMs);
         const float* restarts = syncMode == SyncMode::retriggered ? triggers : nullptr;
 
         if (randomUpdate)
-            advanceRandomValues (n, periodMs, restarts);
+            advanceRandomValues (n, periodMs, restarts, randomSteps.get());
 
         renderPhases (output, n, increment, restarts);
         VectorKit::copy (phaseBuffer.get(), output, n);
@@ -173,7 +214,7 @@ void Lfo::renderFree (float* output, int n, std::size_t channel, const LfoInputs
         VectorKit::fill (output, randomValues[channel], n);
 }
 
-void Lfo::advanceRandomValues (int n, float periodMs, const float* triggers) noexcept
+void Lfo::advanceRandomValues (int n, float periodMs, const float* triggers, float* steps) noexcept
 {
     const float stepMs = periodMs * 0.5f;
     if (! (stepMs > 0.0f))
@@ -196,7 +237,8 @@ void Lfo::advanceRandomValues (int n, float periodMs, const float* triggers) noe
             if (randomCounter >= stepMs)
                 randomCounter = 0.0f;
         }
-        randomSteps[(std::size_t) i] = randomValues[0];
+        if (steps != nullptr)
+            steps[i] = randomValues[0];
     }
 }
 

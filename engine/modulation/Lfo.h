@@ -50,6 +50,11 @@ public:
     // phases of channel 0, so it must be rendered after channel 0 of the same block. A non-zero
     // trigger sample is a note start; only the retriggered mode listens to it.
     void render (float* output, std::size_t count, std::size_t channel, const LfoInputs& inputs, const float* triggers);
+    // Moves channel 0 on as rendering `count` samples without triggers would, and returns only
+    // the first sample's value: for owners that need no wave while nothing sounds but must find
+    // the phase where it would have been. The amount and the smoothing are not applied, and
+    // only the random wave draws its random steps.
+    float skip (std::size_t count, const LfoInputs& inputs);
 
     bool playing = false;
     float tempo = 120.0f;              // beats per minute
@@ -68,7 +73,10 @@ public:
 private:
     void renderSynced (float* output, int n, std::size_t channel, const LfoInputs& inputs);
     void renderFree (float* output, int n, std::size_t channel, const LfoInputs& inputs, const float* triggers);
-    void advanceRandomValues (int n, float periodMs, const float* triggers) noexcept;
+    float freePeriodMs (const LfoInputs& inputs) const noexcept;
+    float phaseIncrement (float periodMs) const noexcept;
+    // Steps the random wave on by n samples; `steps` (null for none) takes its value per sample.
+    void advanceRandomValues (int n, float periodMs, const float* triggers, float* steps) noexcept;
     void renderPhases (float* output, int n, float increment, const float* triggers) noexcept;
     void shape (float* output, int n) noexcept;
 

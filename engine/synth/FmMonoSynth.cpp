@@ -166,7 +166,7 @@ void FmMonoSynth::setOperatorMode (std::size_t operatorIndex, bool fixed) noexce
 bool FmMonoSynth::updateActive()
 {
     const bool wasActive = active;
-    if (lastNote.velocity == 0 && isSilent() && inputs.gate[0] == 0.0f && pendingNotes.empty())
+    if (lastNote.velocity == 0 && inputs.gate[0] == 0.0f && pendingNotes.empty() && isSilent())
     {
         sounding = false;
         if (wasActive)
@@ -333,16 +333,28 @@ void FmMonoSynth::renderModulation (std::size_t n)
     applySlot (5, n, envelopeOutput.get(), ModulationSource::envelope, false);
 }
 
-void FmMonoSynth::renderLfo (std::size_t n, std::size_t k)
+LfoInputs FmMonoSynth::lfoSettings (std::size_t k)
 {
+    // Read only, so an unmodulated voice takes no copy of the shared buffers.
+    const auto read = [this] (int id) { return parameterBuffers != nullptr ? parameterBuffers->readBuffer (voiceIndex, id) : nullptr; };
     const auto& ids = lfoIds[k];
-    if (const float* syncRate = buffer (ids.syncRate))
+    if (const float* syncRate = read (ids.syncRate))
         lfos[k].syncRate = syncRate[0];
 
     LfoInputs lfoInputs;
-    lfoInputs.rate = buffer (ids.freeRate);
-    lfoInputs.syncOffset = buffer (ids.syncOffset);
-    lfos[k].render (lfoOutputs[k].get(), n, 0, lfoInputs, inputs.trigger.get());
+    lfoInputs.rate = read (ids.freeRate);
+    lfoInputs.syncOffset = read (ids.syncOffset);
+    return lfoInputs;
+}
+
+void FmMonoSynth::renderLfo (std::size_t n, std::size_t k)
+{
+    lfos[k].render (lfoOutputs[k].get(), n, 0, lfoSettings (k), inputs.trigger.get());
+}
+
+float FmMonoSynth::skipLfo (std::size_t n, std::size_t k)
+{
+    return lfos[k].skip (n, lfoSettings (k));
 }
 
 void FmMonoSynth::applyLfoSlots (std::size_t n, std::size_t k)

@@ -49,6 +49,8 @@ public:
     void bindModulationDestinations();
     void renderModulation (std::size_t n);
     void renderLfo (std::size_t n, std::size_t k);
+    // LFO k moved on by n samples without rendering; returns its first sample.
+    float skipLfo (std::size_t n, std::size_t k);
     void applyLfoSlots (std::size_t n, std::size_t k);
     void render (std::size_t n);
 
@@ -79,6 +81,8 @@ public:
 
 private:
     const float* buffer (int id) const noexcept;
+    // LFO k's inputs from this voice's buffers; sets its sync rate.
+    LfoInputs lfoSettings (std::size_t k);
     float* mutableBuffer (int id) const noexcept;
     void fillPeak (float* peak, float amountPercent, std::size_t n) const noexcept;
     void applySlot (std::size_t slot, std::size_t n, const float* source, int list, bool centre);

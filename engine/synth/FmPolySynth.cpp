@@ -4,6 +4,7 @@
 #include "../parameters/ParameterList.h"
 #include "../vector/VectorKit.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -54,10 +55,6 @@ void FmPolySynth::renderGlobalPitch (std::size_t n)
 {
     const int count = (int) n;
 
-    LfoInputs vibratoInputs;
-    vibratoInputs.rate = globalBuffer (FmParameterId::VibratoSpeed);
-    vibratoLfo.render (vibrato.get(), n, 0, vibratoInputs, nullptr);
-
     modWheelSmoother.startIfChanged ((std::uint64_t) (0.02 * sampleRate));
     bool changed = false;
     modWheel = modWheelSmoother.render (n, changed);
@@ -105,14 +102,38 @@ void FmPolySynth::renderVoice (FmMonoSynth& v, std::size_t n)
     v.render (n);
 }
 
+bool FmPolySynth::isSounding() const noexcept
+{
+    return std::any_of (voices.begin(), voices.end(), [] (const auto& v) { return v->active; });
+}
+
 void FmPolySynth::process (std::size_t n)
 {
     renderGlobalPitch (n);
     renderVoiceInputs (n);
 
+    LfoInputs vibratoInputs;
+    vibratoInputs.rate = globalBuffer (FmParameterId::VibratoSpeed);
+    if (! isSounding())
+    {
+        vibratoLfo.skip (n, vibratoInputs);
+        skipLfos (n);
+        return;
+    }
+
+    vibratoLfo.render (vibrato.get(), n, 0, vibratoInputs, nullptr);
+    // Voice 0 carries the LFOs the voices share, so it runs its modulation while any voice sounds.
     for (auto& v : voices)
         if (v->active || v->voiceIndex == 0)
             renderVoice (*v, n);
+}
+
+void FmPolySynth::skipLfos (std::size_t n)
+{
+    // A restarted LFO belongs to its own voice, and a silent voice needs none.
+    for (std::size_t k = 0; k < 2; ++k)
+        if (lfoModes[k] != Lfo::SyncMode::retriggered)
+            lfoMeter[k] = voices.front()->skipLfo (n, k);
 }
 
 void FmPolySynth::setDiscreteParameter (int id, float value)

@@ -17,7 +17,9 @@ public:
 
     void prepare (int channels, double rate) override;
     void setTransport (const HostTransport& transport, double sampleOffset) override;
+    // Renders the voices that have a note or a tail; with none of them, nothing renders.
     void process (std::size_t n) override;
+    bool isSounding() const noexcept;
 
     // Stepped parameters that act on every voice; other ids are ignored.
     void setDiscreteParameter (int id, float value);
@@ -36,6 +38,9 @@ private:
     const float* globalBuffer (int id) const noexcept;
     void renderGlobalPitch (std::size_t n);
     void renderVoice (FmMonoSynth& v, std::size_t n);
+    // Nothing sounds: the LFOs only move on, so a note played later finds them where they
+    // would have been.
+    void skipLfos (std::size_t n);
 
     int filterSections = 1;
 };

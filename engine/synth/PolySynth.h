@@ -90,7 +90,9 @@ protected:
         {
             v->glideTime = glideBuffer;
             v->active = v->updateActive();
-            VectorKit::zero (v->inputs.trigger.get(), (int) n);
+            // Only rendered voices read their triggers; voice 0 renders for the shared LFOs.
+            if (v->active || v->voiceIndex == 0)
+                VectorKit::zero (v->inputs.trigger.get(), (int) n);
             if (v->active)
             {
                 renderVoiceModulation (*v, n);
@@ -116,7 +118,8 @@ private:
     static constexpr std::array<int, 3> expressionRamps { ChannelExpressionBank::pitchBendRamp,
                                                           ChannelExpressionBank::pressureRamp,
                                                           ChannelExpressionBank::slideRamp };
-    std::array<std::array<WorkBuffer, 3>, ChannelExpressionBank::numChannels> channelExpression;
+    // The ramps' own buffers as rendered for this block, read in place.
+    std::array<std::array<const float*, 3>, ChannelExpressionBank::numChannels> channelExpression {};
     std::array<Change, PendingNotes::capacity> gateChanges {};
     std::array<Change, PendingNotes::capacity> velocityChanges {};
 };
@@ -328,8 +331,7 @@ void PolySynth<Voice>::renderChannelExpression (std::size_t n)
             auto& ramp = expression.getRamp (c, expressionRamps[k]);
             ramp.startIfChanged (lengths[k]);
             bool changed = false;
-            const float* values = ramp.render (n, changed);
-            VectorKit::copy (channelExpression[(std::size_t) c][k].get(), values, (int) n);
+            channelExpression[(std::size_t) c][k] = ramp.render (n, changed);
         }
     }
 }
@@ -339,9 +341,9 @@ void PolySynth<Voice>::copyExpression (Voice& v, int channel, std::size_t from, 
 {
     const auto c = (std::size_t) std::clamp (channel, 0, ChannelExpressionBank::numChannels - 1);
     const int count = (int) (n - from);
-    VectorKit::copy (v.pitchBend.get() + from, channelExpression[c][0].get() + from, count);
-    VectorKit::copy (v.pressure.get() + from, channelExpression[c][1].get() + from, count);
-    VectorKit::copy (v.slide.get() + from, channelExpression[c][2].get() + from, count);
+    VectorKit::copy (v.pitchBend.get() + from, channelExpression[c][0] + from, count);
+    VectorKit::copy (v.pressure.get() + from, channelExpression[c][1] + from, count);
+    VectorKit::copy (v.slide.get() + from, channelExpression[c][2] + from, count);
 }
 
 template <typename Voice>

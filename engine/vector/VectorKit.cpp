@@ -8,6 +8,10 @@
 #include <limits>
 #include <new>
 
+#if defined(__SSE__) || defined(__x86_64__)
+ #include <xmmintrin.h>
+#endif
+
 // Plain loops written so that the compiler vectorises them at -O2/-O3. The transcendental
 // functions the blocks spend most time in (exp, sin, cos, tanh) run on xsimd's polynomial
 // kernels, several times the C library's speed and within 2 ulps of it (exp 3 just below
@@ -38,11 +42,6 @@ namespace VectorKit
             }
         }
 
-        inline float toNormalFloat (double y) noexcept
-        {
-            const auto out = (float) y;
-            return std::fabs (out) < std::numeric_limits<float>::min() ? 0.0f : out;
-        }
     }
 
     void exp (float* dst, const float* src, int n) noexcept
@@ -185,8 +184,17 @@ namespace VectorKit
 
     float maxAbs (const float* src, int n) noexcept
     {
-        float m = 0.0f;
-        for (int i = 0; i < n; ++i)
+        // With a NaN in its first operand the batch max takes the second, so NaNs are passed
+        // over here as by the scalar loop (the effects' silence checks run on every block).
+        Batch peaks (0.0f);
+        int i = 0;
+        for (; i + batchSize <= n; i += batchSize)
+            peaks = xsimd::max (xsimd::abs (Batch::load_unaligned (src + i)), peaks);
+
+        alignas (64) float lanes[batchSize];
+        peaks.store_aligned (lanes);
+        float m = *std::max_element (lanes, lanes + batchSize);
+        for (; i < n; ++i)
             m = std::max (m, std::fabs (src[i]));
         return m;
     }
@@ -232,12 +240,34 @@ namespace VectorKit
             dst[i] = src[i] > level ? value : src[i];
     }
 
-    void flushDenormals (float* dst, int n) noexcept
+#if defined(__SSE__) || defined(__x86_64__)
+    // MXCSR: flush-to-zero (bit 15) and denormals-are-zero (bit 6).
+    ScopedFlushToZero::ScopedFlushToZero() noexcept : previous (_mm_getcsr())
     {
-        for (int i = 0; i < n; ++i)
-            if (std::fpclassify (dst[i]) == FP_SUBNORMAL)
-                dst[i] = 0.0f;
+        _mm_setcsr ((unsigned int) previous | 0x8040u);
     }
+
+    ScopedFlushToZero::~ScopedFlushToZero()
+    {
+        _mm_setcsr ((unsigned int) previous);
+    }
+#elif defined(__aarch64__)
+    // FPCR: flush-to-zero (bit 24).
+    ScopedFlushToZero::ScopedFlushToZero() noexcept
+    {
+        asm volatile ("mrs %0, fpcr" : "=r"(previous));
+        const unsigned long long flushing = previous | (1ull << 24);
+        asm volatile ("msr fpcr, %0" : : "r"(flushing));
+    }
+
+    ScopedFlushToZero::~ScopedFlushToZero()
+    {
+        asm volatile ("msr fpcr, %0" : : "r"(previous));
+    }
+#else
+    ScopedFlushToZero::ScopedFlushToZero() noexcept = default;
+    ScopedFlushToZero::~ScopedFlushToZero() = default;
+#endif
 
     void biquad (float* dst, const float* src, int n, const BiquadTaps& taps, BiquadState& state) noexcept
     {
@@ -249,7 +279,7 @@ namespace VectorKit
         // The first two outputs still draw on the delay values the previous call left.
         const double x0 = src[0];
         const double y0 = b0 * x0 + state.s1;
-        dst[0] = toNormalFloat (y0);
+        dst[0] = (float) y0;
 
         double s1 = 0.0, s2 = 0.0;
         if (n == 1)
@@ -261,7 +291,7 @@ namespace VectorKit
         {
             const double x1 = src[1];
             const double y1 = b0 * x1 + b1 * x0 - a1 * y0 + state.s2;
-            dst[1] = toNormalFloat (y1);
+            dst[1] = (float) y1;
 
             // From there on the same section in direct form I, two samples a step: the second
             // is written in terms of the outputs before the first, so the recursion through
@@ -280,8 +310,8 @@ namespace VectorKit
                 xPrevious = xb;
                 yOlder = ya;
                 yPrevious = yb;
-                dst[i] = toNormalFloat (ya);
-                dst[i + 1] = toNormalFloat (yb);
+                dst[i] = (float) ya;
+                dst[i + 1] = (float) yb;
             }
 
             if (i < n)
@@ -292,7 +322,7 @@ namespace VectorKit
                 xPrevious = x;
                 yOlder = yPrevious;
                 yPrevious = y;
-                dst[i] = toNormalFloat (y);
+                dst[i] = (float) y;
             }
 
             s1 = b1 * xPrevious - a1 * yPrevious + (b2 * xOlder - a2 * yOlder);

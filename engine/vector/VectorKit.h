@@ -86,10 +86,24 @@ namespace VectorKit
         double s1 = 0.0, s2 = 0.0;
     };
 
+    // Relies on flush-to-zero (ScopedFlushToZero) to keep subnormals out of its output.
     void biquad (float* dst, const float* src, int n, const BiquadTaps& taps, BiquadState& state) noexcept;
 
-    // Subnormal elements become exactly zero.
-    void flushDenormals (float* dst, int n) noexcept;
+    // Flush-to-zero and denormals-are-zero for the calling thread while it lives; the previous
+    // mode comes back afterwards. Every render call of the engine runs under one, so no block
+    // has to flush subnormals by itself.
+    class ScopedFlushToZero
+    {
+    public:
+        ScopedFlushToZero() noexcept;
+        ~ScopedFlushToZero();
+
+        ScopedFlushToZero (const ScopedFlushToZero&) = delete;
+        ScopedFlushToZero& operator= (const ScopedFlushToZero&) = delete;
+
+    private:
+        unsigned long long previous = 0;
+    };
 
     // 64-byte aligned storage; release accepts nullptr.
     float* allocateAligned (std::size_t count);

@@ -147,10 +147,10 @@ TEST_F (FactoryArchiveTest, PackDescriptionAndPictureReachTheirOwnPack)
     EXPECT_TRUE (two->packInfo.isMakerPack);
 
     // JPEG data under a .png name decodes by its content.
-    ASSERT_TRUE (one->image.isValid());
-    EXPECT_EQ (one->image.getWidth(), 16);
-    EXPECT_EQ (one->image.getHeight(), 12);
-    EXPECT_FALSE (two->image.isValid());
+    ASSERT_TRUE (one->getImage().isValid());
+    EXPECT_EQ (one->getImage().getWidth(), 16);
+    EXPECT_EQ (one->getImage().getHeight(), 12);
+    EXPECT_FALSE (two->getImage().isValid());
 }
 
 TEST_F (FactoryArchiveTest, LoadingReadsThePresetsOwnEntryEachTime)
@@ -163,4 +163,26 @@ TEST_F (FactoryArchiveTest, LoadingReadsThePresetsOwnEntryEachTime)
 
     ASSERT_TRUE (manager->loadPreset (find ("KEPT")));
     EXPECT_EQ (stateValue (processor.state, "Volume"), -7.0);
+}
+
+// The manifest's categories stand for the entries it lists; an entry it does not list is read.
+TEST_F (FactoryArchiveTest, CategoriesComeFromTheCatalogueWhereItListsThePreset)
+{
+    PresetManager listed ("ilvps", archive.getData(), archive.getSize(), "", std::make_unique<PresetParser>(), documents.folder);
+    listed.useFactoryCatalogue (FactoryCatalogue ("# a comment\n"
+                                                  "pack\tPACK ONE\t0\t1\tpng\n"
+                                                  "preset\tPACK ONE\tKEPT\tsystem\tlead,mpe\n"
+                                                  "preset\tPACK TWO\tKEPT\tsystem\tbass\n"
+                                                  "preset\tbroken line\n"));
+    listed.initialise (nullptr, &processor, makeDefaultState (list));
+
+    const auto categoriesOf = [&listed] (const juce::String& name)
+    {
+        for (const auto* p : listed.presets)
+            if (p->name == name)
+                return p->categories;
+        return Names { "missing" };
+    };
+    EXPECT_EQ (categoriesOf ("KEPT"), (Names { "lead", "mpe" }));
+    EXPECT_EQ (categoriesOf ("OTHER"), (Names { "bass" }));
 }

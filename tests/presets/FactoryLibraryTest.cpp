@@ -105,6 +105,8 @@ protected:
                                                    std::make_unique<PresetParser>(), documents.folder);
         manager->userImageData = IlvexResources::userPictureData();
         manager->userImageSize = IlvexResources::userPictureSize();
+        manager->useFactoryCatalogue (FactoryCatalogue (juce::String::fromUTF8 (IlvexResources::factoryManifestData(),
+                                                                                (int) IlvexResources::factoryManifestSize())));
         processor.manager = manager.get();
         manager->initialise (nullptr, &processor, defaultState);
     }
@@ -230,6 +232,10 @@ TEST_F (FactoryLibraryTest, EveryFactoryPresetParsesBelongsToItsPackAndHasValidC
         for (const auto& category : p->categories)
             EXPECT_TRUE (contains (tenCategories, category)) << category;
 
+        // The list takes the categories from the manifest: they must be the file's own.
+        const auto document = PresetParser::createDocument (entryText (zip, p->archiveIndex));
+        EXPECT_EQ (PresetParser::readCategories (document.get()), p->categories);
+
         const auto state = parseEntry (zip, p->archiveIndex);
         ASSERT_TRUE (state.isValid()) << "the reader refuses " << entryName;
         EXPECT_FALSE (state.isEquivalentTo (defaultState));
@@ -298,8 +304,8 @@ TEST_F (FactoryLibraryTest, PackPicturesDecodeWhateverTheirFormat)
         const auto found = std::find_if (manager->directories.begin(), manager->directories.end(),
                                          [&pack] (const PresetDirectory* d) { return d->name == pack.name; });
         ASSERT_NE (found, manager->directories.end());
-        EXPECT_EQ ((*found)->image.getWidth(), 480);
-        EXPECT_EQ ((*found)->image.getHeight(), 480);
+        EXPECT_EQ ((*found)->getImage().getWidth(), 480);
+        EXPECT_EQ ((*found)->getImage().getHeight(), 480);
 
         int index = -1;
         for (int i = 0; i < zip.getNumEntries(); ++i)
@@ -312,8 +318,8 @@ TEST_F (FactoryLibraryTest, PackPicturesDecodeWhateverTheirFormat)
     }
     EXPECT_GE (jpegPictures, 1);
 
-    EXPECT_EQ (manager->userDirectory->image.getWidth(), 480);
-    EXPECT_EQ (manager->userDirectory->image.getHeight(), 480);
+    EXPECT_EQ (manager->userDirectory->getImage().getWidth(), 480);
+    EXPECT_EQ (manager->userDirectory->getImage().getHeight(), 480);
 }
 
 TEST_F (FactoryLibraryTest, TheStrayFileYieldsNeitherAPresetNorADirectory)

@@ -531,7 +531,7 @@ TEST_F (PresetManagerTest, TheUserDirectoryShowsItsPicture)
     withPicture.userImageSize = png.getDataSize();
     withPicture.initialise (nullptr, &processor, makeDefaultState (list));
 
-    EXPECT_EQ (withPicture.userDirectory->image.getWidth(), 8);
+    EXPECT_EQ (withPicture.userDirectory->getImage().getWidth(), 8);
 }
 
 TEST_F (PresetManagerTest, ScanResultsReachTheListOnlyThroughTheMessageThread)

@@ -53,8 +53,24 @@ TEST (PresetDirectory, FixedTypesTakeTheirOwnNames)
         EXPECT_EQ (directory.name, expected);
         EXPECT_EQ (directory.packInfo.type, type);
         EXPECT_EQ (directory.isDirectory, 1);
-        EXPECT_EQ (directory.image.isNull(), true);
+        EXPECT_EQ (directory.getImage().isNull(), true);
     }
+}
+
+TEST (PresetDirectory, ThePictureIsDecodedOnceOnFirstUse)
+{
+    PresetDirectory directory (PresetDirectoryType::Pack, "KEYS");
+    int decodes = 0;
+    directory.setImageSource ([&decodes]
+    {
+        ++decodes;
+        return juce::Image (juce::Image::RGB, 4, 3, true);
+    });
+    EXPECT_EQ (decodes, 0);
+
+    EXPECT_EQ (directory.getImage().getWidth(), 4);
+    EXPECT_EQ (directory.getImage().getHeight(), 3);
+    EXPECT_EQ (decodes, 1);
 }
 
 TEST (PresetOrder, DefaultFirstThenByCodePoints)

@@ -8,7 +8,8 @@
 class ParameterList;
 
 // Turns the library's sources into the archive the plug-in carries, checks the archive as the
-// plug-in will read it, and describes it in a manifest for the tests.
+// plug-in will read it, and describes it in a manifest that the plug-in lists its presets from
+// and the tests read.
 namespace Factory
 {
     struct BuiltPreset

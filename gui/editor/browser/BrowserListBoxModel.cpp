@@ -32,8 +32,8 @@ void BrowserItemButton::paint (juce::Graphics& g)
         switch (directory->packInfo.type)
         {
             case PresetDirectoryType::User:
-                if (directory->image.isValid())
-                    g.drawImage (directory->image, { 0.0f, 0.0f, w, h }, juce::RectanglePlacement::stretchToFit);
+                if (directory->getImage().isValid())
+                    g.drawImage (directory->getImage(), { 0.0f, 0.0f, w, h }, juce::RectanglePlacement::stretchToFit);
                 break;
             case PresetDirectoryType::Favourites:
                 path = favouritesStar (h);

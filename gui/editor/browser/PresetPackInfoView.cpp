@@ -54,9 +54,9 @@ void PresetPackInfoView::setPack (PresetDirectory* directory)
     packInfo = &directory->packInfo;
     const auto count = directory->presets.size();
 
-    image.setVisible (directory->image.isValid());
-    if (directory->image.isValid())
-        image.setImage (directory->image, juce::RectanglePlacement::centred);
+    image.setVisible (directory->getImage().isValid());
+    if (directory->getImage().isValid())
+        image.setImage (directory->getImage(), juce::RectanglePlacement::centred);
 
     nameLabel.setText (packInfo->packName, juce::dontSendNotification);
     countLabel.setText (count == 0 ? juce::String() : juce::String ((juce::uint64) count) + " presets", juce::dontSendNotification);

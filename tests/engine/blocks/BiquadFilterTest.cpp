@@ -298,8 +298,10 @@ TEST (BiquadFilter, SectionMemoryCarriesAcrossCoefficientChanges)
     EXPECT_NEAR (more[0], 1.0f, 1e-3f);
 }
 
+// Under the flush-to-zero the engine's render calls set.
 TEST (BiquadFilter, DecayingTailsNeverTurnSubnormal)
 {
+    const VectorKit::ScopedFlushToZero flushToZero;
     for (int type : { BiquadType::lowPass, BiquadType::highPass, BiquadType::bandPass, BiquadType::notch,
                       BiquadType::peak, BiquadType::lowShelf, BiquadType::highShelf, BiquadType::allPass })
     {

@@ -168,3 +168,34 @@ TEST (DelayLine, FeedbackRepeatsTheEchoWithFallingLevel)
         EXPECT_NEAR (data[t], expected, 1e-4f) << t;
     }
 }
+
+// A fixed tap reads what the cubic reader reads at the nearest whole delay, over many trips
+// round the ring, for call sizes that end on every ring slot, the clamped delays included.
+TEST (DelayLine, TapReadsTheCubicReadersSampleAtTheNearestWholeDelay)
+{
+    for (const float delaySamples : { 0.0f, 64.0f, 100.4f, 100.6f, 500.0f, 880.0f, 1.0e6f })
+    {
+        for (std::size_t callSize : { 1u, 63u, 64u })
+        {
+            DelayLine tapped (20.0f), cubic (20.0f);
+            tapped.prepare (1, 44100.0);
+            cubic.prepare (1, 44100.0);
+            const float whole = std::round (std::clamp (delaySamples, 64.0f, tapped.getMaximumDelaySamples()));
+            const std::vector<float> seconds (callSize, whole / 44100.0f);
+
+            const auto input = noise ((std::size_t) tapped.getRingLength() * 4 + 777, 5);
+            std::vector<float> fromTap (callSize), fromCubic (callSize);
+            for (std::size_t start = 0; start + callSize <= input.size(); start += callSize)
+            {
+                tapped.readTap (delaySamples, fromTap.data(), 0, callSize);
+                cubic.readDelayed (seconds.data(), fromCubic.data(), 0, callSize);
+                tapped.writeBlock (input.data() + start, callSize, 0);
+                cubic.writeBlock (input.data() + start, callSize, 0);
+                // The cubic reader's delay comes back from seconds with a rounding error of its own.
+                for (std::size_t i = 0; i < callSize; ++i)
+                    ASSERT_NEAR (fromTap[i], fromCubic[i], 1.0e-4f) << "delay " << delaySamples << ", call size " << callSize
+                                                                   << ", at " << start + i;
+            }
+        }
+    }
+}

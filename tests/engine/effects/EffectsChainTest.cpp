@@ -305,3 +305,55 @@ TEST (EffectsChain, UnpreparedOrWithoutParameterBuffersThePassIsDry)
         EXPECT_EQ (right, input);
     }
 }
+
+// Sound, a silence long enough for every effect and then the chain to fall asleep, and sound
+// again starting inside a block: the sleeping chain sounds like one that never sleeps, to
+// within -120 dB, from its first woken sample on.
+TEST (EffectsChain, SleepingThroughSilenceSoundsLikeRunningThroughIt)
+{
+    constexpr std::size_t burst = 13000, silence = 7 * (std::size_t) rate, wakeOffset = 100, blockSize = 256;
+
+    std::vector<float> inputLeft (burst + silence + burst + 2 * (std::size_t) rate, 0.0f);
+    std::vector<float> inputRight (inputLeft.size(), 0.0f);
+    const auto first = noise (burst, 50);
+    const auto second = noise (burst, 51);
+    std::copy (first.begin(), first.end(), inputLeft.begin());
+    std::copy (second.begin(), second.end(), inputRight.begin());
+    const std::size_t wake = burst + silence + wakeOffset;
+    std::copy (second.begin(), second.end(), inputLeft.begin() + (std::ptrdiff_t) wake);
+    std::copy (first.begin(), first.end(), inputRight.begin() + (std::ptrdiff_t) wake);
+
+    const auto render = [&] (bool mayRest)
+    {
+        ChainFixture fixture;
+        for (int id : { chorusState, tremoloState, delayState, reverbState, delayPingPong })
+            fixture.chain.setSwitch (id, 1.0f);
+        auto& chain = fixture.chain;
+        for (auto* sleep : { &chain.getChorus().sleep, &chain.getTremolo().sleep, &chain.getDelay().sleep, &chain.getReverb().sleep })
+            sleep->allowed = mayRest;
+
+        auto left = inputLeft;
+        auto right = inputRight;
+        bool slept = false;
+        for (std::size_t start = 0; start < left.size(); start += blockSize)
+        {
+            const auto n = std::min (blockSize, left.size() - start);
+            const std::array<float*, 2> channels { left.data() + start, right.data() + start };
+            chain.process (channels, n);
+            slept = slept || chain.isIdle();
+            if (start <= wake && wake < start + n)
+                EXPECT_FALSE (chain.isIdle()) << "the block that carries sound wakes the chain";
+        }
+        EXPECT_EQ (slept, mayRest);
+        return std::pair { left, right };
+    };
+
+    const auto awake = render (false);
+    const auto sleeping = render (true);
+    for (std::size_t i = 0; i < inputLeft.size(); ++i)
+    {
+        ASSERT_NEAR (sleeping.first[i], awake.first[i], 1.0e-6f) << i;
+        ASSERT_NEAR (sleeping.second[i], awake.second[i], 1.0e-6f) << i;
+    }
+    EXPECT_GT (effectTest::rms (sleeping.first, wake, wake + burst), 0.1);
+}

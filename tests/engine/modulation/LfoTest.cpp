@@ -372,3 +372,67 @@ TEST_F (LfoFixture, ResetRestartsTheFreePhase)
     lfo.reset();
     EXPECT_EQ (renderMono (lfo, 500, 500, { rate.data() }), first);
 }
+
+// Skipping a block leaves the wave where rendering it would have: the next block is the same,
+// the random wave's steps are the same, and skip returns the skipped block's first sample.
+TEST (Lfo, SkippingABlockMovesOnAsRenderingItWould)
+{
+    struct Case
+    {
+        int waveform;
+        int syncMode;
+        bool playing;
+    };
+    const Case cases[] = {
+        { Lfo::Waveform::sine, Lfo::SyncMode::free, false },       { Lfo::Waveform::triangle, Lfo::SyncMode::free, false },
+        { Lfo::Waveform::square, Lfo::SyncMode::free, false },     { Lfo::Waveform::random, Lfo::SyncMode::free, false },
+        { Lfo::Waveform::fallingSaw, Lfo::SyncMode::synced, false }, { Lfo::Waveform::sine, Lfo::SyncMode::synced, true },
+        { Lfo::Waveform::random, Lfo::SyncMode::synced, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto run = [&c] (bool skipping)
+        {
+            RandomSource random { 7 };
+            Lfo lfo { random };
+            lfo.prepare (1, sampleRate);
+            lfo.waveform = c.waveform;
+            lfo.syncMode = c.syncMode;
+            lfo.playing = c.playing;
+            const auto rate = constant (3.7f);
+            const LfoInputs inputs { rate.data() };
+
+            std::vector<float> out (2000), firsts;
+            for (std::size_t start = 0; start < out.size(); start += 250)
+            {
+                float* block = out.data() + start;
+                if (skipping && start % 500 == 0)
+                {
+                    firsts.push_back (lfo.skip (250, inputs));
+                    std::fill (block, block + 250, 0.0f);
+                }
+                else
+                {
+                    lfo.render (block, 250, 0, inputs, nullptr);
+                    if (start % 500 == 0)
+                    {
+                        firsts.push_back (block[0]);
+                        std::fill (block, block + 250, 0.0f);
+                    }
+                }
+                lfo.beatPosition += 250.0 * lfo.tempo / (60.0 * sampleRate);
+            }
+            // Only the random wave draws while skipped; the others leave the source alone.
+            if (c.waveform == Lfo::Waveform::random)
+                out.push_back ((float) random.nextInt());
+            return std::pair { out, firsts };
+        };
+
+        const auto rendered = run (false);
+        const auto skipped = run (true);
+        EXPECT_EQ (skipped.first, rendered.first) << "waveform " << c.waveform << ", sync " << c.syncMode;
+        for (std::size_t i = 0; i < rendered.second.size(); ++i)
+            EXPECT_NEAR (skipped.second[i], rendered.second[i], 1.0e-6f) << "waveform " << c.waveform << ", block " << i;
+    }
+}

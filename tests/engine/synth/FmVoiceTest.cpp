@@ -164,12 +164,14 @@ TEST (FmVoice, AReleasedVoiceGoesIdleTheBlockAfterItsCarriersFallSilent)
 TEST (FmVoice, AnIdleFirstVoiceKeepsItsEnvelopeAtRest)
 {
     // Long blocks hold the note, a short one ends it: the samples beyond that short block are
-    // no part of the voice's gate any more.
+    // no part of the voice's gate any more. A second voice keeps sounding, so the idle first
+    // voice still runs its modulation for the LFOs the voices share.
     KernelHarness h;
     setAllReleases (h, 2.0f);
     h.set (EnvelopeRelease, 2.0f);
     h.render (4096, 512);
     h.noteOn (60);
+    h.noteOn (67);
     h.render (2048, 512);
     h.noteOff (60);
     h.render (128, 128);

@@ -316,12 +316,23 @@ TEST (VectorKit, ReductionsClampAndThresholds)
     EXPECT_EQ (out, (std::vector<float> { 3.0f, -7.0f, 4.0f, 4.0f, -9.5f, 0.0f, 1.0e-40f }));
 }
 
-TEST (VectorKit, FlushDenormalsAndAlignedStorage)
+// Inside the scope a result that would be subnormal is zero, and so is a subnormal operand;
+// afterwards the thread computes with subnormals again.
+TEST (VectorKit, FlushToZeroHoldsForItsScopeOnly)
 {
-    std::vector<float> v { 1.0e-40f, -1.0e-40f, limits::denorm_min(), limits::min(), -limits::min(), 0.5f, -0.0f };
-    VectorKit::flushDenormals (v.data(), (int) v.size());
-    EXPECT_EQ (v, (std::vector<float> { 0.0f, 0.0f, 0.0f, limits::min(), -limits::min(), 0.5f, -0.0f }));
+    volatile float tiny = limits::min();
+    volatile float half = 0.5f;
+    volatile float subnormal = limits::denorm_min();
+    {
+        const VectorKit::ScopedFlushToZero flushToZero;
+        EXPECT_EQ (tiny * half, 0.0f);
+        EXPECT_EQ (subnormal + 0.0f, 0.0f);
+    }
+    EXPECT_EQ (std::fpclassify (tiny * half), FP_SUBNORMAL);
+}
 
+TEST (VectorKit, AlignedStorage)
+{
     for (std::size_t count : { 0u, 1u, 17u, 4096u })
     {
         float* p = VectorKit::allocateAligned (count);
@@ -401,7 +412,7 @@ TEST (VectorKit, BiquadMatchesAScalarReferenceAcrossCallsAndTapChanges)
     }
 }
 
-TEST (VectorKit, BiquadNeverEmitsSubnormals)
+TEST (VectorKit, BiquadNeverEmitsSubnormalsUnderFlushToZero)
 {
     // A slowly decaying resonance, started at a level whose tail crosses the subnormal range.
     const VectorKit::BiquadTaps ringing { 1.0f, 0.0f, 0.0f, -1.99f, 0.9901f };
@@ -409,6 +420,7 @@ TEST (VectorKit, BiquadNeverEmitsSubnormals)
     std::vector<float> data (200000, 0.0f);
     data[0] = 1.0e-20f;
     data[5] = limits::denorm_min();
+    const VectorKit::ScopedFlushToZero flushToZero;
     for (std::size_t start = 0; start < data.size(); start += 1000)
         VectorKit::biquad (data.data() + start, data.data() + start, 1000, ringing, state);
 

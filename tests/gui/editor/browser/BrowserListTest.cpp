@@ -184,8 +184,9 @@ TEST (BrowserItemButton, AFavouriteStarIsFilledAndAnotherOnlyOutlined)
 TEST (BrowserItemButton, DirectoriesShowTheirKindsIcon)
 {
     BrowserRecords records;
-    records.user()->image = juce::Image (juce::Image::ARGB, 48, 48, true);
-    records.user()->image.clear (records.user()->image.getBounds(), juce::Colours::red);
+    juce::Image red (juce::Image::ARGB, 48, 48, true);
+    red.clear (red.getBounds(), juce::Colours::red);
+    records.user()->setImage (red);
 
     struct Case { PresetDirectory* directory; const char* name; juce::Point<int> probe; juce::Colour expected; };
     const Case cases[] = {

@@ -26,10 +26,10 @@ TEST (PresetPackInfoView, ShowsTheDirectoryItIsGiven)
     auto* pack = records.pack();
     pack->packInfo.packName = "Keys";
     pack->packInfo.packDescription = "Pianos and more.";
-    pack->image = picture (juce::Colours::orange);
+    pack->setImage (picture (juce::Colours::orange));
     records.user()->packInfo.packName = "User Presets";
     records.user()->packInfo.packDescription = "Your own amazing presets!";
-    records.user()->image = picture (juce::Colours::green);
+    records.user()->setImage (picture (juce::Colours::green));
 
     auto* twelve = records.directories.emplace_back (std::make_unique<PresetDirectory> (PresetDirectoryType::Pack, "TWELVE")).get();
     twelve->packInfo.packName = "Twelve";
