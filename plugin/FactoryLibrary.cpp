@@ -1,4 +1,4 @@
-#include "FactoryLibrary.h"
+#include "plugin/FactoryLibrary.h"
 
 #include "resources/IlvexResources.h"
 

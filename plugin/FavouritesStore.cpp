@@ -1,6 +1,6 @@
-#include "FavouritesStore.h"
+#include "plugin/FavouritesStore.h"
 
-#include "../presets/UserFolders.h"
+#include "presets/UserFolders.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SettingsFile.h"
+#include "plugin/SettingsFile.h"
 
 // The settings file that keeps the favourites text, shared by every instance on the machine.
 //

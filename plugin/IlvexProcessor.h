@@ -1,10 +1,10 @@
 #pragma once
 
-#include "FavouritesStore.h"
-#include "InstrumentProcessor.h"
+#include "plugin/FavouritesStore.h"
+#include "plugin/InstrumentProcessor.h"
 
-#include "../presets/PresetManager.h"
-#include "../presets/PresetManagerDelegate.h"
+#include "presets/PresetManager.h"
+#include "presets/PresetManagerDelegate.h"
 
 #include <memory>
 

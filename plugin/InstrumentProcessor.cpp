@@ -1,4 +1,4 @@
-#include "InstrumentProcessor.h"
+#include "plugin/InstrumentProcessor.h"
 
 #include <algorithm>
 #include <cstring>

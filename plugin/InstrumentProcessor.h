@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MidiProcessorDelegate.h"
-#include "PluginProcessor.h"
-#include "SpscQueue.h"
+#include "plugin/MidiProcessorDelegate.h"
+#include "plugin/PluginProcessor.h"
+#include "plugin/SpscQueue.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 
-#include "../engine/vector/VectorKit.h"
+#include "engine/vector/VectorKit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "SettingsFile.h"
+#include "plugin/SettingsFile.h"
 
-#include "../presets/PresetParser.h"
-#include "../presets/RegularFile.h"
+#include "presets/PresetParser.h"
+#include "presets/RegularFile.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "PresetManager.h"
+#include "presets/PresetManager.h"
 
 // The walk over the factory archive, in the archive's own entry order. A folder entry opens a
 // pack; the files after it belong to that pack until the next folder entry. A file before the

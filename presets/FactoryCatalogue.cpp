@@ -1,4 +1,4 @@
-#include "FactoryCatalogue.h"
+#include "presets/FactoryCatalogue.h"
 
 FactoryCatalogue::FactoryCatalogue (const juce::String& manifest)
 {

@@ -1,4 +1,4 @@
-#include "Preset.h"
+#include "presets/Preset.h"
 
 #include <algorithm>
 

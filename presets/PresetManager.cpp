@@ -1,6 +1,6 @@
-#include "PresetManager.h"
+#include "presets/PresetManager.h"
 
-#include "RegularFile.h"
+#include "presets/RegularFile.h"
 
 #include <algorithm>
 #include <system_error>

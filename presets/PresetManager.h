@@ -1,10 +1,10 @@
 #pragma once
 
-#include "FactoryCatalogue.h"
-#include "Preset.h"
-#include "PresetManagerDelegate.h"
-#include "PresetParser.h"
-#include "UserFolders.h"
+#include "presets/FactoryCatalogue.h"
+#include "presets/Preset.h"
+#include "presets/PresetManagerDelegate.h"
+#include "presets/PresetParser.h"
+#include "presets/UserFolders.h"
 
 #include <atomic>
 #include <future>

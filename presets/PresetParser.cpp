@@ -1,5 +1,5 @@
-#include "PresetParser.h"
-#include "RegularFile.h"
+#include "presets/PresetParser.h"
+#include "presets/RegularFile.h"
 
 #include <algorithm>
 #include <charconv>

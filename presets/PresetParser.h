@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Preset.h"
+#include "presets/Preset.h"
 
 #include "engine/parameters/ParameterList.h"
 

@@ -1,6 +1,6 @@
-#include "UserFolders.h"
+#include "presets/UserFolders.h"
 
-#include "RegularFile.h"
+#include "presets/RegularFile.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FactoryDefaults.h"
+#include "resources/FactoryDefaults.h"
 #include "IlvexBinaryData.h"
 
 #include <cstddef>

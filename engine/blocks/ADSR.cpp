@@ -1,7 +1,7 @@
-#include "ADSR.h"
+#include "engine/blocks/ADSR.h"
 
-#include "../vector/VectorKernels.h"
-#include "../vector/VectorKit.h"
+#include "engine/vector/VectorKernels.h"
+#include "engine/vector/VectorKit.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "BiquadCoefficients.h"
+#include "engine/blocks/BiquadCoefficients.h"
 
 #include <algorithm>
 #include <cmath>

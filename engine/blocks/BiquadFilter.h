@@ -1,10 +1,10 @@
 #pragma once
 
-#include "BiquadCoefficients.h"
-#include "BlockParameter.h"
-#include "ProcessBlock.h"
+#include "engine/blocks/BiquadCoefficients.h"
+#include "engine/blocks/BlockParameter.h"
+#include "engine/blocks/ProcessBlock.h"
 
-#include "../vector/VectorKit.h"
+#include "engine/vector/VectorKit.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "BlockOperations.h"
+#include "engine/blocks/BlockOperations.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
-#include "CosOscillator.h"
+#include "engine/blocks/CosOscillator.h"
 
-#include "../vector/VectorKit.h"
+#include "engine/vector/VectorKit.h"
 
 void CosOscillator::prepare (int newNumChannels, double newSampleRate)
 {

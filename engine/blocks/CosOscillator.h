@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BlockParameter.h"
-#include "Phasor.h"
-#include "ProcessBlock.h"
+#include "engine/blocks/BlockParameter.h"
+#include "engine/blocks/Phasor.h"
+#include "engine/blocks/ProcessBlock.h"
 
 #include <cstddef>
 

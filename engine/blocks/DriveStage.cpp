@@ -1,6 +1,6 @@
-#include "DriveStage.h"
+#include "engine/blocks/DriveStage.h"
 
-#include "../vector/VectorKit.h"
+#include "engine/vector/VectorKit.h"
 
 void DriveStage::prepare (double sampleRate)
 {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "BlockParameter.h"
-#include "DryWet.h"
-#include "Gain.h"
-#include "Waveshaper.h"
-#include "WorkBuffer.h"
+#include "engine/blocks/BlockParameter.h"
+#include "engine/blocks/DryWet.h"
+#include "engine/blocks/Gain.h"
+#include "engine/blocks/Waveshaper.h"
+#include "engine/blocks/WorkBuffer.h"
 
 #include <cstddef>
 

@@ -1,8 +1,8 @@
-#include "DryWet.h"
+#include "engine/blocks/DryWet.h"
 
-#include "BlockOperations.h"
+#include "engine/blocks/BlockOperations.h"
 
-#include "../vector/VectorKit.h"
+#include "engine/vector/VectorKit.h"
 
 namespace KeltroDSP
 {

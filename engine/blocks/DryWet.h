@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ProcessBlock.h"
-#include "WorkBuffer.h"
+#include "engine/blocks/ProcessBlock.h"
+#include "engine/blocks/WorkBuffer.h"
 
 namespace KeltroDSP
 {

@@ -1,8 +1,8 @@
-#include "FmGenerator.h"
+#include "engine/blocks/FmGenerator.h"
 
-#include "../kernel/ParameterBufferList.h"
-#include "../vector/VectorKernels.h"
-#include "../vector/VectorKit.h"
+#include "engine/core/ParameterBufferList.h"
+#include "engine/vector/VectorKernels.h"
+#include "engine/vector/VectorKit.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "FmOperator.h"
+#include "engine/blocks/FmOperator.h"
 
-#include "Gain.h"
-#include "../vector/VectorKernels.h"
+#include "engine/blocks/Gain.h"
+#include "engine/vector/VectorKernels.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ADSR.h"
-#include "FmVoice.h"
-#include "ProcessBlock.h"
-#include "WorkBuffer.h"
+#include "engine/blocks/ADSR.h"
+#include "engine/blocks/FmVoice.h"
+#include "engine/blocks/ProcessBlock.h"
+#include "engine/blocks/WorkBuffer.h"
 
 #include <cstddef>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "FmVoice.h"
+#include "engine/blocks/FmVoice.h"
 
-#include "BlockOperations.h"
-#include "../vector/VectorKit.h"
+#include "engine/blocks/BlockOperations.h"
+#include "engine/vector/VectorKit.h"
 
 void FmVoice::prepare (int newNumChannels, double newSampleRate)
 {

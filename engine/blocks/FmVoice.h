@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BlockParameter.h"
-#include "CosOscillator.h"
-#include "ProcessBlock.h"
-#include "WorkBuffer.h"
+#include "engine/blocks/BlockParameter.h"
+#include "engine/blocks/CosOscillator.h"
+#include "engine/blocks/ProcessBlock.h"
+#include "engine/blocks/WorkBuffer.h"
 
 #include <cstddef>
 

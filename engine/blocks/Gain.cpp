@@ -1,6 +1,6 @@
-#include "Gain.h"
+#include "engine/blocks/Gain.h"
 
-#include "../vector/VectorKit.h"
+#include "engine/vector/VectorKit.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BlockParameter.h"
-#include "ProcessBlock.h"
-#include "WorkBuffer.h"
+#include "engine/blocks/BlockParameter.h"
+#include "engine/blocks/ProcessBlock.h"
+#include "engine/blocks/WorkBuffer.h"
 
 struct GainParameters
 {

@@ -1,6 +1,6 @@
-#include "PeakMeter.h"
+#include "engine/blocks/PeakMeter.h"
 
-#include "../vector/VectorKit.h"
+#include "engine/vector/VectorKit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,4 @@
-#include "Phasor.h"
-
+#include "engine/blocks/Phasor.h"
 
 #include <algorithm>
 #include <array>

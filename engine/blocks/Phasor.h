@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BlockParameter.h"
-#include "ProcessBlock.h"
+#include "engine/blocks/BlockParameter.h"
+#include "engine/blocks/ProcessBlock.h"
 
 #include <cmath>
 #include <cstddef>

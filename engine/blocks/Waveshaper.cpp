@@ -1,6 +1,6 @@
-#include "Waveshaper.h"
+#include "engine/blocks/Waveshaper.h"
 
-#include "../vector/VectorKit.h"
+#include "engine/vector/VectorKit.h"
 
 #include <algorithm>
 #include <cmath>

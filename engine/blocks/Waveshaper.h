@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BiquadFilter.h"
-#include "BlockParameter.h"
-#include "ProcessBlock.h"
-#include "WorkBuffer.h"
+#include "engine/blocks/BiquadFilter.h"
+#include "engine/blocks/BlockParameter.h"
+#include "engine/blocks/ProcessBlock.h"
+#include "engine/blocks/WorkBuffer.h"
 
 struct WaveshaperParameters
 {

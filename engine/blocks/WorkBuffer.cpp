@@ -1,6 +1,6 @@
-#include "WorkBuffer.h"
+#include "engine/blocks/WorkBuffer.h"
 
-#include "../vector/VectorKit.h"
+#include "engine/vector/VectorKit.h"
 
 #include <utility>
 

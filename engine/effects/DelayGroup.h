@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../blocks/ProcessBlock.h"
-#include "../blocks/WorkBuffer.h"
+#include "engine/blocks/ProcessBlock.h"
+#include "engine/blocks/WorkBuffer.h"
 
 #include <initializer_list>
 #include <memory>

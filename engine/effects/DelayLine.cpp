@@ -1,6 +1,6 @@
-#include "DelayLine.h"
+#include "engine/effects/DelayLine.h"
 
-#include "../vector/VectorKit.h"
+#include "engine/vector/VectorKit.h"
 
 #include <algorithm>
 #include <cmath>

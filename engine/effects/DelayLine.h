@@ -1,8 +1,8 @@
 #pragma once
 
-#include "../blocks/BlockParameter.h"
-#include "../blocks/ProcessBlock.h"
-#include "../blocks/WorkBuffer.h"
+#include "engine/blocks/BlockParameter.h"
+#include "engine/blocks/ProcessBlock.h"
+#include "engine/blocks/WorkBuffer.h"
 
 #include <cstddef>
 #include <cstdint>

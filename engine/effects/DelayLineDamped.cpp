@@ -1,6 +1,6 @@
-#include "DelayLineDamped.h"
+#include "engine/effects/DelayLineDamped.h"
 
-#include "../vector/VectorKit.h"
+#include "engine/vector/VectorKit.h"
 
 DelayLineDamped::DelayLineDamped (float maxDelay)
     : DelayLine (maxDelay)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DelayLine.h"
+#include "engine/effects/DelayLine.h"
 
-#include "../blocks/BiquadFilter.h"
+#include "engine/blocks/BiquadFilter.h"
 
 // A delay line whose fed-back signal passes a low-pass damping stage:
 //   y = x + damping * (LP(x) - x)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "../blocks/BlockParameter.h"
-#include "../blocks/ProcessBlock.h"
-#include "../vector/VectorKit.h"
+#include "engine/blocks/BlockParameter.h"
+#include "engine/blocks/ProcessBlock.h"
+#include "engine/vector/VectorKit.h"
 
 #include <algorithm>
 #include <cmath>

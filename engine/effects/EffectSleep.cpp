@@ -1,6 +1,6 @@
-#include "EffectSleep.h"
+#include "engine/effects/EffectSleep.h"
 
-#include "../vector/VectorKit.h"
+#include "engine/vector/VectorKit.h"
 
 bool EffectSleep::isSilent (std::span<float* const> channels, std::size_t count) noexcept
 {

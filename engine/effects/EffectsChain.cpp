@@ -1,4 +1,4 @@
-#include "EffectsChain.h"
+#include "engine/effects/EffectsChain.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "SimpleChorus.h"
-#include "SimpleDelay.h"
-#include "SimpleReverb.h"
-#include "SimpleTremolo.h"
+#include "engine/effects/SimpleChorus.h"
+#include "engine/effects/SimpleDelay.h"
+#include "engine/effects/SimpleReverb.h"
+#include "engine/effects/SimpleTremolo.h"
 
-#include "../kernel/ParameterBufferList.h"
-#include "../kernel/RandomSource.h"
+#include "engine/core/ParameterBufferList.h"
+#include "engine/core/RandomSource.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "Reverb.h"
+#include "engine/effects/Reverb.h"
 
-#include "../vector/VectorKit.h"
+#include "engine/vector/VectorKit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DelayGroup.h"
-#include "DelayLineDamped.h"
+#include "engine/effects/DelayGroup.h"
+#include "engine/effects/DelayLineDamped.h"
 
 namespace KeltroDSP
 {

@@ -1,9 +1,9 @@
-#include "SimpleChorus.h"
+#include "engine/effects/SimpleChorus.h"
 
-#include "EffectHelpers.h"
+#include "engine/effects/EffectHelpers.h"
 
-#include "../blocks/BlockOperations.h"
-#include "../vector/VectorKit.h"
+#include "engine/blocks/BlockOperations.h"
+#include "engine/vector/VectorKit.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "SimpleDelay.h"
+#include "engine/effects/SimpleDelay.h"
 
-#include "EffectHelpers.h"
+#include "engine/effects/EffectHelpers.h"
 
-#include "../blocks/BlockOperations.h"
-#include "../vector/VectorKit.h"
+#include "engine/blocks/BlockOperations.h"
+#include "engine/vector/VectorKit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "DelayLine.h"
-#include "EffectSleep.h"
+#include "engine/effects/DelayLine.h"
+#include "engine/effects/EffectSleep.h"
 
-#include "../blocks/BiquadFilter.h"
-#include "../blocks/DryWet.h"
+#include "engine/blocks/BiquadFilter.h"
+#include "engine/blocks/DryWet.h"
 
 struct SimpleDelayParameters
 {

@@ -1,8 +1,8 @@
-#include "SimpleReverb.h"
+#include "engine/effects/SimpleReverb.h"
 
-#include "EffectHelpers.h"
+#include "engine/effects/EffectHelpers.h"
 
-#include "../vector/VectorKit.h"
+#include "engine/vector/VectorKit.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "DelayLine.h"
-#include "EffectSleep.h"
-#include "Reverb.h"
+#include "engine/effects/DelayLine.h"
+#include "engine/effects/EffectSleep.h"
+#include "engine/effects/Reverb.h"
 
-#include "../blocks/BiquadFilter.h"
-#include "../blocks/DryWet.h"
+#include "engine/blocks/BiquadFilter.h"
+#include "engine/blocks/DryWet.h"
 
 #include <span>
 

@@ -1,8 +1,8 @@
-#include "SimpleTremolo.h"
+#include "engine/effects/SimpleTremolo.h"
 
-#include "EffectHelpers.h"
+#include "engine/effects/EffectHelpers.h"
 
-#include "../blocks/BlockOperations.h"
+#include "engine/blocks/BlockOperations.h"
 
 SimpleTremolo::SimpleTremolo (RandomSource& random)
     : lfo (random)

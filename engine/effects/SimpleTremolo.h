@@ -1,9 +1,9 @@
 #pragma once
 
-#include "EffectSleep.h"
+#include "engine/effects/EffectSleep.h"
 
-#include "../blocks/DryWet.h"
-#include "../modulation/Lfo.h"
+#include "engine/blocks/DryWet.h"
+#include "engine/modulation/Lfo.h"
 
 struct SimpleTremoloParameters
 {

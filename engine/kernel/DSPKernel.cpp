@@ -1,6 +1,6 @@
-#include "DSPKernel.h"
+#include "engine/kernel/DSPKernel.h"
 
-#include "../blocks/NoteConversion.h"
+#include "engine/core/NoteConversion.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "HostTransport.h"
-#include "ParameterBufferList.h"
-#include "PerVoiceParameters.h"
-#include "RandomSource.h"
+#include "engine/core/HostTransport.h"
+#include "engine/core/ParameterBufferList.h"
+#include "engine/kernel/PerVoiceParameters.h"
+#include "engine/core/RandomSource.h"
 
-#include "../parameters/ParameterList.h"
+#include "engine/parameters/ParameterList.h"
 
 #include <atomic>
 #include <cstdint>

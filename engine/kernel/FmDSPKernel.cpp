@@ -1,10 +1,10 @@
-#include "FmDSPKernel.h"
+#include "engine/kernel/FmDSPKernel.h"
 
-#include "PerVoiceParameters.h"
+#include "engine/kernel/PerVoiceParameters.h"
 
-#include "../parameters/FmParameterIds.h"
-#include "../parameters/FmParameterList.h"
-#include "../vector/VectorKit.h"
+#include "engine/parameters/FmParameterIds.h"
+#include "engine/parameters/FmParameterList.h"
+#include "engine/vector/VectorKit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "MidiKernel.h"
-#include "ParameterBufferList.h"
+#include "engine/kernel/MidiKernel.h"
+#include "engine/core/ParameterBufferList.h"
 
-#include "../blocks/Gain.h"
-#include "../blocks/PeakMeter.h"
-#include "../blocks/WorkBuffer.h"
-#include "../effects/EffectsChain.h"
-#include "../modulation/ArpStage.h"
-#include "../modulation/MotionSequencerStage.h"
-#include "../parameters/ModulationDestinations.h"
-#include "../synth/FmPolySynth.h"
+#include "engine/blocks/Gain.h"
+#include "engine/blocks/PeakMeter.h"
+#include "engine/blocks/WorkBuffer.h"
+#include "engine/effects/EffectsChain.h"
+#include "engine/modulation/ArpStage.h"
+#include "engine/modulation/MotionSequencerStage.h"
+#include "engine/parameters/ModulationDestinations.h"
+#include "engine/synth/FmPolySynth.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "MidiKernel.h"
+#include "engine/kernel/MidiKernel.h"
 
-#include "../vector/VectorKit.h"
+#include "engine/vector/VectorKit.h"
 
 namespace
 {

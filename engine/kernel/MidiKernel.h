@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DSPKernel.h"
-#include "NotesState.h"
+#include "engine/kernel/DSPKernel.h"
+#include "engine/core/NotesState.h"
 
 #include <array>
 #include <cstdint>

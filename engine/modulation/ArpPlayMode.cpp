@@ -1,4 +1,4 @@
-#include "ArpPlayMode.h"
+#include "engine/modulation/ArpPlayMode.h"
 
 std::vector<ArpPlayMode> ArpPlayMode::instrumentModes()
 {

@@ -1,4 +1,4 @@
-#include "ArpStage.h"
+#include "engine/modulation/ArpStage.h"
 
 #include <algorithm>
 #include <cmath>

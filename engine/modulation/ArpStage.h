@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Arpeggiator.h"
-#include "SyncStage.h"
+#include "engine/modulation/Arpeggiator.h"
+#include "engine/modulation/SyncStage.h"
 
-#include "../kernel/RandomSource.h"
+#include "engine/core/RandomSource.h"
 
 #include <cstdint>
 

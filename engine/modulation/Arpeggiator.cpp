@@ -1,6 +1,6 @@
-#include "Arpeggiator.h"
+#include "engine/modulation/Arpeggiator.h"
 
-#include "ClockPosition.h"
+#include "engine/modulation/ClockPosition.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ArpPlayMode.h"
-#include "NotesStateArpeggiatorOut.h"
+#include "engine/modulation/ArpPlayMode.h"
+#include "engine/modulation/NotesStateArpeggiatorOut.h"
 
-#include "../blocks/ProcessBlock.h"
-#include "../kernel/HeldNote.h"
-#include "../kernel/NotesState.h"
-#include "../kernel/RandomSource.h"
+#include "engine/blocks/ProcessBlock.h"
+#include "engine/core/HeldNote.h"
+#include "engine/core/NotesState.h"
+#include "engine/core/RandomSource.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "Clock.h"
+#include "engine/modulation/Clock.h"
 
-#include "../vector/VectorKit.h"
+#include "engine/vector/VectorKit.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ClockPosition.h"
+#include "engine/modulation/ClockPosition.h"
 
-#include "../blocks/ProcessBlock.h"
+#include "engine/blocks/ProcessBlock.h"
 
 #include <cstdint>
 

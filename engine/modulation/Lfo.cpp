@@ -1,6 +1,6 @@
-#include "Lfo.h"
+#include "engine/modulation/Lfo.h"
 
-#include "../vector/VectorKit.h"
+#include "engine/vector/VectorKit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "../blocks/BiquadFilter.h"
-#include "../blocks/ProcessBlock.h"
-#include "../blocks/WorkBuffer.h"
-#include "../kernel/RandomSource.h"
+#include "engine/blocks/BiquadFilter.h"
+#include "engine/blocks/ProcessBlock.h"
+#include "engine/blocks/WorkBuffer.h"
+#include "engine/core/RandomSource.h"
 
 #include <cstddef>
 

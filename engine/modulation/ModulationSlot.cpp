@@ -1,9 +1,9 @@
-#include "ModulationSlot.h"
+#include "engine/modulation/ModulationSlot.h"
 
-#include "../kernel/ParameterBufferList.h"
-#include "../parameters/Parameter.h"
-#include "../vector/VectorKernels.h"
-#include "../vector/VectorKit.h"
+#include "engine/core/ParameterBufferList.h"
+#include "engine/parameters/Parameter.h"
+#include "engine/vector/VectorKernels.h"
+#include "engine/vector/VectorKit.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../parameters/ModulationDestination.h"
+#include "engine/parameters/ModulationDestination.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "MotionSequencerStage.h"
+#include "engine/modulation/MotionSequencerStage.h"
 
 #include <cassert>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Sequencer.h"
-#include "SequencerStage.h"
+#include "engine/modulation/Sequencer.h"
+#include "engine/modulation/SequencerStage.h"
 
 // The kernel's 16-step motion sequencer, a modulation source of the voices. Its settings, by
 // setting index: 0 on/off, 1 mode (0 counting, 1 positional), 2 triggers per step,

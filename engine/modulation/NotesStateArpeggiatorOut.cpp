@@ -1,4 +1,4 @@
-#include "NotesStateArpeggiatorOut.h"
+#include "engine/modulation/NotesStateArpeggiatorOut.h"
 
 #include <algorithm>
 

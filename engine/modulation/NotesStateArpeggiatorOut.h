@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../kernel/NotesState.h"
+#include "engine/core/NotesState.h"
 
 // The arpeggiator's output: the notes it started and ended in the current render call, each
 // with its sample position, in the order they happened. An ended note is a record with

@@ -1,6 +1,6 @@
-#include "Sequencer.h"
+#include "engine/modulation/Sequencer.h"
 
-#include "../vector/VectorKit.h"
+#include "engine/vector/VectorKit.h"
 
 #include <algorithm>
 

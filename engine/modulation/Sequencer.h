@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ClockPosition.h"
+#include "engine/modulation/ClockPosition.h"
 
-#include "../blocks/ProcessBlock.h"
-#include "../kernel/RandomSource.h"
+#include "engine/blocks/ProcessBlock.h"
+#include "engine/core/RandomSource.h"
 
 #include <array>
 #include <cstdint>

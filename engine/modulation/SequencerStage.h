@@ -1,9 +1,9 @@
 #pragma once
 
-#include "SyncStage.h"
+#include "engine/modulation/SyncStage.h"
 
-#include "../kernel/RandomSource.h"
-#include "../vector/VectorKit.h"
+#include "engine/core/RandomSource.h"
+#include "engine/vector/VectorKit.h"
 
 #include <cstdint>
 #include <optional>

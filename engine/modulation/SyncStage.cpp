@@ -1,4 +1,4 @@
-#include "SyncStage.h"
+#include "engine/modulation/SyncStage.h"
 
 void SyncStage::prepare (double newSampleRate)
 {

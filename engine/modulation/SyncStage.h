@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Clock.h"
+#include "engine/modulation/Clock.h"
 
-#include "../blocks/WorkBuffer.h"
-#include "../kernel/HostTransport.h"
+#include "engine/blocks/WorkBuffer.h"
+#include "engine/core/HostTransport.h"
 
 #include <map>
 

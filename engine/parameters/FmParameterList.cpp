@@ -1,4 +1,4 @@
-#include "FmParameterList.h"
+#include "engine/parameters/FmParameterList.h"
 
 #include <cstddef>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ModulationDestinations.h"
-#include "ParameterList.h"
+#include "engine/parameters/ModulationDestinations.h"
+#include "engine/parameters/ParameterList.h"
 
 #include <array>
 

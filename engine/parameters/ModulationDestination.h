@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParameterTypes.h"
+#include "engine/parameters/ParameterTypes.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "ModulationDestinations.h"
+#include "engine/parameters/ModulationDestinations.h"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ModulationDestination.h"
+#include "engine/parameters/ModulationDestination.h"
 
 #include <string>
 

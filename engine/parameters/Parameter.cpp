@@ -1,4 +1,4 @@
-#include "Parameter.h"
+#include "engine/parameters/Parameter.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ModulationDestination.h"
-#include "ParameterTypes.h"
+#include "engine/parameters/ModulationDestination.h"
+#include "engine/parameters/ParameterTypes.h"
 
-#include "../kernel/LinearRamp.h"
+#include "engine/core/LinearRamp.h"
 
 #include <memory>
 #include <string>

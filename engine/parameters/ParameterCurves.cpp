@@ -1,7 +1,7 @@
-#include "ParameterCurves.h"
+#include "engine/parameters/ParameterCurves.h"
 
-#include "../blocks/NoteConversion.h"
-#include "../vector/VectorKit.h"
+#include "engine/core/NoteConversion.h"
+#include "engine/vector/VectorKit.h"
 
 namespace ParameterCurves
 {

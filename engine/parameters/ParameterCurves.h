@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParameterTypes.h"
+#include "engine/parameters/ParameterTypes.h"
 
 // The curve pairs that map 0..1 to parameter units and back. Inputs are clamped first
 // (0..1 or minimum..maximum); all arithmetic is single precision.

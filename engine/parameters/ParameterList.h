@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Parameter.h"
-#include "ParameterCurves.h"
+#include "engine/parameters/Parameter.h"
+#include "engine/parameters/ParameterCurves.h"
 
 #include <cstdint>
 #include <initializer_list>

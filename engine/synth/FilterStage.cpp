@@ -1,6 +1,6 @@
-#include "FilterStage.h"
+#include "engine/synth/FilterStage.h"
 
-#include "../vector/VectorKit.h"
+#include "engine/vector/VectorKit.h"
 
 #include <cmath>
 

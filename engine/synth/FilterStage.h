@@ -1,8 +1,8 @@
 #pragma once
 
-#include "../blocks/ADSR.h"
-#include "../blocks/BiquadFilter.h"
-#include "../blocks/WorkBuffer.h"
+#include "engine/blocks/ADSR.h"
+#include "engine/blocks/BiquadFilter.h"
+#include "engine/blocks/WorkBuffer.h"
 
 #include <cstddef>
 #include <cstdint>

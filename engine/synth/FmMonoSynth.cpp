@@ -1,10 +1,10 @@
-#include "FmMonoSynth.h"
+#include "engine/synth/FmMonoSynth.h"
 
-#include "../kernel/ParameterBufferList.h"
-#include "../parameters/FmParameterIds.h"
-#include "../parameters/ParameterCurves.h"
-#include "../parameters/ParameterList.h"
-#include "../vector/VectorKit.h"
+#include "engine/core/ParameterBufferList.h"
+#include "engine/parameters/FmParameterIds.h"
+#include "engine/parameters/ParameterCurves.h"
+#include "engine/parameters/ParameterList.h"
+#include "engine/vector/VectorKit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "FilterStage.h"
-#include "MonoSynth.h"
-#include "PanStage.h"
+#include "engine/synth/FilterStage.h"
+#include "engine/synth/MonoSynth.h"
+#include "engine/synth/PanStage.h"
 
-#include "../blocks/ADSR.h"
-#include "../blocks/DriveStage.h"
-#include "../blocks/FmGenerator.h"
-#include "../kernel/RandomSource.h"
-#include "../modulation/Lfo.h"
-#include "../modulation/ModulationSlot.h"
-#include "../parameters/ModulationDestination.h"
-#include "../parameters/ModulationDestinations.h"
+#include "engine/blocks/ADSR.h"
+#include "engine/blocks/DriveStage.h"
+#include "engine/blocks/FmGenerator.h"
+#include "engine/core/RandomSource.h"
+#include "engine/modulation/Lfo.h"
+#include "engine/modulation/ModulationSlot.h"
+#include "engine/parameters/ModulationDestination.h"
+#include "engine/parameters/ModulationDestinations.h"
 
 #include <array>
 

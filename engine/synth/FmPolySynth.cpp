@@ -1,8 +1,8 @@
-#include "FmPolySynth.h"
+#include "engine/synth/FmPolySynth.h"
 
-#include "../parameters/FmParameterIds.h"
-#include "../parameters/ParameterList.h"
-#include "../vector/VectorKit.h"
+#include "engine/parameters/FmParameterIds.h"
+#include "engine/parameters/ParameterList.h"
+#include "engine/vector/VectorKit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FmMonoSynth.h"
-#include "PolySynth.h"
+#include "engine/synth/FmMonoSynth.h"
+#include "engine/synth/PolySynth.h"
 
-#include "../modulation/Lfo.h"
+#include "engine/modulation/Lfo.h"
 
 #include <array>
 

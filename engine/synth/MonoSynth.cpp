@@ -1,4 +1,4 @@
-#include "MonoSynth.h"
+#include "engine/synth/MonoSynth.h"
 
 MonoSynth::MonoSynth()
 {

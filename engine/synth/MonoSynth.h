@@ -1,12 +1,12 @@
 #pragma once
 
-#include "VoiceInputs.h"
+#include "engine/synth/VoiceInputs.h"
 
-#include "../blocks/ProcessBlock.h"
-#include "../blocks/WorkBuffer.h"
-#include "../kernel/HeldNote.h"
-#include "../kernel/HostTransport.h"
-#include "../kernel/LinearRamp.h"
+#include "engine/blocks/ProcessBlock.h"
+#include "engine/blocks/WorkBuffer.h"
+#include "engine/core/HeldNote.h"
+#include "engine/core/HostTransport.h"
+#include "engine/core/LinearRamp.h"
 
 #include <array>
 #include <cstddef>

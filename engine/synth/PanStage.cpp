@@ -1,6 +1,6 @@
-#include "PanStage.h"
+#include "engine/synth/PanStage.h"
 
-#include "../vector/VectorKit.h"
+#include "engine/vector/VectorKit.h"
 
 void PanStage::apply (float* data, std::size_t n, int channel) noexcept
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../blocks/WorkBuffer.h"
+#include "engine/blocks/WorkBuffer.h"
 
 #include <cstddef>
 

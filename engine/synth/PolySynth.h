@@ -1,14 +1,14 @@
 #pragma once
 
-#include "MonoSynth.h"
+#include "engine/synth/MonoSynth.h"
 
-#include "../blocks/ProcessBlock.h"
-#include "../blocks/WorkBuffer.h"
-#include "../kernel/ChannelExpressionBank.h"
-#include "../kernel/LinearRamp.h"
-#include "../kernel/NotesState.h"
-#include "../kernel/ParameterBufferList.h"
-#include "../vector/VectorKit.h"
+#include "engine/blocks/ProcessBlock.h"
+#include "engine/blocks/WorkBuffer.h"
+#include "engine/core/ChannelExpressionBank.h"
+#include "engine/core/LinearRamp.h"
+#include "engine/core/NotesState.h"
+#include "engine/core/ParameterBufferList.h"
+#include "engine/vector/VectorKit.h"
 
 #include <algorithm>
 #include <array>

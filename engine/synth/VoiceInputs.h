@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../blocks/WorkBuffer.h"
+#include "engine/blocks/WorkBuffer.h"
 
 // The per-sample note inputs of one voice, written by the poly synth every block.
 struct VoiceInputs

@@ -1,5 +1,5 @@
-#include "VectorKit.h"
-#include "VectorKernels.h"
+#include "engine/vector/VectorKit.h"
+#include "engine/vector/VectorKernels.h"
 
 #include <algorithm>
 #include <cmath>

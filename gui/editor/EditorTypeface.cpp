@@ -1,4 +1,4 @@
-#include "EditorTypeface.h"
+#include "gui/editor/EditorTypeface.h"
 
 #include <gui/toolkit/UIScale.h>
 

@@ -1,6 +1,6 @@
-#include "ADSRContainer.h"
+#include "gui/toolkit/ADSRContainer.h"
 
-#include "UIScale.h"
+#include "gui/toolkit/UIScale.h"
 
 ADSRShape::ADSRShape()
 {

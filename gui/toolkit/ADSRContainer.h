@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SliderContainer.h"
+#include "gui/toolkit/SliderContainer.h"
 
 #include <array>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "ButtonIcons.h"
+#include "gui/toolkit/ButtonIcons.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
-#include "ButtonLookAndFeel.h"
+#include "gui/toolkit/ButtonLookAndFeel.h"
 
-#include "ButtonIcons.h"
-#include "UIScale.h"
+#include "gui/toolkit/ButtonIcons.h"
+#include "gui/toolkit/UIScale.h"
 
 #include <algorithm>
 

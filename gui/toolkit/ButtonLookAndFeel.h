@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommonLookAndFeel.h"
+#include "gui/toolkit/CommonLookAndFeel.h"
 
 // Text buttons and toggles (radio choices, on/off switches, page tabs): text in a box, or one
 // of a fixed set of icons named by the button's text, or the power and record symbols.

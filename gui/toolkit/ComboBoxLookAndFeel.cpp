@@ -1,6 +1,6 @@
-#include "ComboBoxLookAndFeel.h"
+#include "gui/toolkit/ComboBoxLookAndFeel.h"
 
-#include "UIScale.h"
+#include "gui/toolkit/UIScale.h"
 
 void ComboBoxLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int, int height)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommonLookAndFeel.h"
+#include "gui/toolkit/CommonLookAndFeel.h"
 
 // The dropdown control's popup menu. The combo box itself draws nothing: the control shows
 // its value through its own label and arrows.

@@ -1,4 +1,4 @@
-#include "ControlEditorOverlay.h"
+#include "gui/toolkit/ControlEditorOverlay.h"
 
 ControlEditorOverlay::ControlEditorOverlay()
 {

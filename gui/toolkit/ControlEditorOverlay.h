@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ControlEditorParameter.h"
-#include "Overlay.h"
+#include "gui/toolkit/ControlEditorParameter.h"
+#include "gui/toolkit/Overlay.h"
 
 // The value-entry overlay: one panel per value (two at most) side by side in the middle of
 // the page area. It hides itself when a panel applied a value or on a press outside.

@@ -1,7 +1,7 @@
-#include "ControlEditorParameter.h"
+#include "gui/toolkit/ControlEditorParameter.h"
 
-#include "HostParameterAssignment.h"
-#include "UIScale.h"
+#include "gui/toolkit/HostParameterAssignment.h"
+#include "gui/toolkit/UIScale.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ControlEditorEntry.h"
-#include "PresetButtonLookAndFeel.h"
+#include "gui/toolkit/ControlEditorEntry.h"
+#include "gui/toolkit/PresetButtonLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

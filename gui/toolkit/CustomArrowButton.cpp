@@ -1,4 +1,4 @@
-#include "CustomArrowButton.h"
+#include "gui/toolkit/CustomArrowButton.h"
 
 CustomArrowButton::CustomArrowButton (const juce::String& name, float arrowDirection, juce::Colour colour)
     : juce::ArrowButton (name, arrowDirection, colour), arrowColour (colour)

@@ -1,4 +1,4 @@
-#include "DisplayValueReader.h"
+#include "gui/toolkit/DisplayValueReader.h"
 
 #include <plugin/PluginProcessor.h>
 

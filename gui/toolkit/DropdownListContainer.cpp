@@ -1,7 +1,7 @@
-#include "DropdownListContainer.h"
+#include "gui/toolkit/DropdownListContainer.h"
 
-#include "HostParameterAssignment.h"
-#include "UIScale.h"
+#include "gui/toolkit/HostParameterAssignment.h"
+#include "gui/toolkit/UIScale.h"
 
 #include <bit>
 #include <cmath>

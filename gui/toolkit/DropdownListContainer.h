@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ComboBoxLookAndFeel.h"
-#include "CustomArrowButton.h"
-#include "ParameterListenerContainer.h"
+#include "gui/toolkit/ComboBoxLookAndFeel.h"
+#include "gui/toolkit/CustomArrowButton.h"
+#include "gui/toolkit/ParameterListenerContainer.h"
 
 // A choice parameter as a selector row: a previous arrow, the current item (text or picture),
 // a next arrow, and a pop-up menu over the whole row. Item i has menu id i + 1.

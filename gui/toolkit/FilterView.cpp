@@ -1,7 +1,7 @@
-#include "FilterView.h"
+#include "gui/toolkit/FilterView.h"
 
-#include "HostParameterAssignment.h"
-#include "UIScale.h"
+#include "gui/toolkit/HostParameterAssignment.h"
+#include "gui/toolkit/UIScale.h"
 
 #include <engine/blocks/BiquadCoefficients.h>
 #include <engine/blocks/NoteConversion.h>

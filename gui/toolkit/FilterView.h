@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XYControlContainer.h"
+#include "gui/toolkit/XYControlContainer.h"
 
 // The filter section's pad: the magnitude response of the set cutoff and resonance, the
 // response the engine plays now (after modulation) in a darker shade, and a readout. Dragging

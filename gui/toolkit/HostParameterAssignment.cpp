@@ -1,4 +1,4 @@
-#include "HostParameterAssignment.h"
+#include "gui/toolkit/HostParameterAssignment.h"
 
 #include <cmath>
 

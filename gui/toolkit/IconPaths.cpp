@@ -1,4 +1,4 @@
-#include "IconPaths.h"
+#include "gui/toolkit/IconPaths.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "KeyboardKey.h"
+#include "gui/toolkit/KeyboardKey.h"
 
 KeyboardKey::KeyboardKey (KeyboardKeyDelegate* delegateToUse, int noteNumber)
     : delegate (delegateToUse), note (noteNumber), isBlack (isBlackNote (noteNumber))

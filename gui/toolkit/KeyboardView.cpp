@@ -1,4 +1,4 @@
-#include "KeyboardView.h"
+#include "gui/toolkit/KeyboardView.h"
 
 KeyboardView::KeyboardView (KeyboardKeyDelegate* delegate)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KeyboardKey.h"
+#include "gui/toolkit/KeyboardKey.h"
 
 #include <memory>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "MidiMirrorConnection.h"
+#include "gui/toolkit/MidiMirrorConnection.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "OnOffContainer.h"
+#include "gui/toolkit/OnOffContainer.h"
 
-#include "HostParameterAssignment.h"
+#include "gui/toolkit/HostParameterAssignment.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ButtonLookAndFeel.h"
-#include "ParameterListenerContainer.h"
+#include "gui/toolkit/ButtonLookAndFeel.h"
+#include "gui/toolkit/ParameterListenerContainer.h"
 
 // An on/off parameter as one switch. With two texts the first shows when on and the second
 // when off; with one, that text in both states; otherwise "ON" and "OFF".

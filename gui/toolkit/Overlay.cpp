@@ -1,4 +1,4 @@
-#include "Overlay.h"
+#include "gui/toolkit/Overlay.h"
 
 #include <cmath>
 

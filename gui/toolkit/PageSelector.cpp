@@ -1,4 +1,4 @@
-#include "PageSelector.h"
+#include "gui/toolkit/PageSelector.h"
 
 PageSelector::PageSelector (PageSelectorDelegate* delegateToUse) : delegate (delegateToUse)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ButtonLookAndFeel.h"
+#include "gui/toolkit/ButtonLookAndFeel.h"
 
 #include <memory>
 #include <string>

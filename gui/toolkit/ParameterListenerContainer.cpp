@@ -1,4 +1,4 @@
-#include "ParameterListenerContainer.h"
+#include "gui/toolkit/ParameterListenerContainer.h"
 
 ParameterListenerContainer::~ParameterListenerContainer()
 {

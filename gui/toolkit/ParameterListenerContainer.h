@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UIContainer.h"
+#include "gui/toolkit/UIContainer.h"
 
 // A container that follows one host parameter through the state's listener. The listener
 // runs on whichever thread changed the parameter (the audio thread for automation): it only

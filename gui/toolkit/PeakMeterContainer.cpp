@@ -1,6 +1,6 @@
-#include "PeakMeterContainer.h"
+#include "gui/toolkit/PeakMeterContainer.h"
 
-#include "UIScale.h"
+#include "gui/toolkit/UIScale.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DisplayValueReader.h"
-#include "UIContainer.h"
-#include "UIView.h"
+#include "gui/toolkit/DisplayValueReader.h"
+#include "gui/toolkit/UIContainer.h"
+#include "gui/toolkit/UIView.h"
 
 // Level bars of one or two values the engine publishes for display (the output peak, the LFO
 // meters). The view reads the live values while painting; the container repaints it only when

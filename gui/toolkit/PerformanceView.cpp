@@ -1,4 +1,4 @@
-#include "PerformanceView.h"
+#include "gui/toolkit/PerformanceView.h"
 
 PerformanceView::PerformanceView (KeyboardKeyDelegate* keyDelegate, WheelViewDelegate* wheelDelegate)
     : keyboard (std::make_unique<KeyboardView> (keyDelegate)),

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KeyboardView.h"
-#include "WheelView.h"
+#include "gui/toolkit/KeyboardView.h"
+#include "gui/toolkit/WheelView.h"
 
 #include <plugin/MidiProcessorDelegate.h>
 

@@ -1,6 +1,6 @@
-#include "PresetButtonLookAndFeel.h"
+#include "gui/toolkit/PresetButtonLookAndFeel.h"
 
-#include "UIScale.h"
+#include "gui/toolkit/UIScale.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "RadioContainer.h"
+#include "gui/toolkit/RadioContainer.h"
 
-#include "HostParameterAssignment.h"
-#include "UIScale.h"
+#include "gui/toolkit/HostParameterAssignment.h"
+#include "gui/toolkit/UIScale.h"
 
 #include <cmath>
 

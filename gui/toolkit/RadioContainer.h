@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ButtonLookAndFeel.h"
-#include "ParameterListenerContainer.h"
+#include "gui/toolkit/ButtonLookAndFeel.h"
+#include "gui/toolkit/ParameterListenerContainer.h"
 
 // A choice parameter as one toggle per choice, in a column or a row. Button i stands for the
 // value i, or i / (count - 1) when the choices map onto 0..1.

@@ -1,6 +1,6 @@
-#include "SliderContainer.h"
+#include "gui/toolkit/SliderContainer.h"
 
-#include "UIScale.h"
+#include "gui/toolkit/UIScale.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DisplayValueReader.h"
-#include "SliderLookAndFeel.h"
-#include "UIContainer.h"
+#include "gui/toolkit/DisplayValueReader.h"
+#include "gui/toolkit/SliderLookAndFeel.h"
+#include "gui/toolkit/UIContainer.h"
 
 // The slider inside slider and knob containers. A right press is left to the container's
 // value entry and never moves the slider.

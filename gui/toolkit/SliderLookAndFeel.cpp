@@ -1,6 +1,6 @@
-#include "SliderLookAndFeel.h"
+#include "gui/toolkit/SliderLookAndFeel.h"
 
-#include "UIScale.h"
+#include "gui/toolkit/UIScale.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommonLookAndFeel.h"
+#include "gui/toolkit/CommonLookAndFeel.h"
 
 #include <string>
 #include <vector>

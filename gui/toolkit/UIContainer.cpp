@@ -1,6 +1,6 @@
-#include "UIContainer.h"
+#include "gui/toolkit/UIContainer.h"
 
-#include "UIScale.h"
+#include "gui/toolkit/UIScale.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CommonLookAndFeel.h"
-#include "ControlEditorEntry.h"
-#include "UIContainerDelegate.h"
+#include "gui/toolkit/CommonLookAndFeel.h"
+#include "gui/toolkit/ControlEditorEntry.h"
+#include "gui/toolkit/UIContainerDelegate.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ControlEditorEntry.h"
+#include "gui/toolkit/ControlEditorEntry.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "UIScale.h"
+#include "gui/toolkit/UIScale.h"
 
 #include "IlvexFontData.h"
 

@@ -1,7 +1,7 @@
-#include "WaveshaperViewContainer.h"
+#include "gui/toolkit/WaveshaperViewContainer.h"
 
-#include "HostParameterAssignment.h"
-#include "UIScale.h"
+#include "gui/toolkit/HostParameterAssignment.h"
+#include "gui/toolkit/UIScale.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "UIContainer.h"
-#include "UIView.h"
+#include "gui/toolkit/UIContainer.h"
+#include "gui/toolkit/UIView.h"
 
 #include <engine/blocks/Waveshaper.h>
 

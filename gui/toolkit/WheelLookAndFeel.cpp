@@ -1,4 +1,4 @@
-#include "WheelLookAndFeel.h"
+#include "gui/toolkit/WheelLookAndFeel.h"
 
 juce::Slider::SliderLayout WheelLookAndFeel::getSliderLayout (juce::Slider& slider)
 {

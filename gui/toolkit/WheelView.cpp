@@ -1,4 +1,4 @@
-#include "WheelView.h"
+#include "gui/toolkit/WheelView.h"
 
 WheelView::WheelView (WheelViewDelegate* delegateToUse, int wheelIndex)
     : delegate (delegateToUse), index (wheelIndex), slider (std::make_unique<juce::Slider>())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WheelLookAndFeel.h"
+#include "gui/toolkit/WheelLookAndFeel.h"
 
 #include <memory>
 

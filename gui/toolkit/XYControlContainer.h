@@ -1,7 +1,7 @@
 #pragma once
 
-#include "UIContainer.h"
-#include "XYControlView.h"
+#include "gui/toolkit/UIContainer.h"
+#include "gui/toolkit/XYControlView.h"
 
 #include <memory>
 

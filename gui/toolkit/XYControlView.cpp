@@ -1,7 +1,7 @@
-#include "XYControlView.h"
+#include "gui/toolkit/XYControlView.h"
 
-#include "HostParameterAssignment.h"
-#include "UIScale.h"
+#include "gui/toolkit/HostParameterAssignment.h"
+#include "gui/toolkit/UIScale.h"
 
 void XYControlView::refresh()
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DisplayValueReader.h"
-#include "UIView.h"
+#include "gui/toolkit/DisplayValueReader.h"
+#include "gui/toolkit/UIView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,4 +1,4 @@
-#include "VirtualDisplay.h"
+#include "tests/gui/VirtualDisplay.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

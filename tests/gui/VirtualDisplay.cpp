@@ -1,4 +1,4 @@
-#include "VirtualDisplay.h"
+#include "tests/gui/VirtualDisplay.h"
 
 #include <X11/Xlib.h>
 

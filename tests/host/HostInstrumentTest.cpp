@@ -1,4 +1,4 @@
-#include "PluginHost.h"
+#include "tests/host/PluginHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "plugin/IlvexProcessor.h"
-#include "support/TemporaryLocations.h"
+#include "tests/support/TemporaryLocations.h"
 
 #include <gtest/gtest.h>
 

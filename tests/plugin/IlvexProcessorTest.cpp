@@ -1,6 +1,6 @@
 #include "plugin/FactoryLibrary.h"
 #include "plugin/IlvexProcessor.h"
-#include "support/TemporaryLocations.h"
+#include "tests/support/TemporaryLocations.h"
 #include "presets/PresetParser.h"
 
 #include "engine/parameters/FmParameterIds.h"

@@ -1,4 +1,4 @@
-#include "support/TestProcessor.h"
+#include "tests/support/TestProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "FactoryTestSupport.h"
-#include "PresetTestSupport.h"
+#include "tests/presets/FactoryTestSupport.h"
+#include "tests/presets/PresetTestSupport.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,4 +1,4 @@
-#include "PresetTestSupport.h"
+#include "tests/presets/PresetTestSupport.h"
 
 #include "presets/RegularFile.h"
 #include "support/UnusualFiles.h"

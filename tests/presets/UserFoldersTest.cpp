@@ -1,4 +1,4 @@
-#include "PresetTestSupport.h"
+#include "tests/presets/PresetTestSupport.h"
 
 #include "presets/UserFolders.h"
 #include "support/ScopedEnvironment.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SmallParameterList.h"
+#include "tests/support/SmallParameterList.h"
 
 #include "plugin/InstrumentProcessor.h"
 

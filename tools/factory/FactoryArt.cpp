@@ -1,4 +1,4 @@
-#include "FactoryArt.h"
+#include "tools/factory/FactoryArt.h"
 
 #include <cmath>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "FactoryBuilder.h"
+#include "tools/factory/FactoryBuilder.h"
 
-#include "FactoryArt.h"
+#include "tools/factory/FactoryArt.h"
 
 #include "engine/parameters/ParameterList.h"
 #include "presets/PresetParser.h"

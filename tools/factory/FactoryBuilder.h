@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FactorySources.h"
+#include "tools/factory/FactorySources.h"
 
 #include <map>
 #include <vector>

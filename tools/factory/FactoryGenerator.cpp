@@ -1,4 +1,4 @@
-#include "FactoryBuilder.h"
+#include "tools/factory/FactoryBuilder.h"
 
 #include "engine/parameters/FmParameterList.h"
 

@@ -1,4 +1,4 @@
-#include "FactorySources.h"
+#include "tools/factory/FactorySources.h"
 
 #include "engine/parameters/ParameterList.h"
 

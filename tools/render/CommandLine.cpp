@@ -1,6 +1,6 @@
-#include "CommandLine.h"
+#include "tools/render/CommandLine.h"
 
-#include "MidiSource.h"
+#include "tools/render/MidiSource.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RenderSettings.h"
+#include "tools/render/RenderSettings.h"
 
 // The renderer's command line, checked as far as it can be without touching files.
 struct CommandLine

@@ -1,6 +1,6 @@
-#include "CommandLine.h"
-#include "OfflineRenderer.h"
-#include "WavFileOutput.h"
+#include "tools/render/CommandLine.h"
+#include "tools/render/OfflineRenderer.h"
+#include "tools/render/WavFileOutput.h"
 
 #include <cmath>
 #include <iostream>

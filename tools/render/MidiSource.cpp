@@ -1,4 +1,4 @@
-#include "MidiSource.h"
+#include "tools/render/MidiSource.h"
 
 #include <array>
 

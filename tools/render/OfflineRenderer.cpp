@@ -1,4 +1,4 @@
-#include "OfflineRenderer.h"
+#include "tools/render/OfflineRenderer.h"
 
 #include "presets/PresetParser.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MidiSource.h"
+#include "tools/render/MidiSource.h"
 
 #include "plugin/IlvexProcessor.h"
 

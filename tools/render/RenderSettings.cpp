@@ -1,4 +1,4 @@
-#include "RenderSettings.h"
+#include "tools/render/RenderSettings.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "WavFileOutput.h"
+#include "tools/render/WavFileOutput.h"
 
 WavFileOutput::~WavFileOutput()
 {

@@ -1,4 +1,4 @@
-#include "AlgorithmDiagram.h"
+#include "gui/editor/algorithms/AlgorithmDiagram.h"
 
 #include <algorithm>
 

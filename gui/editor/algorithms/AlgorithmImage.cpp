@@ -1,6 +1,6 @@
-#include "AlgorithmImage.h"
+#include "gui/editor/algorithms/AlgorithmImage.h"
 
-#include "AlgorithmDiagram.h"
+#include "gui/editor/algorithms/AlgorithmDiagram.h"
 
 #include <gui/editor/EditorTypeface.h>
 

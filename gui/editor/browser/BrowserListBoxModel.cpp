@@ -1,4 +1,4 @@
-#include "BrowserListBoxModel.h"
+#include "gui/editor/browser/BrowserListBoxModel.h"
 
 #include <gui/toolkit/IconPaths.h>
 #include <gui/toolkit/UIScale.h>

@@ -1,4 +1,4 @@
-#include "CategoriesSelector.h"
+#include "gui/editor/browser/CategoriesSelector.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "PresetBrowser.h"
+#include "gui/editor/browser/PresetBrowser.h"
 
 #include <gui/toolkit/UIScale.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BrowserListBoxModel.h"
-#include "CategoriesSelector.h"
-#include "PresetDialogs.h"
-#include "PresetPackInfoView.h"
+#include "gui/editor/browser/BrowserListBoxModel.h"
+#include "gui/editor/browser/CategoriesSelector.h"
+#include "gui/editor/browser/PresetDialogs.h"
+#include "gui/editor/browser/PresetPackInfoView.h"
 
 #include <gui/toolkit/Overlay.h>
 #include <gui/toolkit/PresetButtonLookAndFeel.h>

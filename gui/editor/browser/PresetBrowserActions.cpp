@@ -1,4 +1,4 @@
-#include "PresetBrowserActions.h"
+#include "gui/editor/browser/PresetBrowserActions.h"
 
 PresetBrowserActions::PresetBrowserActions (PresetManager& manager, PresetBrowser& browserToUse)
     : presetManager (manager), browser (browserToUse)

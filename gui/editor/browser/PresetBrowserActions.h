@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PresetBrowser.h"
+#include "gui/editor/browser/PresetBrowser.h"
 
 #include <presets/PresetManager.h>
 

@@ -1,4 +1,4 @@
-#include "PresetDialogs.h"
+#include "gui/editor/browser/PresetDialogs.h"
 
 #include <gui/toolkit/UIScale.h>
 #include <presets/PresetManager.h>

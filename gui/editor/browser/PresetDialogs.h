@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CategoriesSelector.h"
+#include "gui/editor/browser/CategoriesSelector.h"
 
 #include <gui/toolkit/PresetButtonLookAndFeel.h>
 

@@ -1,4 +1,4 @@
-#include "PresetPackInfoView.h"
+#include "gui/editor/browser/PresetPackInfoView.h"
 
 #include <gui/toolkit/IconPaths.h>
 #include <gui/toolkit/UIScale.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WebPageOpener.h"
+#include "gui/editor/browser/WebPageOpener.h"
 
 #include <gui/toolkit/PresetButtonLookAndFeel.h>
 #include <presets/Preset.h>

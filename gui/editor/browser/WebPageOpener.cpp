@@ -1,4 +1,4 @@
-#include "WebPageOpener.h"
+#include "gui/editor/browser/WebPageOpener.h"
 
 #include <algorithm>
 

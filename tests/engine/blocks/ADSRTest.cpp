@@ -1,5 +1,5 @@
 #include "engine/blocks/ADSR.h"
-#include "engine/kernel/RandomSource.h"
+#include "engine/core/RandomSource.h"
 
 #include <gtest/gtest.h>
 

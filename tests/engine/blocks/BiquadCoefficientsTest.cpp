@@ -1,4 +1,4 @@
-#include "BiquadTestSupport.h"
+#include "tests/engine/blocks/BiquadTestSupport.h"
 
 #include <gtest/gtest.h>
 

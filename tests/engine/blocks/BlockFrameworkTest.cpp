@@ -1,7 +1,7 @@
 #include "engine/blocks/BlockOperations.h"
 #include "engine/blocks/DryWet.h"
 #include "engine/blocks/Gain.h"
-#include "engine/blocks/NoteConversion.h"
+#include "engine/core/NoteConversion.h"
 #include "engine/blocks/PeakMeter.h"
 #include "engine/blocks/WorkBuffer.h"
 

@@ -1,6 +1,6 @@
-#include "FmTestSupport.h"
+#include "tests/engine/blocks/FmTestSupport.h"
 
-#include "engine/kernel/RandomSource.h"
+#include "engine/core/RandomSource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "FmTestSupport.h"
+#include "tests/engine/blocks/FmTestSupport.h"
 
 #include "engine/blocks/FmOperator.h"
 #include "engine/blocks/FmVoice.h"

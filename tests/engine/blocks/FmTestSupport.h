@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/blocks/FmGenerator.h"
-#include "engine/kernel/ParameterBufferList.h"
+#include "engine/core/ParameterBufferList.h"
 
 #include <algorithm>
 #include <array>

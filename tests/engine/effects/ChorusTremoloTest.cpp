@@ -2,7 +2,7 @@
 #include "engine/effects/SimpleChorus.h"
 #include "engine/effects/SimpleTremolo.h"
 
-#include "EffectTestSupport.h"
+#include "tests/engine/effects/EffectTestSupport.h"
 
 #include <gtest/gtest.h>
 

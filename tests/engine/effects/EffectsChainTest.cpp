@@ -1,6 +1,6 @@
 #include "engine/effects/EffectsChain.h"
 
-#include "EffectTestSupport.h"
+#include "tests/engine/effects/EffectTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "support/SmallParameterList.h"
+#include "tests/support/SmallParameterList.h"
 
-#include "engine/blocks/NoteConversion.h"
+#include "engine/core/NoteConversion.h"
 
 #include <gtest/gtest.h>
 

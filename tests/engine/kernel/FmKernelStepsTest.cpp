@@ -1,4 +1,4 @@
-#include "support/KernelHarness.h"
+#include "tests/support/KernelHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/kernel/ChannelExpressionBank.h"
+#include "engine/core/ChannelExpressionBank.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "engine/blocks/NoteConversion.h"
-#include "engine/kernel/ParameterBufferList.h"
+#include "engine/core/NoteConversion.h"
+#include "engine/core/ParameterBufferList.h"
 #include "engine/modulation/ModulationSlot.h"
 #include "engine/parameters/ParameterList.h"
 

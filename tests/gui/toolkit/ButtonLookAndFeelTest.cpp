@@ -1,4 +1,4 @@
-#include "ToolkitTestSupport.h"
+#include "tests/gui/toolkit/ToolkitTestSupport.h"
 
 #include <gui/toolkit/ButtonIcons.h>
 #include <gui/toolkit/ButtonLookAndFeel.h>

@@ -1,4 +1,4 @@
-#include "ControlsTestProcessor.h"
+#include "tests/gui/toolkit/ControlsTestProcessor.h"
 
 #include <gui/toolkit/DropdownListContainer.h>
 #include <gui/toolkit/OnOffContainer.h>

@@ -1,4 +1,4 @@
-#include "ToolkitTestSupport.h"
+#include "tests/gui/toolkit/ToolkitTestSupport.h"
 
 #include <gui/toolkit/ComboBoxLookAndFeel.h>
 #include <gui/toolkit/CustomArrowButton.h>

@@ -1,4 +1,4 @@
-#include "ToolkitTestSupport.h"
+#include "tests/gui/toolkit/ToolkitTestSupport.h"
 
 #include <gui/toolkit/PageSelector.h>
 

@@ -1,5 +1,5 @@
-#include "ControlsTestProcessor.h"
-#include "ToolkitTestSupport.h"
+#include "tests/gui/toolkit/ControlsTestProcessor.h"
+#include "tests/gui/toolkit/ToolkitTestSupport.h"
 
 #include <gui/toolkit/SliderContainer.h>
 #include <gui/toolkit/UIContainer.h>

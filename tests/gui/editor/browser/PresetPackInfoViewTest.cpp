@@ -1,4 +1,4 @@
-#include "BrowserTestSupport.h"
+#include "tests/gui/editor/browser/BrowserTestSupport.h"
 
 #include <GuiTestSupport.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HeldNote.h"
+#include "engine/core/HeldNote.h"
 
 #include <bitset>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "ParameterBufferList.h"
+#include "engine/core/ParameterBufferList.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LinearRamp.h"
+#include "engine/core/LinearRamp.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "engine/kernel/NotesState.h"
+#include "engine/core/NotesState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "NotesState.h"
+#include "engine/core/NotesState.h"
 
 #include <algorithm>
 

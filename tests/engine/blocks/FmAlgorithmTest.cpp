@@ -1,4 +1,4 @@
-#include "engine/blocks/FmTestSupport.h"
+#include "tests/engine/blocks/FmTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/kernel/LinearRamp.h"
+#include "engine/core/LinearRamp.h"
 
 #include <gtest/gtest.h>
 

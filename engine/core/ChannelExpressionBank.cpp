@@ -1,4 +1,4 @@
-#include "ChannelExpressionBank.h"
+#include "engine/core/ChannelExpressionBank.h"
 
 void ChannelExpressionBank::publish (Ramp ramp, const ChannelValues& values, float curve) noexcept
 {

@@ -1,6 +1,6 @@
-#include "LinearRamp.h"
+#include "engine/core/LinearRamp.h"
 
-#include "../vector/VectorKit.h"
+#include "engine/vector/VectorKit.h"
 
 #include <algorithm>
 #include <cmath>

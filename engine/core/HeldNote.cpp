@@ -1,4 +1,4 @@
-#include "HeldNote.h"
+#include "engine/core/HeldNote.h"
 
 #include <atomic>
 
