@@ -1,8 +1,8 @@
 #include "plugin/IlvexProcessor.h"
 
 #include "engine/kernel/FmDSPKernel.h"
-#include "presets/PresetParser.h"
 #include "plugin/FactoryLibrary.h"
+#include "presets/PresetParser.h"
 
 #include <cmath>
 

@@ -122,11 +122,11 @@ void PluginProcessor::prepareToPlay (double sampleRate, int)
 
 void PluginProcessor::copyTransport()
 {
-    auto* playHead = getPlayHead();
-    if (playHead == nullptr)
+    auto* hostPlayHead = getPlayHead();
+    if (hostPlayHead == nullptr)
         return;
 
-    const auto position = playHead->getPosition();
+    const auto position = hostPlayHead->getPosition();
     if (! position.hasValue())
         return;
 

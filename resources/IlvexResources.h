@@ -1,7 +1,7 @@
 #pragma once
 
-#include "resources/FactoryDefaults.h"
 #include "IlvexBinaryData.h"
+#include "resources/FactoryDefaults.h"
 
 #include <cstddef>
 

@@ -12,6 +12,7 @@ packages=(
     libxsimd-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth locales
+    clang-format
 )
 
 if [ "${1:-}" = "--list" ]; then

@@ -47,7 +47,7 @@ struct FmAlgorithm
 inline constexpr std::size_t fmAlgorithmCount = 11;
 
 // Indexed by the value of the "Algorithm" parameter.
-inline constexpr std::array<FmAlgorithm, fmAlgorithmCount> fmAlgorithms {{
+inline constexpr std::array<FmAlgorithm, fmAlgorithmCount> fmAlgorithms { {
     { { FmOperatorList { 1 }, FmOperatorList { 2 }, FmOperatorList { 3 } }, { 0 }, 3 },
     { { FmOperatorList { 1 }, FmOperatorList { 2, 3 }, FmOperatorList {} }, { 0 }, 3 },
     { { FmOperatorList { 1, 3 }, FmOperatorList { 2 }, FmOperatorList {} }, { 0 }, 2 },
@@ -59,7 +59,7 @@ inline constexpr std::array<FmAlgorithm, fmAlgorithmCount> fmAlgorithms {{
     { { FmOperatorList { 3 }, FmOperatorList { 3 }, FmOperatorList { 3 } }, { 0, 1, 2 }, 3 },
     { { FmOperatorList {}, FmOperatorList {}, FmOperatorList { 3 } }, { 0, 1, 2 }, 3 },
     { { FmOperatorList {}, FmOperatorList {}, FmOperatorList {} }, { 0, 1, 2, 3 }, 3 },
-}};
+} };
 
 // The record for an "Algorithm" value: truncated toward zero and kept inside the table, so a
 // modulated or out-of-range value can never index past it.

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "engine/blocks/FmAlgorithm.h"
 #include "engine/blocks/FmOperator.h"
 #include "engine/blocks/ProcessBlock.h"
 #include "engine/blocks/WorkBuffer.h"
-#include "engine/blocks/FmAlgorithm.h"
 
 #include <array>
 #include <cstddef>

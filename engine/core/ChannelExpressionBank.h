@@ -26,9 +26,9 @@ public:
 
     enum Ramp
     {
-        pitchBendRamp = 1,   // semitones
-        pressureRamp = 2,    // 0..1
-        slideRamp = 3        // 0..1
+        pitchBendRamp = 1, // semitones
+        pressureRamp = 2,  // 0..1
+        slideRamp = 3      // 0..1
     };
 
     void setSampleRate (double newRate) noexcept { sampleRate = newRate; }

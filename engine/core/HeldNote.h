@@ -15,8 +15,8 @@ struct HeldNote
     int note = 60;
     int velocity = 0;
     int channel = 0;
-    float keyPosition = 0.0f;     // (note - 60) / 60
-    int startOffset = 0;          // sample position in its render call, 0..8192
+    float keyPosition = 0.0f; // (note - 60) / 60
+    int startOffset = 0;      // sample position in its render call, 0..8192
     std::uint64_t serial = 0;
-    bool released = false;        // key up while the sustain pedal holds it
+    bool released = false; // key up while the sustain pedal holds it
 };

@@ -22,8 +22,7 @@ void NotesState::noteOn (int note, int velocity, int channel, int startOffset)
 {
     startOffset = std::clamp (startOffset, 0, maxStartOffset);
 
-    std::erase_if (heldNotes, [&] (const HeldNote& r)
-    {
+    std::erase_if (heldNotes, [&] (const HeldNote& r) {
         return r.note == note && r.velocity == velocity && r.channel == channel && r.startOffset == startOffset;
     });
 
@@ -80,7 +79,7 @@ void NotesState::setSustain (bool down)
     for (;;)
     {
         const auto released = std::find_if (heldNotes.begin(), heldNotes.end(),
-                                             [] (const HeldNote& r) { return r.released; });
+                                            [] (const HeldNote& r) { return r.released; });
         if (released == heldNotes.end())
             break;
         removeRecords (released->note, released->channel);

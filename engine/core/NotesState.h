@@ -113,11 +113,11 @@ public:
 
     bool holdsChannel (int channel) const noexcept;
 
-    int lastNote = 60;       // note of the record whose removal emptied the list
-    int lastChannel = 0;     // channel of that record
+    int lastNote = 60;   // note of the record whose removal emptied the list
+    int lastChannel = 0; // channel of that record
     bool sustain = false;
     std::vector<HeldNote> heldNotes;
-    NoteNumberSet heldNoteNumbers;   // note numbers of the records, sustained ones included
+    NoteNumberSet heldNoteNumbers; // note numbers of the records, sustained ones included
     bool changed = false;
 
 private:

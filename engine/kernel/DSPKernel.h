@@ -2,8 +2,8 @@
 
 #include "engine/core/HostTransport.h"
 #include "engine/core/ParameterBufferList.h"
-#include "engine/kernel/PerVoiceParameters.h"
 #include "engine/core/RandomSource.h"
+#include "engine/kernel/PerVoiceParameters.h"
 
 #include "engine/parameters/ParameterList.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/kernel/MidiKernel.h"
 #include "engine/core/ParameterBufferList.h"
+#include "engine/kernel/MidiKernel.h"
 
 #include "engine/blocks/Gain.h"
 #include "engine/blocks/PeakMeter.h"

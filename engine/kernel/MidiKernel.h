@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/kernel/DSPKernel.h"
 #include "engine/core/NotesState.h"
+#include "engine/kernel/DSPKernel.h"
 
 #include <array>
 #include <cstdint>

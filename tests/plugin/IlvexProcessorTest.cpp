@@ -1,7 +1,7 @@
-#include "plugin/FactoryLibrary.h"
 #include "plugin/IlvexProcessor.h"
-#include "tests/support/TemporaryLocations.h"
+#include "plugin/FactoryLibrary.h"
 #include "presets/PresetParser.h"
+#include "tests/support/TemporaryLocations.h"
 
 #include "engine/parameters/FmParameterIds.h"
 

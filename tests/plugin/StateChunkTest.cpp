@@ -83,7 +83,7 @@ TEST_P (HostileState, NeverCrashesAndLeavesAPlayableInstrumentWithFiniteValues)
 }
 
 INSTANTIATE_TEST_SUITE_P (Chunks, HostileState, ::testing::ValuesIn (hostileChunks()),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (StateChunk, RestoringIntoAFreshInstanceGivesTheSameValuesAndBytes)
 {

@@ -71,7 +71,7 @@ TEST_P (SubBlockCutting, StartsASubBlockAtEveryNoteEvent)
 }
 
 INSTANTIATE_TEST_SUITE_P (Blocks, SubBlockCutting, ::testing::ValuesIn (splitCases()),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (PluginProcessor, RampLengthIsTwentyMillisecondsAsTheHostComputesIt)
 {

@@ -76,9 +76,9 @@ namespace
         return manifest;
     }
 
-    juce::String entryText (juce::ZipFile& zip, int index)
+    juce::String entryText (juce::ZipFile& archive, int index)
     {
-        const std::unique_ptr<juce::InputStream> stream (zip.createStreamForEntry (index));
+        const std::unique_ptr<juce::InputStream> stream (archive.createStreamForEntry (index));
         return stream != nullptr ? stream->readEntireStreamAsString() : juce::String();
     }
 
@@ -120,9 +120,9 @@ protected:
         return found;
     }
 
-    juce::ValueTree parseEntry (juce::ZipFile& zip, int index)
+    juce::ValueTree parseEntry (juce::ZipFile& archive, int index)
     {
-        const auto document = PresetParser::createDocument (entryText (zip, index));
+        const auto document = PresetParser::createDocument (entryText (archive, index));
         return document != nullptr ? parser.parsePreset (defaultState, document.get(), &list) : juce::ValueTree();
     }
 

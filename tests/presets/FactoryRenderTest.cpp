@@ -132,5 +132,4 @@ TEST_P (FactoryRenderTest, EveryPresetPlaysAtASensibleLevelAndFallsSilent)
 }
 
 INSTANTIATE_TEST_SUITE_P (Packs, FactoryRenderTest, ::testing::ValuesIn (packFolders()),
-                          [] (const ::testing::TestParamInfo<juce::String>& info)
-                          { return info.param.removeCharacters (" ").toStdString(); });
+                          [] (const ::testing::TestParamInfo<juce::String>& testInfo) { return testInfo.param.removeCharacters (" ").toStdString(); });

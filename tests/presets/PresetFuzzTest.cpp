@@ -23,7 +23,7 @@ namespace
                 case 0: bytes[at] = (char) (rng() % 256); break;
                 case 1: bytes.erase (at, 1 + rng() % 16); break;
                 case 2: bytes.insert (at, bytes.substr (at, 1 + rng() % 32)); break;
-                case 3: bytes.insert (at, std::string (1, "<>&;!\"'/=?-0123456789.eE"[rng() % 25])); break;
+                case 3: bytes.insert (at, 1, "<>&;!\"'/=?-0123456789.eE"[rng() % 25]); break;
                 default: bytes.resize (at); break;
             }
         }

@@ -1,9 +1,9 @@
 #include "engine/blocks/BlockOperations.h"
 #include "engine/blocks/DryWet.h"
 #include "engine/blocks/Gain.h"
-#include "engine/core/NoteConversion.h"
 #include "engine/blocks/PeakMeter.h"
 #include "engine/blocks/WorkBuffer.h"
+#include "engine/core/NoteConversion.h"
 
 #include <gtest/gtest.h>
 
@@ -236,11 +236,11 @@ TEST (BlockOperations, ArithmeticAllowsOutputToAliasAnyInput)
         float (*reference) (float, float, float);
     };
     const Case cases[] = {
-        { "multiplyAdd", multiplyAdd, [] (float a, float b, float c) { return a * b + c; } },
-        { "addMultiply", addMultiply, [] (float a, float b, float c) { return (a + b) * c; } },
+        { "multiplyAdd", multiplyAdd, [] (float x, float y, float z) { return x * y + z; } },
+        { "addMultiply", addMultiply, [] (float x, float y, float z) { return (x + y) * z; } },
         { "scaleAdd",
-          [] (const float* a, const float*, const float* c, float* out, std::size_t n) { scaleAdd (a, -1.75f, c, out, n); },
-          [] (float a, float, float c) { return a * -1.75f + c; } },
+          [] (const float* x, const float*, const float* z, float* out, std::size_t n) { scaleAdd (x, -1.75f, z, out, n); },
+          [] (float x, float, float z) { return x * -1.75f + z; } },
     };
 
     for (const auto& test : cases)

@@ -103,5 +103,5 @@ TEST (LinearRamp, PublishedTargetsStartOnTheAudioThread)
     EXPECT_EQ (ramp.getTarget(), 8.0f);
     EXPECT_EQ (ramp.getRemaining(), 8u);
     ramp.startIfChanged (8);
-    EXPECT_EQ (ramp.getRemaining(), 8u);  // nothing new was published
+    EXPECT_EQ (ramp.getRemaining(), 8u); // nothing new was published
 }

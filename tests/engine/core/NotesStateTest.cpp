@@ -180,8 +180,7 @@ TEST (HeldNote, SerialsStayUniqueAcrossThreads)
     std::vector<std::vector<std::uint64_t>> taken (4);
     std::vector<std::thread> threads;
     for (auto& list : taken)
-        threads.emplace_back ([&list]
-        {
+        threads.emplace_back ([&list] {
             for (int i = 0; i < perThread; ++i)
                 list.push_back (HeldNote::takeSerial());
         });

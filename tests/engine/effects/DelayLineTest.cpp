@@ -91,9 +91,8 @@ INSTANTIATE_TEST_SUITE_P (
         EchoCase { 44100.0, 20.0f, 948, -1.0, DelayLine::Interpolation::linear, 64.0f, -1 },
         EchoCase { 96000.0, 13.0f, 1312, -1.0, DelayLine::Interpolation::cubic, 64.0f, -1 },
         EchoCase { 22050.0, 2100.0f, 46372, 2000.0, DelayLine::Interpolation::cubic, 64.0f, 44100 + 65 }),
-    [] (const auto& info)
-    {
-        const auto& c = info.param;
+    [] (const auto& testInfo) {
+        const auto& c = testInfo.param;
         return "rate" + std::to_string ((int) c.sampleRate) + (c.delayMs < 0.0 ? std::string ("_longest") : "_ms" + std::to_string ((int) c.delayMs))
              + (c.interpolation == DelayLine::Interpolation::cubic ? "_cubic" : "_linear") + "_min" + std::to_string ((int) c.minimumDelay);
     });

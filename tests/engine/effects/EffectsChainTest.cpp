@@ -115,8 +115,7 @@ INSTANTIATE_TEST_SUITE_P (
     Effects, EffectsChainSolo,
     ::testing::Values (
         SoloCase { "chorus", chorusState,
-                   [] (const ChainFixture& f, auto& left, auto& right, std::size_t blockSize)
-                   {
+                   [] (const ChainFixture& f, auto& left, auto& right, std::size_t blockSize) {
                        RandomSource random;
                        SimpleChorus chorus (random);
                        chorus.prepare (2, rate);
@@ -128,8 +127,7 @@ INSTANTIATE_TEST_SUITE_P (
                        runPerChannel (chorus, settings, left, right, blockSize);
                    } },
         SoloCase { "tremolo", tremoloState,
-                   [] (const ChainFixture& f, auto& left, auto& right, std::size_t blockSize)
-                   {
+                   [] (const ChainFixture& f, auto& left, auto& right, std::size_t blockSize) {
                        RandomSource random;
                        SimpleTremolo tremolo (random);
                        tremolo.prepare (2, rate);
@@ -138,8 +136,7 @@ INSTANTIATE_TEST_SUITE_P (
                        runPerChannel (tremolo, settings, left, right, blockSize);
                    } },
         SoloCase { "delay", delayState,
-                   [] (const ChainFixture& f, auto& left, auto& right, std::size_t blockSize)
-                   {
+                   [] (const ChainFixture& f, auto& left, auto& right, std::size_t blockSize) {
                        SimpleDelay delay;
                        delay.prepare (2, rate);
                        delay.synced = false;
@@ -153,8 +150,7 @@ INSTANTIATE_TEST_SUITE_P (
                        runPerChannel (delay, settings, left, right, blockSize);
                    } },
         SoloCase { "reverb", reverbState,
-                   [] (const ChainFixture& f, auto& left, auto& right, std::size_t blockSize)
-                   {
+                   [] (const ChainFixture& f, auto& left, auto& right, std::size_t blockSize) {
                        SimpleReverb reverb;
                        reverb.prepare (2, rate);
                        const SimpleReverbParameters settings { .preDelay = f.slot (Ids::reverbPreDelay),
@@ -169,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P (
                            reverb.processChannels (channels, n, settings);
                        }
                    } }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (EffectsChain, SwitchesAreOnExactlyWhenTheirValueRoundsToOne)
 {

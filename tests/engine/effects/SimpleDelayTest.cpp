@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P (
         EchoPattern { "pingPongNoFeedback", true, 0.0f, 1.0f, { 1.0f, 0.0f, 0.0f, 0.0f }, { 0.0f, 0.0f, 0.0f, 0.0f } },
         EchoPattern { "plain", false, 0.5f, 1.0f, { 1.0f, 0.5f, 0.25f, 0.125f }, { 1.0f, 0.5f, 0.25f, 0.125f } },
         EchoPattern { "plainNoFeedback", false, 0.0f, 1.0f, { 1.0f, 0.0f, 0.0f, 0.0f }, { 1.0f, 0.0f, 0.0f, 0.0f } }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (SimpleDelay, SyncedTimeFollowsTheTempoUpToTheLongestDelay)
 {

@@ -116,7 +116,9 @@ TEST_F (KernelFixture, RandomPatchesRespectKindsAndExclusions)
             EXPECT_GE (value, p->minimum);
             EXPECT_LE (value, p->maximum);
             if (p->kind == ParameterKind::Integer)
+            {
                 EXPECT_EQ (value, std::round (value));
+            }
         }
     }
 

@@ -203,7 +203,9 @@ TEST (FmKernel, RandomPatchesFollowTheirRulesAndRanges)
             EXPECT_LE (value, p->maximum) << p->name << " seed " << seed;
             EXPECT_EQ (std::find (exclusions.begin(), exclusions.end(), p->id), exclusions.end()) << p->name;
             if (p->kind == ParameterKind::OnOff)
+            {
                 EXPECT_TRUE (value == 0.0f || value == 1.0f) << p->name;
+            }
         }
 
         const auto v = [&values] (int id) { return *values[(std::size_t) id]; };
@@ -219,7 +221,9 @@ TEST (FmKernel, RandomPatchesFollowTheirRulesAndRanges)
         else
             EXPECT_LE (v (FilterCutoff), 300.0f);
         if (v (ArpeggiatorState) == 1.0f)
+        {
             EXPECT_LE (v (Operator1AmpAttack), std::max (v (ArpeggiatorFreeRate) * 0.5f, 2.0f));
+        }
         EXPECT_LE (v (Operator1Coarse), 5.0f);
     }
 }

@@ -307,7 +307,9 @@ TEST (MidiKernel, HeldNotesFollowRandomPlayingOnSeveralChannels)
                 EXPECT_EQ (std::make_tuple (held[i].channel, held[i].note, held[i].velocity), key) << "step " << step;
                 EXPECT_EQ (held[i].released, model[key].released) << "step " << step;
                 if (i > 0)
+                {
                     EXPECT_GT (held[i].serial, held[i - 1].serial);
+                }
             }
 
             std::vector<int> numbers;

@@ -147,16 +147,15 @@ TEST_F (LfoFixture, SyncedLfosStartedApartAgreeAtEqualSongPositions)
         SCOPED_TRACE (testing::Message() << "waveform " << waveform);
         const auto offset = constant (30.0f);
 
-        auto makeSynced = [&]
-        {
-            auto lfo = std::make_unique<Lfo> (random);
-            lfo->prepare (1, sampleRate);
-            lfo->waveform = waveform;
-            lfo->syncMode = Lfo::SyncMode::synced;
-            lfo->playing = true;
-            lfo->tempo = 133.0f;
-            lfo->syncRate = 3.0f / 8.0f;
-            return lfo;
+        auto makeSynced = [&] {
+            auto synced = std::make_unique<Lfo> (random);
+            synced->prepare (1, sampleRate);
+            synced->waveform = waveform;
+            synced->syncMode = Lfo::SyncMode::synced;
+            synced->playing = true;
+            synced->tempo = 133.0f;
+            synced->syncRate = 3.0f / 8.0f;
+            return synced;
         };
 
         // The first starts in the pre-roll, two beats before the song; the second 1234 samples
@@ -209,7 +208,9 @@ TEST_F (LfoFixture, PreRollPositionsWrapIntoTheCycle)
                 ASSERT_LE (before[i], 1.0f);
                 // The square may differ only where its step falls between the two roundings.
                 if (waveform != Lfo::Waveform::square || std::abs (after[i] - before[i]) < 1.0f)
+                {
                     ASSERT_NEAR (before[i], after[i], 2e-3f) << "sample " << i;
+                }
             }
         }
     }
@@ -231,15 +232,15 @@ TEST_F (LfoFixture, RandomWaveChangesExactlyTwicePerPeriod)
         auto render = [&] (std::uint32_t seed)
         {
             RandomSource source (seed);
-            Lfo lfo (source);
-            lfo.prepare (1, sampleRate);
-            lfo.waveform = Lfo::Waveform::random;
-            lfo.syncMode = c.syncMode;
-            lfo.playing = true;
-            lfo.syncRate = 0.25f;
-            lfo.beatPosition = 0.1;
+            Lfo randomLfo (source);
+            randomLfo.prepare (1, sampleRate);
+            randomLfo.waveform = Lfo::Waveform::random;
+            randomLfo.syncMode = c.syncMode;
+            randomLfo.playing = true;
+            randomLfo.syncRate = 0.25f;
+            randomLfo.beatPosition = 0.1;
             const auto rate = constant (4.0f);
-            return renderMono (lfo, 20 * c.halfPeriod, 300, { rate.data() });
+            return renderMono (randomLfo, 20 * c.halfPeriod, 300, { rate.data() });
         };
 
         const auto out = render (9);

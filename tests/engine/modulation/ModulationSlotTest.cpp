@@ -1,6 +1,6 @@
+#include "engine/modulation/ModulationSlot.h"
 #include "engine/core/NoteConversion.h"
 #include "engine/core/ParameterBufferList.h"
-#include "engine/modulation/ModulationSlot.h"
 #include "engine/parameters/ParameterList.h"
 
 #include <gtest/gtest.h>

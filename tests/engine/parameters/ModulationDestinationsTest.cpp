@@ -236,7 +236,9 @@ TEST (ModulationDestinations, EachInstanceOwnsTheListsItBinds)
     for (const auto* p : secondParameters)
         for (const auto& entry : p->destinations->entries)
             if (entry.parameter != nullptr)
+            {
                 EXPECT_EQ (entry.parameter, secondList.getParameter (entry.parameter->id)) << entry.name;
+            }
 
     for (int s = 0; s < ModulationSource::count; ++s)
         for (const auto& entry : getModulationDestinations (s).entries)

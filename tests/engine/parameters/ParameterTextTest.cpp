@@ -166,7 +166,7 @@ TEST_P (CurvePair, RoundTripsOnAGridAndClampsItsInputs)
 }
 
 INSTANTIATE_TEST_SUITE_P (Curves, CurvePair, ::testing::ValuesIn (curveCases),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (CurvePair, KnownPoints)
 {

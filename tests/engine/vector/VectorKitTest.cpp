@@ -200,10 +200,10 @@ TEST (VectorKit, BinaryAndConstantOperationsMatchTheScalarReference)
         { "multiplyConstant", VectorKit::multiplyConstant, [] (float x, float c) { return x * c; } },
         { "divideConstant", VectorKit::divideConstant, [] (float x, float c) { return x / c; } },
         { "powConstant", VectorKit::powConstant, [] (float x, float c) { return std::pow (x, c); } },
-        { "constantDivide", [] (float* d, const float* s, float c, int n) noexcept { VectorKit::constantDivide (d, c, s, n); },
+        { "constantDivide", [] (float* d, const float* s, float c, int count) noexcept { VectorKit::constantDivide (d, c, s, count); },
           [] (float x, float c) { return c / x; } },
         { "constantSubtract",
-          [] (float* d, const float* s, float c, int n) noexcept { VectorKit::constantSubtract (d, c, s, n); },
+          [] (float* d, const float* s, float c, int count) noexcept { VectorKit::constantSubtract (d, c, s, count); },
           [] (float x, float c) { return c - x; } },
     };
 

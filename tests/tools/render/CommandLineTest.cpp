@@ -141,9 +141,9 @@ TEST_P (BadCommandLine, IsRejectedWithAClearError)
 }
 
 INSTANTIATE_TEST_SUITE_P (Render, GoodCommandLine, ::testing::ValuesIn (goodCases()),
-                          [] (const auto& info) { return caseName (info.param.name); });
+                          [] (const auto& testInfo) { return caseName (testInfo.param.name); });
 INSTANTIATE_TEST_SUITE_P (Render, BadCommandLine, ::testing::ValuesIn (badCases()),
-                          [] (const auto& info) { return caseName (info.param.name); });
+                          [] (const auto& testInfo) { return caseName (testInfo.param.name); });
 
 TEST (RenderCommandLine, HelpIsRecognised)
 {

@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P (Render, WavOutput,
                           ::testing::Values (WavCase { "stereo24Bit", 48000.0, 512, 2, false },
                                              WavCase { "monoFloat", 44100.0, 100, 1, true },
                                              WavCase { "hostBlocksLongerThanTheEngine", 96000.0, 5000, 2, true }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST_F (OfflineRendering, AnUnwritableTargetIsReported)
 {

@@ -48,4 +48,4 @@ TEST_P (RenderCommand, ExitsAndReportsAsExpected)
 }
 
 INSTANTIATE_TEST_SUITE_P (Render, RenderCommand, ::testing::ValuesIn (commandCases()),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });

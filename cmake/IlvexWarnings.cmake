@@ -1,0 +1,14 @@
+# The warnings every target of our own compiles with: the subsystem libraries, the plug-in, the
+# tests, the tools and the benchmarks link `ilvex_warnings` privately, so the flags never reach
+# JUCE's own module library.
+add_library(ilvex_warnings INTERFACE)
+target_compile_options(ilvex_warnings INTERFACE
+    -Wall
+    -Wextra
+    -Wno-unused-parameter
+    -Wpedantic
+    -Wshadow
+    -Wnon-virtual-dtor
+    -Woverloaded-virtual
+    -Wimplicit-fallthrough
+    -Wmissing-declarations)
