@@ -13,7 +13,7 @@ set(engine_levels
     modulation 3
     effects 4 synth 4
     kernel 5)
-set(generated_headers IlvexBinaryData.h HostPaths.h)
+set(generated_headers IlvexBinaryData.h IlvexFontData.h HostPaths.h)
 
 function(engine_level folder result)
     list(FIND engine_levels ${folder} position)
@@ -35,6 +35,7 @@ file(GLOB_RECURSE sources RELATIVE ${ROOT}
     ${ROOT}/deliverables/*.h ${ROOT}/deliverables/*.cpp
     ${ROOT}/tools/*.h ${ROOT}/tools/*.cpp
     ${ROOT}/tests/*.h ${ROOT}/tests/*.cpp
+    ${ROOT}/gui/*.h ${ROOT}/gui/*.cpp
     ${ROOT}/bench/*.h ${ROOT}/bench/*.cpp)
 
 foreach(source IN LISTS sources)
