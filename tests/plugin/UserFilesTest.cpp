@@ -1,7 +1,7 @@
 #include "plugin/IlvexProcessor.h"
-#include "support/ScopedEnvironment.h"
-#include "support/TemporaryLocations.h"
-#include "support/UnusualFiles.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TemporaryLocations.h"
+#include "tests/support/UnusualFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "tests/presets/PresetTestSupport.h"
 
 #include "presets/RegularFile.h"
-#include "support/UnusualFiles.h"
+#include "tests/support/UnusualFiles.h"
 
 #include <functional>
 

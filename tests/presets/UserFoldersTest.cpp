@@ -1,8 +1,8 @@
 #include "tests/presets/PresetTestSupport.h"
 
 #include "presets/UserFolders.h"
-#include "support/ScopedEnvironment.h"
-#include "support/UnusualFiles.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/UnusualFiles.h"
 
 TEST (UserFolders, TheDocumentsFolderIsWhatTheUserDirsFileNames)
 {
