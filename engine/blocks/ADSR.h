@@ -36,7 +36,7 @@ namespace KeltroDSP
         void prepare (int newNumChannels, double newSampleRate) override;
         void reset() override;
 
-        // Writes `count` (at most 4096) samples. gate is 1 while the note is held, peak is the level
+        // Writes `count` (at most EngineLimits::maxBlockSize) samples. gate is 1 while the note is held, peak is the level
         // the attack rises to, and a non-zero retrigger sample restarts the attack when
         // retriggerEnabled is set.
         void render (float* output, std::size_t count, const float* gate, const float* peak, const float* retrigger,

@@ -4,6 +4,7 @@
 #include "engine/blocks/FmOperator.h"
 #include "engine/blocks/ProcessBlock.h"
 #include "engine/blocks/WorkBuffer.h"
+#include "engine/core/EngineLimits.h"
 
 #include <array>
 #include <cstddef>
@@ -16,7 +17,7 @@ class ParameterBufferList;
 class FmGenerator : public ProcessBlock
 {
 public:
-    static constexpr std::size_t operatorCount = 4;
+    static constexpr std::size_t operatorCount = EngineLimits::operatorCount;
     // "Operator1AmpAttack" to "Operator4AmpAttack"; the operator's other ids are offsets from these.
     static constexpr std::array<int, operatorCount> attackIds { 37, 48, 59, 70 };
     static constexpr int modeOffset = -7;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/EngineLimits.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -9,7 +11,7 @@
 class ProcessBlock
 {
 public:
-    static constexpr std::size_t maxSamplesPerCall = 4096;
+    static constexpr std::size_t maxSamplesPerCall = EngineLimits::maxBlockSize;
 
     ProcessBlock() = default;
     virtual ~ProcessBlock() = default;

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "engine/core/EngineLimits.h"
+
 #include <cstddef>
 #include <cstdint>
 
-// A block's scratch signal: 4096 floats, zeroed and 64-byte aligned, allocated when the owning
-// block is built and released with it.
+// A block's scratch signal: EngineLimits::maxBlockSize floats, zeroed and 64-byte aligned,
+// allocated when the owning block is built and released with it.
 class WorkBuffer
 {
 public:
-    static constexpr std::size_t capacity = 4096;
+    static constexpr std::size_t capacity = EngineLimits::maxBlockSize;
 
     WorkBuffer();
     explicit WorkBuffer (float initialValue);

@@ -1,16 +1,18 @@
 #pragma once
 
+#include "engine/core/EngineLimits.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
 
-// A linear smoother rendered into its own 4096-float buffer. The audio thread moves it with
-// setTarget; another thread may publish a target with publish(), which the audio thread picks
-// up in startIfChanged.
+// A linear smoother rendered into its own buffer of EngineLimits::maxBlockSize floats. The audio
+// thread moves it with setTarget; another thread may publish a target with publish(), which the
+// audio thread picks up in startIfChanged.
 class LinearRamp
 {
 public:
-    static constexpr std::uint64_t capacity = 4096;
+    static constexpr std::uint64_t capacity = EngineLimits::maxBlockSize;
 
     explicit LinearRamp (float initialValue = 0.0f);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/EngineLimits.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -9,7 +11,7 @@
 // modulation writes into.
 struct ParameterBuffers
 {
-    static constexpr std::uint64_t bufferSize = 4096;
+    static constexpr std::uint64_t bufferSize = EngineLimits::maxBlockSize;
 
     explicit ParameterBuffers (std::uint64_t voiceCount = 1);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/EngineLimits.h"
 #include "engine/core/HostTransport.h"
 #include "engine/core/ParameterBufferList.h"
 #include "engine/core/RandomSource.h"
@@ -24,7 +25,7 @@
 class DSPKernel
 {
 public:
-    static constexpr int maxBlockSize = 4096;
+    static constexpr int maxBlockSize = EngineLimits::maxBlockSize;
 
     DSPKernel();
     virtual ~DSPKernel();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/EngineLimits.h"
 #include "engine/core/ParameterBufferList.h"
 #include "engine/kernel/MidiKernel.h"
 
@@ -27,7 +28,7 @@ class InstrumentDSPKernel : public MidiKernel
 class FmDSPKernel : public InstrumentDSPKernel
 {
 public:
-    static constexpr std::uint64_t voiceCount = 14;
+    static constexpr std::uint64_t voiceCount = EngineLimits::voiceCount;
     static constexpr float voiceSumGain = 0.4f;
     static constexpr float outputTrim = 0.501f;
 

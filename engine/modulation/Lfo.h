@@ -46,7 +46,7 @@ public:
     // Restarts the free-running phase; held random values and counters stay.
     void reset() override;
 
-    // Writes `count` (<= 4096) samples of channel 0 or 1. In the free modes channel 1 reuses the
+    // Writes `count` (<= EngineLimits::maxBlockSize) samples of channel 0 or 1. In the free modes channel 1 reuses the
     // phases of channel 0, so it must be rendered after channel 0 of the same block. A non-zero
     // trigger sample is a note start; only the retriggered mode listens to it.
     void render (float* output, std::size_t count, std::size_t channel, const LfoInputs& inputs, const float* triggers);

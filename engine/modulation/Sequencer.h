@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/EngineLimits.h"
 #include "engine/modulation/ClockPosition.h"
 
 #include "engine/blocks/ProcessBlock.h"
@@ -18,7 +19,7 @@
 class Sequencer : public ProcessBlock
 {
 public:
-    static constexpr int maxSteps = 16;
+    static constexpr int maxSteps = EngineLimits::stepCount;
 
     explicit Sequencer (RandomSource& randomSource) : random (randomSource) {}
 

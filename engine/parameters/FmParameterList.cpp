@@ -1,5 +1,7 @@
 #include "engine/parameters/FmParameterList.h"
 
+#include "engine/core/EngineLimits.h"
+
 #include <cstddef>
 #include <string>
 
@@ -193,7 +195,7 @@ FmParameterList::FmParameterList()
     addRangedParameter (29, "ArpeggiatorRepeat", r.arpRepeat, 0.0f);
 
     constexpr float operatorLevels[] = { 0.0f, -12.0f, -36.0f, -90.0f };
-    for (int op = 0; op < 4; ++op)
+    for (int op = 0; op < EngineLimits::operatorCount; ++op)
     {
         const int firstId = 30 + 11 * op;
         const auto prefix = "Operator" + std::to_string (op + 1);
@@ -242,14 +244,15 @@ FmParameterList::FmParameterList()
 
     addRangedParameter (128, "MotionSeqState", r.onOffStepped, 0.0f);
     addRangedParameter (129, "MotionSeqMode", r.onOffStepped, 0.0f);
-    addStepped (130, "MotionSeqLength", 1.0f, 16.0f, 16.0f, K::Integer);
+    constexpr auto stepCount = (float) EngineLimits::stepCount;
+    addStepped (130, "MotionSeqLength", 1.0f, stepCount, stepCount, K::Integer);
     addRangedParameter (131, "MotionSeqArpReset", r.onOffStepped, 0.0f);
     addRangedParameter (132, "MotionSeqDispatch", r.onOffStepped, 0.0f);
     addRangedParameter (133, "MotionSeqGridSnap", r.onOffStepped, 0.0f);
     addRangedParameter (136, "MotionSeqRandomness", r.percentStepped, 0.0f);
     addRangedParameter (134, "MotionSeqStepsPerBeat", r.stepsPerBeat, 2.0f);
-    addStepped (135, "MotionSeqTrigForSteps", 1.0f, 16.0f, 1.0f, K::Integer);
-    for (int step = 1; step <= 16; ++step)
+    addStepped (135, "MotionSeqTrigForSteps", 1.0f, stepCount, 1.0f, K::Integer);
+    for (int step = 1; step <= EngineLimits::stepCount; ++step)
     {
         const auto name = (step < 10 ? "MotionSeqStep0" : "MotionSeqStep") + std::to_string (step);
         addStepped (136 + step, name, 0.0f, 1.0f, 0.5f, K::Number);

@@ -1,5 +1,6 @@
 #include "engine/synth/FilterStage.h"
 
+#include "engine/core/EngineLimits.h"
 #include "engine/vector/VectorKit.h"
 
 #include <cmath>
@@ -15,7 +16,7 @@ void FilterStage::prepare (double newSampleRate)
     channelCount = 1;
     mainFilter.prepare (1, newSampleRate);
     smoother.prepare (1, newSampleRate);
-    smoother.maxBlockSize = 4096;
+    smoother.maxBlockSize = EngineLimits::maxBlockSize;
     envelope.prepare (1, newSampleRate);
 }
 

@@ -59,9 +59,11 @@ namespace
         { FmParameterId::Lfo2SyncRate, FmParameterId::Lfo2SyncOffset, FmParameterId::Lfo2FreeRate },
     }};
 
-    constexpr std::array<int, 4> operatorAttackIds {
-        FmParameterId::Operator1AmpAttack, FmParameterId::Operator2AmpAttack,
-        FmParameterId::Operator3AmpAttack, FmParameterId::Operator4AmpAttack,
+    constexpr std::array<int, FmGenerator::operatorCount> operatorAttackIds {
+        FmParameterId::Operator1AmpAttack,
+        FmParameterId::Operator2AmpAttack,
+        FmParameterId::Operator3AmpAttack,
+        FmParameterId::Operator4AmpAttack,
     };
 
     void setSlot (BlockParameter& slot, const float* values, float fallback) noexcept
@@ -373,7 +375,7 @@ void FmMonoSynth::render (std::size_t n)
     float* pitch = inputs.pitch.get();
 
     fillPeak (filterVelocity.peak.get(), filterVelocity.amount, n);
-    for (std::size_t k = 0; k < 4; ++k)
+    for (std::size_t k = 0; k < FmGenerator::operatorCount; ++k)
         fillPeak (operatorVelocity[k].peak.get(), operatorVelocity[k].amount, n);
 
     if (vibratoSource != nullptr)
@@ -384,14 +386,14 @@ void FmMonoSynth::render (std::size_t n)
     // The four operator envelopes and the filter envelope follow the same gate, so they render
     // side by side.
     float* modulation = filter.modulation.get();
-    std::array<KeltroDSP::ADSR::Job, 5> envelopes;
-    for (std::size_t k = 0; k < 4; ++k)
+    std::array<KeltroDSP::ADSR::Job, FmGenerator::operatorCount + 1> envelopes;
+    for (std::size_t k = 0; k < FmGenerator::operatorCount; ++k)
     {
         auto& op = generator.getOperator (k);
         envelopes[k] = { &op.getEnvelope(), op.getEnvelopeBuffer(), operatorVelocity[k].peak.get(),
                          envelopeSettings (operatorAttackIds[k]) };
     }
-    envelopes[4] = { &filter.envelope, modulation, filterVelocity.peak.get(), envelopeSettings (FmParameterId::FilterAttack) };
+    envelopes.back() = { &filter.envelope, modulation, filterVelocity.peak.get(), envelopeSettings (FmParameterId::FilterAttack) };
     KeltroDSP::ADSR::renderTogether (envelopes.data(), envelopes.size(), n, inputs.gate.get(), inputs.trigger.get());
     if (const float* amount = buffer (FmParameterId::FilterEnvelope))
     {

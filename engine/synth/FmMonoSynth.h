@@ -68,7 +68,7 @@ public:
     DriveStage drive;
     mutable FmGenerator generator;
     bool holdMotion = false;
-    std::array<VelocityAmount, 4> operatorVelocity;
+    std::array<VelocityAmount, FmGenerator::operatorCount> operatorVelocity;
     VelocityAmount filterVelocity;
     VelocityAmount envelopeVelocity;
     bool destinationsBound = false;

@@ -256,7 +256,7 @@ void FmPolySynth::setDiscreteParameter (int id, float value)
                                        FmParameterId::Operator3Mode, FmParameterId::Operator4Mode };
     static constexpr int velocityIds[] = { FmParameterId::Operator1Velocity, FmParameterId::Operator2Velocity,
                                            FmParameterId::Operator3Velocity, FmParameterId::Operator4Velocity };
-    for (std::size_t k = 0; k < 4; ++k)
+    for (std::size_t k = 0; k < FmGenerator::operatorCount; ++k)
     {
         if (id == modeIds[k])
             for (auto& v : voices)
