@@ -39,6 +39,13 @@ file(GLOB_RECURSE sources RELATIVE ${ROOT}
     ${ROOT}/bench/*.h ${ROOT}/bench/*.cpp)
 
 foreach(source IN LISTS sources)
+    file(STRINGS ${ROOT}/${source} bracketed REGEX "^[ \t]*#[ \t]*include[ \t]*<")
+    foreach(line IN LISTS bracketed)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>.*$" "\\1" included "${line}")
+        if(EXISTS ${ROOT}/${included} OR EXISTS ${ROOT}/tests/gui/${included})
+            list(APPEND faults "${source}: <${included}> is the project's own header; include it with quotes")
+        endif()
+    endforeach()
     file(STRINGS ${ROOT}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
     string(REGEX MATCH "^engine/([^/]+)/" in_engine ${source})
     set(own_folder ${CMAKE_MATCH_1})

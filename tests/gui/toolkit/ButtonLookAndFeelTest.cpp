@@ -1,9 +1,9 @@
 #include "tests/gui/toolkit/ToolkitTestSupport.h"
 
-#include <gui/toolkit/ButtonIcons.h>
-#include <gui/toolkit/ButtonLookAndFeel.h>
+#include "gui/toolkit/ButtonIcons.h"
+#include "gui/toolkit/ButtonLookAndFeel.h"
 
-#include <GuiTestSupport.h>
+#include "tests/gui/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "tests/gui/toolkit/ToolkitTestSupport.h"
 
-#include <gui/toolkit/IconPaths.h>
+#include "gui/toolkit/IconPaths.h"
 
-#include <GuiTestSupport.h>
+#include "tests/gui/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 

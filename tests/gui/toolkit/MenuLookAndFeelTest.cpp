@@ -1,9 +1,9 @@
 #include "tests/gui/toolkit/ToolkitTestSupport.h"
 
-#include <gui/toolkit/ComboBoxLookAndFeel.h>
-#include <gui/toolkit/CustomArrowButton.h>
+#include "gui/toolkit/ComboBoxLookAndFeel.h"
+#include "gui/toolkit/CustomArrowButton.h"
 
-#include <GuiTestSupport.h>
+#include "tests/gui/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 

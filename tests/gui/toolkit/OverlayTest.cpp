@@ -1,6 +1,6 @@
-#include <gui/toolkit/Overlay.h>
+#include "gui/toolkit/Overlay.h"
 
-#include <GuiTestSupport.h>
+#include "tests/gui/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 

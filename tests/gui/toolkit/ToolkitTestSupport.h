@@ -1,6 +1,6 @@
 #pragma once
 
-#include <gui/toolkit/UIScale.h>
+#include "gui/toolkit/UIScale.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

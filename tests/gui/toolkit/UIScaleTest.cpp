@@ -1,6 +1,6 @@
 #include "tests/gui/toolkit/ToolkitTestSupport.h"
 
-#include <GuiTestSupport.h>
+#include "tests/gui/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
