@@ -117,8 +117,8 @@ namespace
             if (found == names.end())
                 return juce::String (r.destinationParameter) + " offers no " + r.destination;
 
-            for (const auto problem : { renderer.setParameter (r.destinationParameter, (float) (found - names.begin())),
-                                        renderer.setParameter (r.amountParameter, r.amount) })
+            for (const auto& problem : { renderer.setParameter (r.destinationParameter, (float) (found - names.begin())),
+                                         renderer.setParameter (r.amountParameter, r.amount) })
                 if (problem.isNotEmpty())
                     return problem;
         }

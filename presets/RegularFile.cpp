@@ -45,7 +45,7 @@ namespace
     // Closes the descriptor however the read ends.
     struct Descriptor
     {
-        explicit Descriptor (int fd) : fd (fd) {}
+        explicit Descriptor (int descriptor) : fd (descriptor) {}
         ~Descriptor()
         {
             if (fd >= 0)

@@ -8,7 +8,7 @@
 class CustomArrowButton : public juce::ArrowButton
 {
 public:
-    CustomArrowButton (const juce::String& name, float arrowDirection, juce::Colour colour);
+    CustomArrowButton (const juce::String& name, float arrowDirection, juce::Colour colourToUse);
 
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;
 

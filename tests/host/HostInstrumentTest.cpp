@@ -184,7 +184,9 @@ TEST (HostInstrument, RestoringOverArbitraryValuesGivesEveryParameterTheStatesVa
             auto* restored = instance->getParameters()[i];
             EXPECT_EQ (restored->getValue(), fresh->getParameters()[i]->getValue()) << restored->getName (1024);
             if (restored->getNumSteps() == 2)
+            {
                 EXPECT_TRUE (restored->getValue() == 0.0f || restored->getValue() == 1.0f) << restored->getName (1024);
+            }
         }
         EXPECT_EQ (stateOf (*instance), saved);
     }

@@ -53,7 +53,9 @@ TEST (RegularFile, OnlyRegularFilesWithinTheCapAreRead)
         const auto data = RegularFile::read (file, 64);
         ASSERT_EQ (data.has_value(), entry.content.has_value()) << entry.name;
         if (data.has_value())
+        {
             EXPECT_EQ (bytesToString (*data), *entry.content) << entry.name;
+        }
     }
     EXPECT_FALSE (watchdog.releasedAReader()) << "a read blocked on the named pipe";
 }

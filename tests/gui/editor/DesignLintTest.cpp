@@ -269,7 +269,9 @@ TEST_F (IlvexDesignLint, ChoicesMatchTheEngine)
 
         const int choiceCount = (int) (parameter->maximum - parameter->minimum) + 1;
         if (description.containerType == 13)
+        {
             EXPECT_EQ ((int) description.optionNames.size(), choiceCount);
+        }
         if (description.containerType == 16)
         {
             if (description.optionNames.empty())
