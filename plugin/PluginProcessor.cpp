@@ -106,18 +106,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int)
     kernel->getRandom().setSeed (seconds);
     kernel->getPatchRandom().setSeed (seconds ^ 0x5bd1e995u);
 
-    kernel->numChannels = std::min (channels, 2);
-    kernel->sampleRate = (double) (float) sampleRate;
-    if (kernel->nyquist != (float) (sampleRate * 0.5))
-    {
-        kernel->nyquist = (float) (sampleRate * 0.5);
-        kernel->inverseNyquist = 1.0f / kernel->nyquist;
-    }
-
-    const auto ramp = rampLengthFor (sampleRate);
-    kernel->rampLengthSamples = ramp;
-    kernel->getParameterList()->rampLength = ramp;
-    kernel->prepare();
+    kernel->prepare ({ sampleRate, std::min (channels, 2), rampLengthFor (sampleRate) });
 }
 
 void PluginProcessor::copyTransport()

@@ -79,6 +79,22 @@ void DSPKernel::handleMidiMessage (const std::uint8_t*, int, std::int64_t, std::
 {
 }
 
+void DSPKernel::prepare (const ProcessSpec& spec)
+{
+    numChannels = spec.numChannels;
+    sampleRate = (double) (float) spec.sampleRate;
+    if (nyquist != (float) (spec.sampleRate * 0.5))
+    {
+        nyquist = (float) (spec.sampleRate * 0.5);
+        inverseNyquist = 1.0f / nyquist;
+    }
+
+    rampLengthSamples = spec.rampLengthSamples;
+    if (parameterList != nullptr)
+        parameterList->rampLength = spec.rampLengthSamples;
+    prepare();
+}
+
 void DSPKernel::setParameter (int id, float value, std::uint64_t rampLength)
 {
     if (parameterList == nullptr || parameterList->getParameter (id) == nullptr || ! std::isfinite (value))

@@ -27,6 +27,14 @@ class DSPKernel
 public:
     static constexpr int maxBlockSize = EngineLimits::maxBlockSize;
 
+    // What the host gives the engine before it plays.
+    struct ProcessSpec
+    {
+        double sampleRate = 44100.0;
+        int numChannels = 2;
+        std::uint64_t rampLengthSamples = 0; // parameter smoothing, in samples
+    };
+
     DSPKernel();
     virtual ~DSPKernel();
 
@@ -40,6 +48,9 @@ public:
     // `chosen` holds, by id, the values this patch has drawn so far (empty before they are drawn).
     virtual float randomiseParameterValue (const std::vector<std::optional<float>>& chosen, int id, float value);
     virtual std::string modulationDestinationName (const std::string& name) const { return name; }
+    // Stores the sample rate (rounded to float precision), its Nyquist frequency, the channel
+    // count and the ramp length, then calls prepare().
+    void prepare (const ProcessSpec& spec);
     virtual void prepare() {}
     virtual void reset() {}
     // The base step: serves a pending reset and recorded parameter changes, and starts

@@ -43,6 +43,7 @@ public:
     {
         return destinationParameterName (name);
     }
+    using MidiKernel::prepare;
     void prepare() override;
     void process (int numSamples, int startOffset, int subBlockIndex) override;
     void setDiscreteParameter (int id, float value) override;

@@ -21,6 +21,7 @@ public:
     using ChannelValues = std::array<float, numMidiChannels>;
 
     // Both forget every held note and lift the pedal; reset also resets the processing.
+    using DSPKernel::prepare;
     void prepare() override;
     void reset() override;
 

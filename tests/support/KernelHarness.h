@@ -17,13 +17,7 @@ public:
     {
         kernel.getRandom().setSeed (seed);
         kernel.getPatchRandom().setSeed (seed);
-        kernel.sampleRate = rate;
-        kernel.nyquist = (float) (rate * 0.5);
-        kernel.inverseNyquist = 1.0f / kernel.nyquist;
-        kernel.numChannels = channels;
-        kernel.rampLengthSamples = (std::uint64_t) std::floor (rate * (double) 0.02f);
-        kernel.getParameterList()->rampLength = kernel.rampLengthSamples;
-        kernel.prepare();
+        kernel.prepare ({ rate, channels, (std::uint64_t) std::floor (rate * (double) 0.02f) });
         output.resize ((std::size_t) channels);
     }
 
