@@ -1,6 +1,6 @@
 #include "gui/toolkit/DisplayValueReader.h"
 
-#include <plugin/PluginProcessor.h>
+#include "plugin/PluginProcessor.h"
 
 void DisplayValueReader::bind (juce::AudioProcessorValueTreeState& state, const ParameterBase* descriptor)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <engine/kernel/DSPKernel.h>
+#include "engine/kernel/DSPKernel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -3,7 +3,7 @@
 #include "gui/toolkit/HostParameterAssignment.h"
 #include "gui/toolkit/UIScale.h"
 
-#include <engine/blocks/BiquadCoefficients.h>
+#include "engine/blocks/BiquadCoefficients.h"
 #include <engine/blocks/NoteConversion.h>
 
 #include <cmath>

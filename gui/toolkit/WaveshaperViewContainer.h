@@ -3,7 +3,7 @@
 #include "gui/toolkit/UIContainer.h"
 #include "gui/toolkit/UIView.h"
 
-#include <engine/blocks/Waveshaper.h>
+#include "engine/blocks/Waveshaper.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <presets/Preset.h>
+#include "presets/Preset.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <gui/toolkit/PresetButtonLookAndFeel.h>
+#include "gui/toolkit/PresetButtonLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

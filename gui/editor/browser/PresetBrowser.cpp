@@ -1,6 +1,6 @@
 #include "gui/editor/browser/PresetBrowser.h"
 
-#include <gui/toolkit/UIScale.h>
+#include "gui/toolkit/UIScale.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 #include "gui/editor/browser/PresetDialogs.h"
 #include "gui/editor/browser/PresetPackInfoView.h"
 
-#include <gui/toolkit/Overlay.h>
-#include <gui/toolkit/PresetButtonLookAndFeel.h>
+#include "gui/toolkit/Overlay.h"
+#include "gui/toolkit/PresetButtonLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

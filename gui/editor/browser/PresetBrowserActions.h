@@ -2,7 +2,7 @@
 
 #include "gui/editor/browser/PresetBrowser.h"
 
-#include <presets/PresetManager.h>
+#include "presets/PresetManager.h"
 
 // Carries out the preset browser's requests on the preset library and shows the results in
 // the browser: the editor's side of the browser, on the message thread.

@@ -1,7 +1,7 @@
 #include "gui/editor/browser/PresetDialogs.h"
 
-#include <gui/toolkit/UIScale.h>
-#include <presets/PresetManager.h>
+#include "gui/toolkit/UIScale.h"
+#include "presets/PresetManager.h"
 
 #include <tuple>
 

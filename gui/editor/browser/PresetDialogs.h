@@ -2,7 +2,7 @@
 
 #include "gui/editor/browser/CategoriesSelector.h"
 
-#include <gui/toolkit/PresetButtonLookAndFeel.h>
+#include "gui/toolkit/PresetButtonLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,7 +1,7 @@
 #include "gui/editor/browser/PresetPackInfoView.h"
 
-#include <gui/toolkit/IconPaths.h>
-#include <gui/toolkit/UIScale.h>
+#include "gui/toolkit/IconPaths.h"
+#include "gui/toolkit/UIScale.h"
 
 PresetPackInfoView::PresetPackInfoView()
 {

@@ -2,8 +2,8 @@
 
 #include "gui/editor/browser/WebPageOpener.h"
 
-#include <gui/toolkit/PresetButtonLookAndFeel.h>
-#include <presets/Preset.h>
+#include "gui/toolkit/PresetButtonLookAndFeel.h"
+#include "presets/Preset.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,10 +1,10 @@
 #include "tests/gui/toolkit/ControlsTestProcessor.h"
 
-#include <gui/toolkit/DropdownListContainer.h>
-#include <gui/toolkit/OnOffContainer.h>
-#include <gui/toolkit/RadioContainer.h>
-#include <gui/toolkit/SliderContainer.h>
-#include <gui/toolkit/XYControlContainer.h>
+#include "gui/toolkit/DropdownListContainer.h"
+#include "gui/toolkit/OnOffContainer.h"
+#include "gui/toolkit/RadioContainer.h"
+#include "gui/toolkit/SliderContainer.h"
+#include "gui/toolkit/XYControlContainer.h"
 
 #include <gtest/gtest.h>
 

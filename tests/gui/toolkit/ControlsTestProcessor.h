@@ -1,9 +1,9 @@
 #pragma once
 
-#include <engine/kernel/DSPKernel.h>
-#include <engine/parameters/ParameterList.h>
-#include <gui/toolkit/UIContainerDelegate.h>
-#include <plugin/PluginProcessor.h>
+#include "engine/kernel/DSPKernel.h"
+#include "engine/parameters/ParameterList.h"
+#include "gui/toolkit/UIContainerDelegate.h"
+#include "plugin/PluginProcessor.h"
 
 #include <string>
 

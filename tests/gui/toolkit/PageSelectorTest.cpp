@@ -1,8 +1,8 @@
 #include "tests/gui/toolkit/ToolkitTestSupport.h"
 
-#include <gui/toolkit/PageSelector.h>
+#include "gui/toolkit/PageSelector.h"
 
-#include <GuiTestSupport.h>
+#include "tests/gui/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "tests/gui/toolkit/ControlsTestProcessor.h"
 #include "tests/gui/toolkit/ToolkitTestSupport.h"
 
-#include <gui/toolkit/SliderContainer.h>
+#include "gui/toolkit/SliderContainer.h"
 
-#include <GuiTestSupport.h>
+#include "tests/gui/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 

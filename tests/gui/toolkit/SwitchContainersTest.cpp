@@ -1,11 +1,11 @@
 #include "tests/gui/toolkit/ControlsTestProcessor.h"
 #include "tests/gui/toolkit/ToolkitTestSupport.h"
 
-#include <gui/toolkit/DropdownListContainer.h>
-#include <gui/toolkit/OnOffContainer.h>
-#include <gui/toolkit/RadioContainer.h>
+#include "gui/toolkit/DropdownListContainer.h"
+#include "gui/toolkit/OnOffContainer.h"
+#include "gui/toolkit/RadioContainer.h"
 
-#include <GuiTestSupport.h>
+#include "tests/gui/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <gui/editor/browser/PresetBrowser.h>
+#include "gui/editor/browser/PresetBrowser.h"
 
 #include <memory>
 #include <vector>

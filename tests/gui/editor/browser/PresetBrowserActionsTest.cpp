@@ -1,9 +1,9 @@
 #include "tests/gui/editor/browser/BrowserTestSupport.h"
 
-#include <gui/editor/browser/PresetBrowserActions.h>
-#include <tests/support/TemporaryLocations.h>
+#include "gui/editor/browser/PresetBrowserActions.h"
+#include "tests/support/TemporaryLocations.h"
 
-#include <GuiTestSupport.h>
+#include "tests/gui/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "tests/gui/editor/browser/BrowserTestSupport.h"
 
-#include <gui/toolkit/UIScale.h>
+#include "gui/toolkit/UIScale.h"
 
-#include <GuiTestSupport.h>
+#include "tests/gui/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 

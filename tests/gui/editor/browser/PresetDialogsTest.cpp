@@ -1,9 +1,9 @@
 #include "tests/gui/editor/browser/BrowserTestSupport.h"
 
-#include <presets/PresetManager.h>
+#include "presets/PresetManager.h"
 
-#include <GuiTestSupport.h>
-#include <toolkit/ToolkitTestSupport.h>
+#include "tests/gui/GuiTestSupport.h"
+#include "tests/gui/toolkit/ToolkitTestSupport.h"
 
 #include <gtest/gtest.h>
 

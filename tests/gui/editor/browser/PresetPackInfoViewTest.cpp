@@ -1,6 +1,6 @@
 #include "tests/gui/editor/browser/BrowserTestSupport.h"
 
-#include <GuiTestSupport.h>
+#include "tests/gui/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
