@@ -20,8 +20,15 @@ if [ -z "$base_ref" ]; then
 fi
 base="$(git merge-base HEAD "$base_ref")"
 
-# Committed and uncommitted changes alike.
-output="$(git clang-format --diff --extensions h,cpp "$base" -- || true)"
+# Committed and uncommitted changes alike. A clang-format that fails (an unreadable style, a file
+# it cannot parse) fails the check too.
+status=0
+output="$(git clang-format --diff --extensions h,cpp "$base" -- 2>&1)" || status=$?
+if [ "$status" -ne 0 ] && [ "$status" -ne 1 ] || grep -q '^error:' <<<"$output"; then
+    echo "$output" >&2
+    echo "check-format: clang-format failed" >&2
+    exit 2
+fi
 case "$output" in
     "" | "no modified files to format" | "clang-format did not modify any files")
         echo "check-format: changed lines since $(git rev-parse --short "$base") follow .clang-format"
