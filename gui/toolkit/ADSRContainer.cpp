@@ -34,8 +34,8 @@ void ADSRShape::paint (juce::Graphics& g)
     g.strokePath (path, { getScaledLineThickness(), juce::PathStrokeType::curved, juce::PathStrokeType::rounded });
 }
 
-ADSRContainer::ADSRContainer (Parameter* attack, std::vector<Parameter*> linked, std::string name)
-    : UIContainer (attack, std::move (name))
+ADSRContainer::ADSRContainer (Parameter* attack, std::vector<Parameter*> linked, std::string nameToUse)
+    : UIContainer (attack, std::move (nameToUse))
 {
     labelShown = false;
     label.setVisible (false);

@@ -18,9 +18,9 @@ juce::String DropdownListContainer::spacedItemText (const std::string& text)
     return spaced;
 }
 
-DropdownListContainer::DropdownListContainer (ParameterBase* parameterToUse, std::string name,
+DropdownListContainer::DropdownListContainer (ParameterBase* parameterToUse, std::string nameToUse,
                                               std::vector<std::string> strings, std::vector<float> values)
-    : ParameterListenerContainer (parameterToUse, std::move (name)),
+    : ParameterListenerContainer (parameterToUse, std::move (nameToUse)),
       choiceParameter (dynamic_cast<Parameter*> (parameterToUse)),
       itemColours (std::move (values))
 {
@@ -177,16 +177,16 @@ void DropdownListContainer::resized()
     UIContainer::resized();
     const float line = getScaledLineThickness();
     const float t = 2.0f * line;
-    const float label = currentLabelHeight;
+    const float labelHeight = currentLabelHeight;
     const auto width = (float) getWidth();
-    const float free = (float) getHeight() - label;
+    const float free = (float) getHeight() - labelHeight;
     const float a = showArrows ? std::min ({ 18.0f * line, 0.8f * free, width / 4.0f }) : 0.0f;
 
-    previousButton.setBounds ((int) t, (int) label, (int) a, (int) free);
-    nextButton.setBounds ((int) (width - a), (int) label, (int) a, (int) free);
-    const juce::Rectangle<int> middle ((int) (a + t), (int) label, (int) (width - 2.0f * a - 2.0f * t), (int) (free - t));
+    previousButton.setBounds ((int) t, (int) labelHeight, (int) a, (int) free);
+    nextButton.setBounds ((int) (width - a), (int) labelHeight, (int) a, (int) free);
+    const juce::Rectangle<int> middle ((int) (a + t), (int) labelHeight, (int) (width - 2.0f * a - 2.0f * t), (int) (free - t));
     valueLabel.setBounds (middle);
     imageComponent.setBounds (middle);
-    comboBox.setBounds (0, (int) label, getWidth(), (int) free);
+    comboBox.setBounds (0, (int) labelHeight, getWidth(), (int) free);
     valueLabel.setFont (getUIFont());
 }

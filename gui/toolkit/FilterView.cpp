@@ -4,7 +4,7 @@
 #include "gui/toolkit/UIScale.h"
 
 #include "engine/blocks/BiquadCoefficients.h"
-#include <engine/blocks/NoteConversion.h>
+#include "engine/core/NoteConversion.h"
 
 #include <cmath>
 #include <complex>
