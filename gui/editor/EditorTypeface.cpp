@@ -1,6 +1,6 @@
 #include "gui/editor/EditorTypeface.h"
 
-#include <gui/toolkit/UIScale.h>
+#include "gui/toolkit/UIScale.h"
 
 juce::Font loadEditorTypeface()
 {

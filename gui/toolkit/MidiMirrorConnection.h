@@ -1,6 +1,6 @@
 #pragma once
 
-#include <plugin/InstrumentProcessor.h>
+#include "plugin/InstrumentProcessor.h"
 
 // An editor's use of its processor's MIDI mirror, for as long as the editor shows the keyboard.
 // Events the processor queued before (a note whose note-off came while no editor was open

@@ -3,7 +3,7 @@
 #include "gui/toolkit/KeyboardView.h"
 #include "gui/toolkit/WheelView.h"
 
-#include <plugin/MidiProcessorDelegate.h>
+#include "plugin/MidiProcessorDelegate.h"
 
 // The strip along the bottom of an instrument's editor: the pitch wheel, the modulation wheel
 // and the 128-key keyboard. It is the processor's MIDI mirror: the mirror calls only mark keys

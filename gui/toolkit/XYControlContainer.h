@@ -11,8 +11,8 @@ template <typename V>
 class XYControlContainer : public UIContainer, private juce::AudioProcessorValueTreeState::Listener
 {
 public:
-    XYControlContainer (Parameter* xParameter, Parameter* yParameter, std::string name)
-        : UIContainer (xParameter, std::move (name)),
+    XYControlContainer (Parameter* xParameter, Parameter* yParameter, std::string containerName)
+        : UIContainer (xParameter, std::move (containerName)),
           xAxis (axisOf (xParameter)),
           yAxis (axisOf (yParameter))
     {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <engine/synth/FmAlgorithm.h>
+#include "engine/blocks/FmAlgorithm.h"
 
 #include <juce_graphics/juce_graphics.h>
 

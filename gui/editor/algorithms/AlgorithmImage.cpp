@@ -2,7 +2,7 @@
 
 #include "gui/editor/algorithms/AlgorithmDiagram.h"
 
-#include <gui/editor/EditorTypeface.h>
+#include "gui/editor/EditorTypeface.h"
 
 namespace
 {

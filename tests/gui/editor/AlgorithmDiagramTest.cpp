@@ -1,7 +1,7 @@
-#include <gui/editor/algorithms/AlgorithmDiagram.h>
-#include <gui/editor/algorithms/AlgorithmImage.h>
+#include "gui/editor/algorithms/AlgorithmDiagram.h"
+#include "gui/editor/algorithms/AlgorithmImage.h"
 
-#include <GuiTestSupport.h>
+#include "tests/gui/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include <gui/toolkit/MidiMirrorConnection.h>
-#include <gui/toolkit/PerformanceView.h>
+#include "gui/toolkit/MidiMirrorConnection.h"
+#include "gui/toolkit/PerformanceView.h"
 
-#include "support/TemporaryLocations.h"
-#include "support/TestProcessor.h"
+#include "tests/support/TemporaryLocations.h"
+#include "tests/support/TestProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include <gui/toolkit/PerformanceView.h>
+#include "gui/toolkit/PerformanceView.h"
 
-#include <GuiTestSupport.h>
+#include "tests/gui/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 

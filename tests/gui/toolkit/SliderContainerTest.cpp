@@ -110,7 +110,9 @@ TEST (KnobPulse, FlashesOnATriggerAndFades)
         EXPECT_LT (values[i], values[i - 1]);
         EXPECT_GE (values[i], 0.0f);
         if (i >= 2 && values[i] > 0.0f)
+        {
             EXPECT_GT (values[i - 1] - values[i], values[i - 2] - values[i - 1]) << "falls faster as it fades";
+        }
     }
     EXPECT_FLOAT_EQ (values.back(), 0.0f);
     EXPECT_FALSE (pulse.step (0.0f)) << "faded out: no more repaints";

@@ -1,11 +1,11 @@
 #include "tests/gui/editor/browser/BrowserTestSupport.h"
 
-#include <gui/editor/browser/PresetBrowserActions.h>
-#include <gui/editor/header/PluginHeader.h>
-#include <gui/toolkit/UIScale.h>
-#include <tests/support/TemporaryLocations.h>
+#include "gui/editor/browser/PresetBrowserActions.h"
+#include "gui/editor/header/PluginHeader.h"
+#include "gui/toolkit/UIScale.h"
+#include "tests/support/TemporaryLocations.h"
 
-#include <GuiTestSupport.h>
+#include "tests/gui/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <gui/editor/header/Version.h>
+#include "gui/editor/header/Version.h"
 
 #include <gtest/gtest.h>
 
