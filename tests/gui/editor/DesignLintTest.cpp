@@ -2,6 +2,7 @@
 // written from, and the invariants the editor relies on (every id it meets has a container,
 // every parameter has exactly one place).
 #include "gui/editor/design/IlvexDesign.h"
+#include "gui/toolkit/ContainerBuilder.h"
 
 #include "engine/parameters/FmParameterIds.h"
 #include "engine/parameters/FmParameterList.h"
@@ -263,16 +264,16 @@ TEST_F (IlvexDesignLint, ChoicesMatchTheEngine)
         const auto* parameter = parameters.getParameter (id);
         const bool displayOnly = descriptor != nullptr && parameter == nullptr;
         // Meters and the waveshaper display show what the engine publishes; everything else edits a host parameter.
-        EXPECT_EQ (displayOnly, description.containerType == 14 || description.containerType == 21);
+        EXPECT_EQ (displayOnly, description.containerType == ContainerType::PeakMeter || description.containerType == ContainerType::Waveshaper);
         if (parameter == nullptr)
             continue;
 
         const int choiceCount = (int) (parameter->maximum - parameter->minimum) + 1;
-        if (description.containerType == 13)
+        if (description.containerType == ContainerType::Radio)
         {
             EXPECT_EQ ((int) description.optionNames.size(), choiceCount);
         }
-        if (description.containerType == 16)
+        if (description.containerType == ContainerType::DropdownList)
         {
             if (description.optionNames.empty())
             {
