@@ -1,6 +1,7 @@
 #include "gui/toolkit/ContainerBuilder.h"
 
 #include "gui/toolkit/ADSRContainer.h"
+#include "gui/toolkit/CurveSequencerContainer.h"
 #include "gui/toolkit/DropdownListContainer.h"
 #include "gui/toolkit/FilterView.h"
 #include "gui/toolkit/OnOffContainer.h"
@@ -76,6 +77,9 @@ namespace
 
             case ContainerType::DropdownList:
                 return new DropdownListContainer (p, std::move (label), std::move (s), std::move (v));
+
+            case ContainerType::CurveSequencer:
+                return new CurveSequencerContainer (hostDescriptor (p), hostDescriptors (e), std::move (label));
 
             case ContainerType::Waveshaper:
                 // The drag needs both of its parameters; one alone describes nothing.

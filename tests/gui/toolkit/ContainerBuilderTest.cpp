@@ -3,6 +3,7 @@
 
 #include <gui/toolkit/ADSRContainer.h>
 #include <gui/toolkit/ContainerBuilder.h>
+#include <gui/toolkit/CurveSequencerContainer.h>
 #include <gui/toolkit/DropdownListContainer.h>
 #include <gui/toolkit/FilterView.h>
 #include <gui/toolkit/OnOffContainer.h>
@@ -64,6 +65,7 @@ TEST_F (ContainerBuilderFixture, EachTypeBuildsItsClass)
         { ContainerType::Radio, {}, { "a", "b" }, is<RadioContainer>, "radio" },
         { ContainerType::PeakMeter, {}, {}, is<PeakMeterContainer>, "peak meter" },
         { ContainerType::DropdownList, {}, {}, is<DropdownListContainer>, "dropdown" },
+        { ContainerType::CurveSequencer, { d (Id::delayTime), d (Id::filterCutoff) }, {}, is<CurveSequencerContainer>, "curve sequencer" },
         { ContainerType::Waveshaper, {}, {}, is<WaveshaperViewContainer>, "waveshaper" },
         { ContainerType::Waveshaper, { d (Id::level), d (Id::delayTime) }, {}, is<WaveshaperViewContainer>, "waveshaper with drag" },
         { ContainerType::ADSR, { d (Id::delayTime), d (Id::level) }, {}, is<ADSRContainer>, "envelope" },

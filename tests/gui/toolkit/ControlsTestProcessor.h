@@ -65,7 +65,10 @@ private:
 class ControlsKernel : public DSPKernel
 {
 public:
-    ControlsKernel() { bindParameterList (std::make_unique<ControlsParameterList>()); }
+    explicit ControlsKernel (std::unique_ptr<ParameterList> list = std::make_unique<ControlsParameterList>())
+    {
+        bindParameterList (std::move (list));
+    }
 
     void resetProcessing() override {}
     void setDiscreteParameter (int, float) override {}
@@ -81,8 +84,9 @@ public:
 class ControlsProcessor : public PluginProcessor
 {
 public:
-    ControlsProcessor()
-        : PluginProcessor (std::make_unique<ControlsKernel>(),
+    // Another list for controls that need parameters of their own.
+    explicit ControlsProcessor (std::unique_ptr<ParameterList> list = std::make_unique<ControlsParameterList>())
+        : PluginProcessor (std::make_unique<ControlsKernel> (std::move (list)),
                            BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true), "controls")
     {
         parameters.undoManager->clearUndoHistory();
