@@ -31,7 +31,6 @@ public:
     float snappedValue (float value) const;
     // Where a line of the given value lies, with H the curve area's height.
     float lineY (float position, float height) const;
-    const juce::Label& lineLabel (int line) const { return *lineLabels[(size_t) line]; }
     bool drawsLinesAsOnePath() const noexcept { return singlePath; }
 
     void paint (juce::Graphics&) override;

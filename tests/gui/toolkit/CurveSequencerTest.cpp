@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -424,4 +425,36 @@ TEST_F (CurveSequencerFixture, DrawsCurvesFillsAndRandomBars)
 
     container->setDimmed (true);
     GuiTest::writeSnapshot (GuiTest::render (*container), "curve-sequencer-dimmed");
+}
+
+// Host automation of the steps arrives on the audio thread while the editor refreshes; the
+// ThreadSanitizer run checks that the listeners only record values.
+TEST (ConcurrentParameterChange, CurveSequencerStepsFollowAnotherThread)
+{
+    ScopedEditorScale scale (590.0f);
+    ControlsProcessor processor (std::make_unique<SequencerParameterList> (true));
+    std::vector<Parameter*> linked;
+    for (int i = 1; i < 32; ++i)
+        linked.push_back (processor.descriptor (i));
+    CurveSequencerContainer container (processor.descriptor (0), linked, "SEQ");
+    container.attach (processor.parameters);
+    container.setBounds (0, 0, 320, 200);
+
+    std::thread audio ([&] {
+        for (int round = 0; round < 200; ++round)
+        {
+            processor.host (round % 16).setValueNotifyingHost ((float) round / 200.0f);
+            auto& kind = processor.host (16 + round % 16);
+            kind.setValueNotifyingHost (kind.convertTo0to1 ((float) (round % 5)));
+        }
+    });
+    for (int tick = 0; tick < 50; ++tick)
+        container.refresh();
+    audio.join();
+    container.refresh();
+
+    EXPECT_NEAR (container.steps[7]->value.load(), 199.0f / 200.0f, 1.0e-6f) << "round 199 sets step 8";
+    EXPECT_EQ (container.steps[7]->curveKind.load(), 4);
+    EXPECT_EQ (container.steps[7]->footer.curveKind.load(), 4);
+    EXPECT_FLOAT_EQ (container.steps[6]->endValue, 199.0f / 200.0f);
 }
