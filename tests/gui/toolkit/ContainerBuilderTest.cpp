@@ -1,19 +1,19 @@
 #include "tests/gui/toolkit/ControlsTestProcessor.h"
 #include "tests/gui/toolkit/ToolkitTestSupport.h"
 
-#include <gui/toolkit/ADSRContainer.h>
-#include <gui/toolkit/ContainerBuilder.h>
-#include <gui/toolkit/CurveSequencerContainer.h>
-#include <gui/toolkit/DropdownListContainer.h>
-#include <gui/toolkit/FilterView.h>
-#include <gui/toolkit/OnOffContainer.h>
-#include <gui/toolkit/PeakMeterContainer.h>
-#include <gui/toolkit/RadioContainer.h>
-#include <gui/toolkit/SliderContainer.h>
-#include <gui/toolkit/WaveshaperViewContainer.h>
-#include <gui/toolkit/XYControlContainer.h>
+#include "gui/toolkit/ADSRContainer.h"
+#include "gui/toolkit/ContainerBuilder.h"
+#include "gui/toolkit/CurveSequencerContainer.h"
+#include "gui/toolkit/DropdownListContainer.h"
+#include "gui/toolkit/FilterView.h"
+#include "gui/toolkit/OnOffContainer.h"
+#include "gui/toolkit/PeakMeterContainer.h"
+#include "gui/toolkit/RadioContainer.h"
+#include "gui/toolkit/SliderContainer.h"
+#include "gui/toolkit/WaveshaperViewContainer.h"
+#include "gui/toolkit/XYControlContainer.h"
 
-#include <engine/parameters/ParameterList.h>
+#include "engine/parameters/ParameterList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "tests/gui/toolkit/ControlsTestProcessor.h"
 #include "tests/gui/toolkit/ToolkitTestSupport.h"
 
-#include <gui/toolkit/ContainerBuilder.h>
-#include <gui/toolkit/CurveSequencerContainer.h>
+#include "gui/toolkit/ContainerBuilder.h"
+#include "gui/toolkit/CurveSequencerContainer.h"
 
-#include <GuiTestSupport.h>
+#include "tests/gui/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
