@@ -28,7 +28,7 @@ namespace
     }
 
     // Fills the first filter's slot, then the second's; later ones replace the second's.
-    void fillNext (Parameter* DoubleFilterDescriptors::Filter::* role, DoubleFilterDescriptors& sorted, Parameter* descriptor)
+    void fillNext (Parameter* DoubleFilterDescriptors::Filter::*role, DoubleFilterDescriptors& sorted, Parameter* descriptor)
     {
         auto& first = sorted.filters[0].*role;
         (first == nullptr ? first : sorted.filters[1].*role) = descriptor;

@@ -9,8 +9,7 @@ namespace
 {
     std::vector<CurveSequencerGridLabel> defaultLines()
     {
-        return { { 1.0f, "1" }, { 0.75f, "3/4" }, { 0.6666667f, "2/3" }, { 0.5f, "1/2" },
-                 { 0.33333334f, "1/3" }, { 0.25f, "1/4" }, { 0.0f, "0" } };
+        return { { 1.0f, "1" }, { 0.75f, "3/4" }, { 0.6666667f, "2/3" }, { 0.5f, "1/2" }, { 0.33333334f, "1/3" }, { 0.25f, "1/4" }, { 0.0f, "0" } };
     }
 
     juce::Colour lineColour (float opacity, bool dimmed)

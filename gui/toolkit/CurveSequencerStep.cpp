@@ -121,7 +121,8 @@ std::pair<float, float> CurveSequencerStep::curveEnds (int kind, float stepValue
 {
     switch (kind)
     {
-        case 1: case 4: return { stepValue, nextValue };
+        case 1:
+        case 4: return { stepValue, nextValue };
         case 2: return { stepValue, 1.0f };
         case 3: return { 1.0f, stepValue };
         default: return { stepValue, stepValue };

@@ -26,7 +26,10 @@ namespace
     using Id = ControlsParameterList::Id;
 
     template <typename T>
-    bool is (const UIContainer& c) { return dynamic_cast<const T*> (&c) != nullptr; }
+    bool is (const UIContainer& c)
+    {
+        return dynamic_cast<const T*> (&c) != nullptr;
+    }
 
     struct ContainerBuilderFixture : ::testing::Test
     {
@@ -84,7 +87,13 @@ TEST_F (ContainerBuilderFixture, EachTypeBuildsItsClass)
 
 TEST_F (ContainerBuilderFixture, ImpossibleDescriptionsAndAbsentFamiliesGiveNull)
 {
-    struct Case { unsigned type; std::vector<ParameterBase*> extras; std::vector<std::string> strings; const char* name; };
+    struct Case
+    {
+        unsigned type;
+        std::vector<ParameterBase*> extras;
+        std::vector<std::string> strings;
+        const char* name;
+    };
     const Case cases[] = {
         { 33, {}, {}, "type 33" },
         { 1000, {}, {}, "type 1000" },

@@ -148,7 +148,15 @@ TEST_F (CurveSequencerFixture, WithoutSnapAClickSetsTheClickedHeight)
 
 TEST_F (CurveSequencerFixture, EndValuesFollowTheNextStep)
 {
-    struct Case { int steps; int changed; int previous; int changedKind; float value; float endValue; };
+    struct Case
+    {
+        int steps;
+        int changed;
+        int previous;
+        int changedKind;
+        float value;
+        float endValue;
+    };
     const Case cases[] = {
         { 16, 0, 15, 0, 0.2f, 0.2f },
         { 16, 5, 4, 1, 0.7f, 0.7f },
@@ -303,7 +311,11 @@ TEST_F (CurveSequencerFixture, AHighlightOfNoLengthShowsNothing)
 
 TEST_F (CurveSequencerFixture, GroupColoursAlternate)
 {
-    struct Case { float grouping; int length; };
+    struct Case
+    {
+        float grouping;
+        int length;
+    };
     for (const auto& c : { Case { 1.0f, 1 }, Case { 2.0f, 2 }, Case { 0.5f, 2 }, Case { 0.25f, 1 }, Case { 0.01f, 16 }, Case { 0.0f, 16 }, Case { -1.0f, 16 } })
     {
         container->stepGrouping = c.grouping;
@@ -320,7 +332,11 @@ TEST_F (CurveSequencerFixture, GroupColoursAlternate)
 
 TEST (CurveSequencerStep, CurveEndsByKind)
 {
-    struct Case { int kind; float start, end; };
+    struct Case
+    {
+        int kind;
+        float start, end;
+    };
     for (const auto& c : { Case { 0, 0.3f, 0.3f }, Case { 1, 0.3f, 0.8f }, Case { 2, 0.3f, 1.0f }, Case { 3, 1.0f, 0.3f },
                            Case { 4, 0.3f, 0.8f }, Case { 9, 0.3f, 0.3f } })
     {
@@ -354,7 +370,13 @@ TEST (CurveSequencerHardening, FewerDescriptorsAndUnresolvedParametersStayInBoun
     Parameter stranger (0, "Stranger", makeNumericRange (0.0f, 1.0f, ParameterKind::Number), 0.5f, 0);
     Parameter flat (1, "Flat", makeNumericRange (1.0f, 1.0f, ParameterKind::Number), 1.0f, 0);
 
-    struct Case { const char* name; Parameter* own; std::vector<Parameter*> linked; size_t steps; };
+    struct Case
+    {
+        const char* name;
+        Parameter* own;
+        std::vector<Parameter*> linked;
+        size_t steps;
+    };
     const Case cases[] = {
         { "five of the state's", processor.descriptor (0), { processor.descriptor (1), processor.descriptor (2), processor.descriptor (3), processor.descriptor (4) }, 5 },
         { "one null", nullptr, {}, 1 },
