@@ -4,8 +4,8 @@
 #include <cstring>
 
 InstrumentProcessor::InstrumentProcessor (std::unique_ptr<DSPKernel> kernelToUse, const BusesProperties& buses,
-                                          std::string productIdentifier)
-    : PluginProcessor (std::move (kernelToUse), buses, std::move (productIdentifier))
+                                          std::string identifier)
+    : PluginProcessor (std::move (kernelToUse), buses, std::move (identifier))
 {
 }
 

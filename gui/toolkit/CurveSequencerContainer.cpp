@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-CurveSequencerContainer::CurveSequencerContainer (Parameter* parameterToUse, std::vector<Parameter*> linked, std::string name)
-    : UIContainer (parameterToUse, std::move (name))
+CurveSequencerContainer::CurveSequencerContainer (Parameter* parameterToUse, std::vector<Parameter*> linked, std::string containerName)
+    : UIContainer (parameterToUse, std::move (containerName))
 {
     refreshOnTimer = true;
     std::vector<Parameter*> list { parameterToUse };

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-OnOffContainer::OnOffContainer (Parameter* parameterToUse, std::string name, std::vector<std::string> texts)
-    : ParameterListenerContainer (parameterToUse, std::move (name))
+OnOffContainer::OnOffContainer (Parameter* parameterToUse, std::string containerName, std::vector<std::string> texts)
+    : ParameterListenerContainer (parameterToUse, std::move (containerName))
 {
     addAndMakeVisible (button);
     if (texts.size() == 2)

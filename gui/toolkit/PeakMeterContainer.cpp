@@ -54,8 +54,8 @@ void PeakMeterView::paint (juce::Graphics& g)
     }
 }
 
-PeakMeterContainer::PeakMeterContainer (ParameterUI* parameterToUse, std::string name)
-    : UIContainer (parameterToUse, std::move (name))
+PeakMeterContainer::PeakMeterContainer (ParameterUI* parameterToUse, std::string containerName)
+    : UIContainer (parameterToUse, std::move (containerName))
 {
     refreshOnTimer = true;
     addAndMakeVisible (view);

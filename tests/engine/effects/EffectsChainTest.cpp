@@ -338,7 +338,9 @@ TEST (EffectsChain, SleepingThroughSilenceSoundsLikeRunningThroughIt)
             chain.process (channels, n);
             slept = slept || chain.isIdle();
             if (start <= wake && wake < start + n)
+            {
                 EXPECT_FALSE (chain.isIdle()) << "the block that carries sound wakes the chain";
+            }
         }
         EXPECT_EQ (slept, mayRest);
         return std::pair { left, right };

@@ -114,7 +114,9 @@ TEST (AlgorithmImage, DrawsEachBoxInItsOperatorColourOverTransparency)
             EXPECT_EQ (GuiTest::pixel (image, centre), node.colour) << "algorithm " << a + 1 << " operator " << node.operatorIndex + 1;
             // Every carrier has a stem below its box.
             if (node.y == 0.0f)
+            {
                 EXPECT_TRUE (isWhite (GuiTest::pixel (image, centre.translated (0.0f, 13.0f)))) << "algorithm " << a + 1;
+            }
         }
         EXPECT_EQ (GuiTest::pixel (image, 2, 2).getAlpha(), 0);
         EXPECT_EQ (GuiTest::pixel (image, 197, 140).getAlpha(), 0);
