@@ -45,8 +45,9 @@ namespace
     }
 }
 
-float* ParameterBufferList::getBuffer (std::uint64_t voice, int id) noexcept
+float* ParameterBufferList::claimVoiceCopy (std::uint64_t voice, int id, bool& wasFilled) noexcept
 {
+    wasFilled = true;
     if (! hasEntry (id))
         return nullptr;
 
@@ -55,15 +56,22 @@ float* ParameterBufferList::getBuffer (std::uint64_t voice, int id) noexcept
     if (! voiceSlot (e, voice, i))
         return e.shared;
 
-    float* copy = e.voiceBuffers[i].get();
-    if (! e.voiceBufferFilled[i])
+    wasFilled = e.voiceBufferFilled[i];
+    e.voiceBufferFilled[i] = true;
+    e.anyVoiceBufferFilled = true;
+    return e.voiceBuffers[i].get();
+}
+
+float* ParameterBufferList::getBuffer (std::uint64_t voice, int id) noexcept
+{
+    bool wasFilled = true;
+    float* buffer = claimVoiceCopy (voice, id, wasFilled);
+    if (! wasFilled)
     {
         const auto n = std::min<std::uint64_t> (blockLength, ParameterBuffers::bufferSize);
-        std::memcpy (copy, e.shared, sizeof (float) * n);
-        e.voiceBufferFilled[i] = true;
-        e.anyVoiceBufferFilled = true;
+        std::memcpy (buffer, entries[(std::size_t) id]->shared, sizeof (float) * n);
     }
-    return copy;
+    return buffer;
 }
 
 const float* ParameterBufferList::readBuffer (std::uint64_t voice, int id) const noexcept
@@ -80,16 +88,8 @@ const float* ParameterBufferList::readBuffer (std::uint64_t voice, int id) const
 
 float* ParameterBufferList::overwriteBuffer (std::uint64_t voice, int id) noexcept
 {
-    if (! hasEntry (id))
-        return nullptr;
-
-    auto& e = *entries[(std::size_t) id];
-    std::uint64_t i = 0;
-    if (! voiceSlot (e, voice, i))
-        return e.shared;
-    e.voiceBufferFilled[i] = true;
-    e.anyVoiceBufferFilled = true;
-    return e.voiceBuffers[i].get();
+    bool wasFilled = true;
+    return claimVoiceCopy (voice, id, wasFilled);
 }
 
 void ParameterBufferList::forgetVoiceCopies (ParameterBuffers& e) noexcept

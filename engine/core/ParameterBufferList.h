@@ -62,6 +62,9 @@ public:
 
 private:
     static void forgetVoiceCopies (ParameterBuffers& entry) noexcept;
+    // The voice's copy, marked as taken for this render call (the shared buffer when the voice
+    // has none); wasFilled says whether it already held this call's values.
+    float* claimVoiceCopy (std::uint64_t voice, int id, bool& wasFilled) noexcept;
 
 public:
     std::uint64_t voiceCount = 1;
