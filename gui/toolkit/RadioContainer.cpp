@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-RadioContainer::RadioContainer (Parameter* parameterToUse, std::string name, std::vector<std::string> labels)
-    : ParameterListenerContainer (parameterToUse, std::move (name))
+RadioContainer::RadioContainer (Parameter* parameterToUse, std::string containerName, std::vector<std::string> labels)
+    : ParameterListenerContainer (parameterToUse, std::move (containerName))
 {
     followStyle (lookAndFeel);
     refreshOnTimer = true;

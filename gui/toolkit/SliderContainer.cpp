@@ -11,8 +11,8 @@ void CustomSlider::mouseDown (const juce::MouseEvent& event)
     juce::Slider::mouseDown (event);
 }
 
-SliderContainer::SliderContainer (Parameter* parameterToUse, std::string name, std::vector<std::string> strings)
-    : UIContainer (parameterToUse, std::move (name))
+SliderContainer::SliderContainer (Parameter* parameterToUse, std::string containerName, std::vector<std::string> strings)
+    : UIContainer (parameterToUse, std::move (containerName))
 {
     slider.setSliderStyle (juce::Slider::LinearVertical);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 78, 30);
@@ -98,8 +98,8 @@ bool KnobPulse::step (float published)
     return true;
 }
 
-KnobContainer::KnobContainer (Parameter* parameterToUse, std::string name, std::vector<std::string> strings)
-    : SliderContainer (parameterToUse, std::move (name), std::move (strings))
+KnobContainer::KnobContainer (Parameter* parameterToUse, std::string containerName, std::vector<std::string> strings)
+    : SliderContainer (parameterToUse, std::move (containerName), std::move (strings))
 {
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
 }
@@ -137,8 +137,8 @@ void KnobContainer::paint (juce::Graphics& g)
     g.fillEllipse (cx + r - d, cy - r, d, d);
 }
 
-WaveformKnobContainer::WaveformKnobContainer (Parameter* parameterToUse, std::string name, std::vector<std::string> strings)
-    : KnobContainer (parameterToUse, std::move (name), {})
+WaveformKnobContainer::WaveformKnobContainer (Parameter* parameterToUse, std::string containerName, std::vector<std::string> strings)
+    : KnobContainer (parameterToUse, std::move (containerName), {})
 {
     lookAndFeel.usesNamedShape = true;
     if (! strings.empty())

@@ -106,8 +106,8 @@ void WaveshaperWindow::mouseDrag (const juce::MouseEvent& event)
     HostParameterAssignment::assignWithinTransaction (*secondParameter, secondStartValue + (event.position.x - pressPosition.x) / halfWidth);
 }
 
-WaveshaperViewContainer::WaveshaperViewContainer (ParameterBase* parameterToUse, std::string name, Parameter* offset, Parameter* depth)
-    : UIContainer (parameterToUse, std::move (name))
+WaveshaperViewContainer::WaveshaperViewContainer (ParameterBase* parameterToUse, std::string containerName, Parameter* offset, Parameter* depth)
+    : UIContainer (parameterToUse, std::move (containerName))
 {
     window.firstDescriptor = offset;
     window.secondDescriptor = depth;
