@@ -1,6 +1,11 @@
 #include "gui/extra/ExtraContainerBuilder.h"
 
 #include "gui/extra/ExtraDescription.h"
+#include "gui/extra/LEDContainer.h"
+#include "gui/extra/MutableContainer.h"
+#include "gui/extra/OnOffGroupContainer.h"
+#include "gui/extra/SimpleButtonContainer.h"
+#include "gui/extra/StepSequencerContainer.h"
 
 #include <optional>
 
@@ -8,11 +13,18 @@ namespace
 {
     // One row per type, in blocks by family; a type without a row here goes to the toolkit.
     // Returns null for a description its type cannot be built from.
-    std::optional<UIContainer*> buildExtra (unsigned type, [[maybe_unused]] const ExtraDescription& d)
+    std::optional<UIContainer*> buildExtra (unsigned type, const ExtraDescription& d)
     {
         switch (type)
         {
-                // Switch groups, bit flags, buttons, lamp, step sequencer, mutable container.
+            // Switch groups, bit flags, buttons, lamp, step sequencer, mutable container.
+            case ContainerType::OnOffGroup: return new OnOffGroupContainer (d.hostWithExtras(), d.label, d.strings);
+            case ContainerType::BitFlagsGroup: return new BitFlagsGroupContainer (d.host(), d.label, d.strings);
+            case ContainerType::SimpleButton: return new SimpleButtonContainer (d.host(), d.label);
+            case ContainerType::LED: return new LEDContainer (d.display(), d.label);
+            case ContainerType::StepSequencer: return new StepSequencerContainer (d.host(), d.hostExtras(), d.label);
+            case ContainerType::Mutable:
+                return new MutableContainer (d.hostWithExtras(), d.label);
 
                 // XY pads, double filter, double slider, simple curve.
 

@@ -21,6 +21,8 @@ public:
         switchB,    // on/off
         switchC,    // on/off
         amount,     // 0..1
+        mix,        // 0..1
+        depth,      // 0..1
         level,      // -60..12 dB
         lamp,       // display only, one published value
         silent,     // display only, publishes nothing
@@ -36,6 +38,8 @@ public:
         addParameter (switchB, "SwitchB", 0.0f, 1.0f, 1.0f, ParameterKind::OnOff, { ParameterFlag::Stepped });
         addParameter (switchC, "SwitchC", 0.0f, 1.0f, 0.0f, ParameterKind::OnOff, { ParameterFlag::Stepped });
         addParameter (amount, "Amount", 0.0f, 1.0f, 0.25f, ParameterKind::Number);
+        addParameter (mix, "Mix", 0.0f, 1.0f, 0.0f, ParameterKind::Number);
+        addParameter (depth, "Depth", 0.0f, 1.0f, 0.0f, ParameterKind::Number);
         addParameter (level, "Level", -60.0f, 12.0f, 0.0f, ParameterKind::Decibels);
         addUIParameter (lamp, "Lamp", 1);
         addUIParameter (silent, "Silent", 0);
