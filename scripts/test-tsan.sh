@@ -10,7 +10,7 @@ jobs="${ILVEX_JOBS:-$(nproc)}"
 
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DILVEX_TSAN=ON -DILVEX_BUILD_BENCHMARKS=OFF
-cmake --build "$build_dir" -j "$jobs" --target ilvex_plugin_tests ilvex_presets_tests ilvex_engine_tests ilvex_gui_toolkit_tests
+cmake --build "$build_dir" -j "$jobs" --target ilvex_plugin_tests ilvex_presets_tests ilvex_engine_tests ilvex_gui_toolkit_tests ilvex_gui_extra_tests
 
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 export HOME="$build_dir/test-home" XDG_CONFIG_HOME="$build_dir/test-home/.config"
@@ -24,3 +24,4 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
     gui=(xvfb-run -a)
 fi
 "${gui[@]}" "$build_dir/tests/gui/ilvex_gui_toolkit_tests" --gtest_filter='ConcurrentParameterChange.*:MidiMirrorConnection.DrainedOnTheMessageThreadWhileTheAudioThreadRenders'
+"${gui[@]}" "$build_dir/tests/gui/ilvex_gui_extra_tests" --gtest_filter='ConcurrentParameterChange.*:HelpersFixture.Slots*'
