@@ -117,6 +117,10 @@ void BitFlagsContainer::toggle()
     const int current = roundHalfAwayFromZero (HostParameterAccess::plainValue (hostParameter));
     const int next = nowOn ? (current | mask) : (current & ~mask);
     HostParameterAccess::assign (state, hostParameter, (float) next);
+    // The range may not hold the new value (a maximum of 6 has no room for 6 | 1): the cell
+    // shows the bit as the parameter now has it.
+    on = isSetIn (HostParameterAccess::plainValue (hostParameter));
+    button.setToggleState (on.load(), juce::dontSendNotification);
 }
 
 int BitFlagsGroupContainer::bitCount (float maximum)

@@ -134,6 +134,20 @@ TEST_F (ButtonGroupsFixture, AValueBetweenWholeNumbersIsRoundedForShowingAndForW
     EXPECT_EQ (cellsOn (group), std::vector<bool> ({ true, true, false })) << "a half goes away from zero";
 }
 
+TEST_F (ButtonGroupsFixture, ABitTheRangeHasNoRoomForStaysAsTheParameterHasIt)
+{
+    // At the maximum of 7, setting bit 3 would leave the range: the value is held at 7.
+    BitFlagsContainer cell (processor.descriptor (Id::floatFlags), {}, 8);
+    cell.attach (processor.parameters);
+    cell.setBounds (0, 0, 40, 40);
+    processor.setPlain (Id::floatFlags, 7.0f);
+    cell.refresh();
+    cell.toggle();
+    EXPECT_FLOAT_EQ (processor.plainValue (Id::floatFlags), 7.0f);
+    EXPECT_FALSE (cell.isOn()) << "the cell shows the bit as the parameter has it";
+    EXPECT_FALSE (cell.button.getToggleState());
+}
+
 TEST_F (ButtonGroupsFixture, TheBitGroupsButtonSetsAllBitsOrClearsThem)
 {
     BitFlagsGroupContainer group (processor.descriptor (Id::byteFlags), "flags", {});
