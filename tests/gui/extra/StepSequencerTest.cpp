@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <thread>
 
 namespace
@@ -21,7 +22,7 @@ namespace
         ExtraProcessor processor;
 
         // A sequencer of the first n steps, as the factory builds it, bound and laid out.
-        std::unique_ptr<StepSequencerContainer> make (int n, int width = 320, int height = 224)
+        std::unique_ptr<StepSequencerContainer> make (int n)
         {
             std::vector<ParameterBase*> extras;
             for (int i = 1; i < n; ++i)
@@ -29,14 +30,13 @@ namespace
             ExtraContainerBuilder builder;
             std::unique_ptr<UIContainer> built (builder.createContainer (processor.anyDescriptor (Id::firstStep), "STEPS",
                                                                          ContainerType::StepSequencer, extras, {}, {}));
-            auto* sequencer = dynamic_cast<StepSequencerContainer*> (built.get());
-            EXPECT_NE (sequencer, nullptr);
-            built.release();
-            std::unique_ptr<StepSequencerContainer> owned (sequencer);
-            owned->delegate = &delegate;
-            owned->attach (processor.parameters);
-            owned->setBounds (0, 0, width, height);
-            return owned;
+            if (dynamic_cast<StepSequencerContainer*> (built.get()) == nullptr)
+                throw std::runtime_error ("the factory built no step sequencer");
+            std::unique_ptr<StepSequencerContainer> sequencer (static_cast<StepSequencerContainer*> (built.release()));
+            sequencer->delegate = &delegate;
+            sequencer->attach (processor.parameters);
+            sequencer->setBounds (0, 0, 320, 224);
+            return sequencer;
         }
 
         // A point inside step i at a share of its height from the top, in the sequencer's coordinates.
