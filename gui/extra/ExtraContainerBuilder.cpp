@@ -7,6 +7,12 @@
 #include "gui/extra/SimpleButtonContainer.h"
 #include "gui/extra/StepSequencerContainer.h"
 
+#include "gui/extra/CompressorViewContainer.h"
+#include "gui/extra/DoubleCompressorViewContainer.h"
+#include "gui/extra/MultibandCompressorContainer.h"
+#include "gui/extra/PhaserViewContainer.h"
+#include "gui/extra/TableViewContainers.h"
+
 #include <optional>
 
 namespace
@@ -29,6 +35,18 @@ namespace
                 // XY pads, double filter, double slider, simple curve.
 
                 // Compressors, multiband compressor, table and wavetable views, phaser.
+            case ContainerType::Phaser:
+                return d.hasExtras (1) ? new PhaserViewContainer (d.host(), d.hostExtra (0), d.label) : nullptr;
+            case ContainerType::Wavetable:
+                return d.hasExtras (1) ? new WavetableViewContainer (d.host(), d.hostExtra (0), d.label) : nullptr;
+            case ContainerType::TableWaveshaper:
+                return d.hasExtras (2) ? new TableWaveshaperViewContainer (d.host(), d.hostExtra (0), d.hostExtra (1), d.label) : nullptr;
+            case ContainerType::Compressor:
+                return d.hasExtras (2) ? new CompressorViewContainer (d.display(), d.label, d.hostExtra (0), d.hostExtra (1)) : nullptr;
+            case ContainerType::MultibandCompressor:
+                return new MultibandCompressorContainer (d.display(), d.hostExtras(), d.label);
+            case ContainerType::DoubleCompressor:
+                return d.hasExtras (2) ? new DoubleCompressorViewContainer (d.display(), d.label, d.hostExtra (0), d.hostExtra (1)) : nullptr;
 
                 // Sample view, granulizer, firefly, multi-oscilloscope.
 
