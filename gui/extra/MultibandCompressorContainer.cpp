@@ -136,6 +136,9 @@ MultibandCompressorContainer::MultibandCompressorContainer (ParameterUI* descrip
     : UIContainer (descriptor, std::move (containerName))
 {
     refreshOnTimer = true;
+    // The bands cover the whole container and carry the names.
+    labelShown = false;
+    label.setVisible (false);
     const auto split = splitMultibandDescriptors (extras);
     const char* const names[bandCount] = { "LOW", "MID", "HIGH" };
     for (int b = 0; b < bandCount; ++b)
