@@ -15,8 +15,7 @@ void MultibandCompressorBandView::paint (juce::Graphics& g)
     const float t = getScaledLineThickness();
     const auto line = dimmed ? juce::Colours::white.withAlpha ((juce::uint8) 128) : juce::Colours::white;
     const auto yOf = [height] (float decibels) { return height * (1.0f - levelToProportion (decibels)); };
-    const auto drawLine = [&] (float y, bool hovered)
-    {
+    const auto drawLine = [&] (float y, bool hovered) {
         g.setColour (line);
         const float thickness = hovered && ! dimmed ? 2.0f * t : t;
         g.drawLine (0.0f, y, width, y, thickness);

@@ -51,8 +51,7 @@ void PhaserViewContainer::paintGrid (juce::Graphics& g)
 {
     const auto width = (float) getWidth(), height = (float) getHeight();
     const float t = getScaledLineThickness();
-    const auto strokeLines = [&] (const auto& frequencies, juce::uint8 alpha)
-    {
+    const auto strokeLines = [&] (const auto& frequencies, juce::uint8 alpha) {
         juce::Path lines;
         for (int hertz : frequencies)
         {

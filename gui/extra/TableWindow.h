@@ -39,8 +39,9 @@ public:
     int getFrameCount() const noexcept { return frames; }
     int getFramesShown() const noexcept { return framesShown; }
     float getTablePosition() const noexcept;
-    bool hasFramesPath() const noexcept { return ! framesPath.isEmpty(); }
-    bool hasCurrentPath() const noexcept { return ! currentPath.isEmpty(); }
+    // The curves as the last paint built them; empty until the next paint after a change.
+    const juce::Path& getFramesPath() const noexcept { return framesPath; }
+    const juce::Path& getCurrentPath() const noexcept { return currentPath; }
 
     void paint (juce::Graphics&) override;
     void resized() override;

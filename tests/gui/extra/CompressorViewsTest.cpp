@@ -99,8 +99,7 @@ TEST_F (CompressorFixture, DiagonalDragsEditOneParameterEachAsOneUndoStep)
 {
     const auto window = container.window.getBounds().toFloat();
     const float diagonal = std::hypot (window.getWidth(), window.getHeight());
-    const auto drag = [this] (juce::Point<float> by)
-    {
+    const auto drag = [this] (juce::Point<float> by) {
         GuiTest::SyntheticMouse mouse (container);
         mouse.press (windowCentre());
         mouse.drag (windowCentre() + by);

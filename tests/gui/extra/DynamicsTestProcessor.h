@@ -14,20 +14,20 @@ class DynamicsParameterList : public ParameterList
 public:
     enum Id
     {
-        compressorView, // display only: threshold, slope, knee, level, make-up
-        attack,         // 0..100
-        release,        // 0..1
-        upperThreshold, // -60..0 dB
-        lowerThreshold, // -60..0 dB
-        doubleLevel,    // display only: one level
-        bandLevels,     // display only: marker and meter level of three bands
-        silent,         // display only, publishes nothing
-        position,       // 0..100 %, publishes its value
-        offset,         // -100..100, publishes its value
-        symmetry,       // on/off
-        phaserMix,      // 0..1
-        phaserFrequency,// 1..200000 Hz
-        firstBand,      // three bands of lower, upper, lower ratio, upper ratio
+        compressorView,  // display only: threshold, slope, knee, level, make-up
+        attack,          // 0..100
+        release,         // 0..1
+        upperThreshold,  // -60..0 dB
+        lowerThreshold,  // -60..0 dB
+        doubleLevel,     // display only: one level
+        bandLevels,      // display only: marker and meter level of three bands
+        silent,          // display only, publishes nothing
+        position,        // 0..100 %, publishes its value
+        offset,          // -100..100, publishes its value
+        symmetry,        // on/off
+        phaserMix,       // 0..1
+        phaserFrequency, // 1..200000 Hz
+        firstBand,       // three bands of lower, upper, lower ratio, upper ratio
         count = firstBand + 12
     };
 

@@ -127,8 +127,7 @@ TEST_F (MultibandFixture, MeterAndHoverFollowThePublishedLevelsAndTheMouse)
     GuiTest::writeSnapshot (image, "multiband-compressor");
 
     const juce::Colour meter (MultibandCompressorBandView::meterColour), marker (MultibandCompressorBandView::markerColour);
-    const auto at = [&] (int band, float share)
-    {
+    const auto at = [&] (int band, float share) {
         auto& view = container->bands[(size_t) band]->view;
         const auto area = container->getLocalArea (&view, view.getLocalBounds()).toFloat();
         return GuiTest::pixel (image, juce::Point<float> (area.getCentreX(), area.getY() + share * area.getHeight()));

@@ -1,5 +1,6 @@
 #include "gui/extra/TableFrames.h"
 
+#include "tests/gui/extra/TableTestFrames.h"
 #include "tests/gui/toolkit/ToolkitTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -7,15 +8,6 @@
 namespace
 {
     constexpr int n = TableFrames::pointsPerFrame;
-
-    // Frame i holds the constant value values[i].
-    std::vector<float> constantFrames (const std::vector<float>& values)
-    {
-        std::vector<float> samples;
-        for (float v : values)
-            samples.insert (samples.end(), n, v);
-        return samples;
-    }
 }
 
 TEST (TableFrames, PositionsSelectFramesAndDepths)
@@ -56,7 +48,7 @@ TEST (TableFrames, StacksReachTheLastFrame)
 TEST (TableFrames, TheCurveBetweenTwoFramesIsTheirAverage)
 {
     const TableFrames::Layout flat { 400.0f, 100.0f, 1, false };
-    const auto samples = constantFrames ({ -0.5f, 1.0f });
+    const auto samples = TableTestFrames::constant ({ -0.5f, 1.0f });
     juce::Path path;
     TableFrames::addCurve (path, samples, 0.5f, flat);
     const auto elements = elementsOf (path);
@@ -73,7 +65,7 @@ TEST (TableFrames, StackedCurvesRunFromTheBottomToTheTop)
 {
     // Five frames shown: baselines at (5 m + 1) / 7 of the height, amplitude 0.38 / 5.
     const TableFrames::Layout stack { 400.0f, 700.0f, 5, true };
-    const auto samples = constantFrames ({ 0.0f, 0.0f, 1.0f });
+    const auto samples = TableTestFrames::constant ({ 0.0f, 0.0f, 1.0f });
     struct Case
     {
         float position, y;
