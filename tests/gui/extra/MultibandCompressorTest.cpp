@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
     using Id = DynamicsParameterList::Id;
@@ -169,4 +172,22 @@ TEST_F (MultibandFixture, WithoutPublishedValuesTheBandsReadNothing)
         }
         GuiTest::render (*container);
     }
+}
+
+TEST_F (MultibandFixture, HostAutomationOnAnotherThreadReachesTheBand)
+{
+    const auto container = make (processor.bandDescriptors (12), processor.display (Id::bandLevels));
+    auto& threshold = processor.host (bandParameter (1, upper));
+    std::atomic<bool> done { false };
+    std::thread automation ([&] {
+        for (int i = 0; i < 2000; ++i)
+            threshold.setValueNotifyingHost ((float) (i % 100) / 100.0f);
+        done = true;
+    });
+    while (! done)
+        container->refresh();
+    automation.join();
+    container->refresh();
+    GuiTest::render (*container);
+    EXPECT_NEAR (container->bands[1]->view.currentThresholds().upper, threshold.convertFrom0to1 (0.99f), 1.0e-3f);
 }

@@ -87,8 +87,7 @@ TEST_F (TableFixture, StacksShowAtMostFiveOrSixFramesFromFirstToLast)
         int frames, shown;
         const char* snapshot;
     };
-    Case cases[] = { { shaper(), 1, 1, nullptr }, { shaper(), 8, 5, "table-waveshaper-3d" }, { wavetable(), 10, 6, "wavetable-3d" },
-                     { wavetable(), 3, 3, nullptr } };
+    Case cases[] = { { shaper(), 1, 1, nullptr }, { shaper(), 8, 5, "table-waveshaper-3d" }, { wavetable(), 10, 6, "wavetable-3d" }, { wavetable(), 3, 3, nullptr } };
     for (auto& c : cases)
     {
         auto& window = *c.container->window;
