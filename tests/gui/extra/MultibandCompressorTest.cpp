@@ -174,9 +174,12 @@ TEST_F (MultibandFixture, WithoutPublishedValuesTheBandsReadNothing)
     }
 }
 
-TEST_F (MultibandFixture, HostAutomationOnAnotherThreadReachesTheBand)
+TEST (ConcurrentParameterChange, MultibandThresholdsAutomatedWhileTheBandsRefresh)
 {
-    const auto container = make (processor.bandDescriptors (12), processor.display (Id::bandLevels));
+    DynamicsProcessor processor;
+    MultibandCompressorContainer container (processor.display (Id::bandLevels), processor.bandDescriptors (12), "Dynamics");
+    container.attach (processor.parameters);
+    container.setBounds (0, 0, 360, 240);
     auto& threshold = processor.host (bandParameter (1, upper));
     std::atomic<bool> done { false };
     std::thread automation ([&] {
@@ -185,9 +188,9 @@ TEST_F (MultibandFixture, HostAutomationOnAnotherThreadReachesTheBand)
         done = true;
     });
     while (! done)
-        container->refresh();
+        container.refresh();
     automation.join();
-    container->refresh();
-    GuiTest::render (*container);
-    EXPECT_NEAR (container->bands[1]->view.currentThresholds().upper, threshold.convertFrom0to1 (0.99f), 1.0e-3f);
+    container.refresh();
+    GuiTest::render (container);
+    EXPECT_NEAR (container.bands[1]->view.currentThresholds().upper, threshold.convertFrom0to1 (0.99f), 1.0e-3f);
 }
