@@ -80,7 +80,7 @@ void MultibandCompressorBandContainer::attach (juce::AudioProcessorValueTreeStat
     view.state = &state;
     view.upperParameter = HostParameterAccess::find (&state, descriptors.upperThreshold);
     view.lowerParameter = HostParameterAccess::find (&state, descriptors.lowerThreshold);
-    // The ratios are followed too (a band that gets them may show them); nothing draws them yet.
+    // With four parameters the ratios are followed as the thresholds are; the drawing does not use them.
     std::vector<Parameter*> followed { descriptors.lowerThreshold, descriptors.upperThreshold };
     if (descriptors.fourParameters)
         followed.insert (followed.end(), { descriptors.lowerRatio, descriptors.upperRatio });
