@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 
 namespace
 {
@@ -124,4 +125,12 @@ void computeBiquadCoefficients (BiquadCoefficients& record, float frequency, flo
         default:
             break;
     }
+}
+
+double BiquadCoefficients::magnitudeAt (double normalisedFrequency) const noexcept
+{
+    const auto z = std::polar (1.0, pi * normalisedFrequency);
+    const auto numerator = ((double) b0 * z + (double) b1) * z + (double) b2;
+    const auto denominator = (z + (double) a1) * z + (double) a2;
+    return std::abs (numerator) / std::abs (denominator);
 }

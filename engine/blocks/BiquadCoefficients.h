@@ -11,6 +11,10 @@ struct BiquadCoefficients
     float b0 = 0.0f;
     float b1 = 0.0f;
     float b2 = 0.0f;
+
+    // |H| at a frequency given as a fraction of half the sample rate (1 = Nyquist):
+    // |b0 z^2 + b1 z + b2| / |z^2 + a1 z + a2| on the unit circle, in double precision.
+    double magnitudeAt (double normalisedFrequency) const noexcept;
 };
 
 // The filter types understood by computeBiquadCoefficients.

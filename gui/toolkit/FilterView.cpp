@@ -7,7 +7,6 @@
 #include "engine/core/NoteConversion.h"
 
 #include <cmath>
-#include <complex>
 
 namespace
 {
@@ -33,10 +32,7 @@ juce::Path FilterView::computeResponsePath (const Plot& plot, float cutoff, floa
         // Octaves per pixel in floating point: narrow plots never divide by zero.
         const auto columnFrequency = juce::jlimit ((double) plot.minimumFrequency, (double) maximumFrequency,
                                                    (double) (plot.minimumFrequency * std::exp2 ((float) c * plot.octaveCount / width)));
-        const double omega = columnFrequency * (1.0 / 22050.0) * juce::MathConstants<double>::pi;
-        const std::complex<double> z1 = std::polar (1.0, -omega), z2 = std::polar (1.0, -2.0 * omega);
-        const double magnitude = std::abs ((double) coefficients.b0 + (double) coefficients.b1 * z1 + (double) coefficients.b2 * z2)
-                               / std::abs (1.0 + (double) coefficients.a1 * z1 + (double) coefficients.a2 * z2);
+        const double magnitude = coefficients.magnitudeAt (columnFrequency / 22050.0);
         const auto m = std::pow ((float) magnitude, (float) plot.stageCount);
         // A notch's zero has no level in decibels: floor it just below the plot.
         const float decibels = m > 0.0f && std::isfinite (m)

@@ -145,3 +145,44 @@ TEST (BiquadCoefficients, FrequenciesBeyondHalfTheRateActAsTheHighestUsableOne)
     EXPECT_EQ (above.b0, top.b0);
     EXPECT_NEAR (std::abs (response (above, 1000.0)), 1.0, 1e-3);
 }
+
+TEST (BiquadCoefficients, MagnitudeAtMatchesClosedForms)
+{
+    // Low- and high-pass sections have |H| = Q at the corner, and their pass band's level at
+    // the far end; the probe is a fraction of the record's own Nyquist frequency.
+    struct Case
+    {
+        const char* what;
+        int type;
+        double rate, corner, resonance;
+        double probe; // Hz
+        double expected;
+    };
+    const double q6 = std::pow (10.0, 6.0 / 20.0);
+    const Case cases[] = {
+        { "low-pass passes DC", BiquadType::lowPass, 44100.0, 1000.0, 0.0, 0.0, 1.0 },
+        { "resonant low-pass passes DC", BiquadType::lowPass, 44100.0, 200.0, 12.0, 0.0, 1.0 },
+        { "low-pass at its corner is Q (0 dB)", BiquadType::lowPass, 44100.0, 1000.0, 0.0, 1000.0, 1.0 },
+        { "low-pass at its corner is Q (6 dB)", BiquadType::lowPass, 48000.0, 5000.0, 6.0, 5000.0, q6 },
+        { "low-pass stops Nyquist", BiquadType::lowPass, 44100.0, 1000.0, 0.0, 22050.0, 0.0 },
+        { "high-pass stops DC", BiquadType::highPass, 44100.0, 1000.0, 0.0, 0.0, 0.0 },
+        { "high-pass at its corner is Q (6 dB)", BiquadType::highPass, 44100.0, 300.0, 6.0, 300.0, q6 },
+        { "high-pass passes Nyquist", BiquadType::highPass, 96000.0, 300.0, -6.0, 48000.0, 1.0 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto record = design (c.rate, c.corner, c.resonance, 0.0, c.type);
+        EXPECT_NEAR (record.magnitudeAt (c.probe / (c.rate / 2.0)), c.expected, 1e-4) << c.what;
+    }
+
+    // Between the named points it is the same response the analog prototype gives.
+    for (int type : allTypes)
+        for (double probe : { 50.0, 700.0, 3000.0, 15000.0 })
+        {
+            const auto record = design (44100.0, 1000.0, 3.0, 6.0, type);
+            const double expected = analyticMagnitude (type, 1000.0, 3.0, 6.0, 44100.0, probe);
+            EXPECT_NEAR (record.magnitudeAt (probe / 22050.0), expected,
+                         roundingBound (record, probe) + 1e-4 * std::max (1.0, expected))
+                << "type " << type << " at " << probe << " Hz";
+        }
+}
