@@ -1,6 +1,7 @@
 #include "gui/toolkit/FilterView.h"
 
 #include "gui/toolkit/HostParameterAssignment.h"
+#include "gui/toolkit/NoteScaleAxis.h"
 #include "gui/toolkit/UIScale.h"
 
 #include "engine/blocks/BiquadCoefficients.h"
@@ -67,26 +68,19 @@ FilterView::Plot FilterView::plot() const
     return { (float) getWidth(), (float) getHeight(), filterType, stageCount, minimumFrequency, octaveCount, decibelRange };
 }
 
-std::pair<float, float> FilterView::noteRange (const XYAxis& axis)
-{
-    return { frequencyToNote (axis.minimum), frequencyToNote (axis.maximum) };
-}
-
 void FilterView::setParameterFromPosition (float position, juce::RangedAudioParameter* parameter, const XYAxis& axis)
 {
     if (! isCutoffAxis (axis))
         return XYControlView::setParameterFromPosition (position, parameter, axis);
-    const auto [low, high] = noteRange (axis);
     if (parameter != nullptr)
-        HostParameterAssignment::assignWithinTransaction (*parameter, noteToFrequency (low + (high - low) * position));
+        HostParameterAssignment::assignWithinTransaction (*parameter, frequencyFromNormalisedPosition (position, axis));
 }
 
 float FilterView::positionFromValue (float value, const XYAxis& axis) const
 {
     if (! isCutoffAxis (axis))
         return XYControlView::positionFromValue (value, axis);
-    const auto [low, high] = noteRange (axis);
-    return high != low ? (frequencyToNote (value) - low) / (high - low) : 0.0f;
+    return frequencyToNormalisedPosition (value, axis);
 }
 
 void FilterView::refresh()
@@ -132,24 +126,30 @@ void FilterView::paint (juce::Graphics& g)
             liveResponsePath = computeResponsePath (plot(), noteToFrequency (cachedLiveCutoff), cachedLiveResonance);
     }
 
-    const auto height = (float) getHeight();
-    if (showsLive)
+    paintResponses (g, (float) getHeight(), responsePath, showsLive ? &liveResponsePath : nullptr, colour, ! dimmed,
+                    juce::Colours::white);
+    g.drawRect (getLocalBounds().toFloat(), getScaledHalfLineThickness());
+}
+
+void FilterView::paintResponses (juce::Graphics& g, float height, const juce::Path& response, const juce::Path* live,
+                                 juce::Colour colour, bool vivid, juce::Colour outline)
+{
+    if (live != nullptr)
     {
         g.setColour (colour.darker (1.0f).withAlpha ((juce::uint8) 0x66));
-        g.fillPath (liveResponsePath);
+        g.fillPath (*live);
     }
-    const auto top = dimmed ? colour.withAlpha ((juce::uint8) 0x66) : colour;
-    const auto bottom = colour.withAlpha ((juce::uint8) (dimmed ? 0x1a : 0x66));
+    const auto top = vivid ? colour : colour.withAlpha ((juce::uint8) 0x66);
+    const auto bottom = colour.withAlpha ((juce::uint8) (vivid ? 0x66 : 0x1a));
     g.setGradientFill (juce::ColourGradient (top, 0.0f, height / 2.0f, bottom, 0.0f, height, false));
-    g.fillPath (responsePath);
+    g.fillPath (response);
 
     const juce::PathStrokeType stroke (getScaledLineThickness());
-    if (showsLive)
+    if (live != nullptr)
     {
         g.setColour (juce::Colour (0x80ffffff));
-        g.strokePath (liveResponsePath, stroke);
+        g.strokePath (*live, stroke);
     }
-    g.setColour (juce::Colours::white);
-    g.strokePath (responsePath, stroke);
-    g.drawRect (getLocalBounds().toFloat(), getScaledHalfLineThickness());
+    g.setColour (outline);
+    g.strokePath (response, stroke);
 }

@@ -24,6 +24,10 @@ public:
     static juce::Path computeResponsePath (const Plot&, float cutoff, float resonance);
     // "F: 6000Hz / Q: -6.00dB", with the values limited to what the plot shows.
     static juce::String readoutText (float cutoff, float resonance, float minimumFrequency);
+    // How filter displays paint responses: the live one (when given) filled darker behind, the
+    // set one in a downward gradient (vivid or faint), both outlined.
+    static void paintResponses (juce::Graphics&, float height, const juce::Path& response, const juce::Path* live,
+                                juce::Colour colour, bool vivid, juce::Colour outline);
 
     FilterView();
 
@@ -48,8 +52,6 @@ public:
 
 private:
     bool isCutoffAxis (const XYAxis& axis) const { return &axis == xAxis; }
-    // The note range of the cutoff axis (a bound at or below 0 Hz counts as note -1500).
-    static std::pair<float, float> noteRange (const XYAxis&);
 };
 
 // The filter control: the XY container over a filter view.

@@ -8,7 +8,7 @@
 // An XY pad under the name label, bound to the host state: one view of class V (the plain pad
 // or a subclass such as the filter display) and the two axes it edits.
 template <typename V>
-class XYControlContainer : public UIContainer, private juce::AudioProcessorValueTreeState::Listener
+class XYControlContainer : public UIContainer, protected juce::AudioProcessorValueTreeState::Listener
 {
 public:
     XYControlContainer (Parameter* xParameter, Parameter* yParameter, std::string containerName)
@@ -75,7 +75,7 @@ public:
 
     V view;
 
-private:
+    // The range and identifier of a descriptor (an empty axis for none).
     static XYAxis axisOf (const Parameter* parameter)
     {
         if (parameter == nullptr)
@@ -83,6 +83,7 @@ private:
         return { parameter->minimum, parameter->maximum, parameter->name };
     }
 
+protected:
     // Any thread: the view records the position; the owner's timer repaints it.
     void parameterChanged (const juce::String& identifier, float value) override
     {
@@ -90,6 +91,8 @@ private:
         view.dirty = true;
     }
 
-    XYAxis xAxis, yAxis;
     juce::AudioProcessorValueTreeState* state = nullptr;
+
+private:
+    XYAxis xAxis, yAxis;
 };

@@ -38,6 +38,16 @@ void XYControlView::parameterValueChanged (const juce::String& identifier, float
         y = positionFromValue (value, *yAxis);
 }
 
+void XYControlView::setHold (bool shouldHold)
+{
+    hold = shouldHold;
+    if (shouldHold)
+        return;
+    x = restX;
+    y = restY;
+    assignPosition();
+}
+
 void XYControlView::assignPosition()
 {
     if (xAxis != nullptr)

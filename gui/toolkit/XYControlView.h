@@ -33,7 +33,9 @@ public:
     void updateFromParameters();
     // Any thread (the state's listener): the new position of the axis the identifier names.
     void parameterValueChanged (const juce::String& identifier, float value);
-    void setHold (bool shouldHold) { hold = shouldHold; }
+    // Message thread. Letting go of hold returns the pad to rest at once and writes X, then Y,
+    // into whatever undo transaction is open; taking hold leaves everything where it is.
+    void setHold (bool shouldHold);
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
