@@ -13,6 +13,12 @@
 #include "gui/extra/PhaserViewContainer.h"
 #include "gui/extra/TableViewContainers.h"
 
+#include "gui/extra/DoubleFilterContainer.h"
+#include "gui/extra/DoubleSliderContainer.h"
+#include "gui/extra/SimpleCurveContainer.h"
+#include "gui/extra/TimeStopXYControlContainer.h"
+#include "gui/extra/XYMidiContainer.h"
+
 #include <optional>
 
 namespace
@@ -33,6 +39,29 @@ namespace
                 return new MutableContainer (d.hostWithExtras(), d.label);
 
                 // XY pads, double filter, double slider, simple curve.
+            case ContainerType::DoubleSlider:
+                if (! d.hasExtras (1))
+                    return nullptr;
+                return new DoubleSliderContainer (d.host(), d.hostExtra (0), d.label, d.values);
+            case ContainerType::TimeStopXYControl:
+                if (! d.hasExtras (2))
+                    return nullptr;
+                return new TimeStopXYControlContainer (d.host(), d.hostExtra (0), d.hostExtra (1), d.label);
+            case ContainerType::XYMidi:
+                // With one extra there is no hold parameter: the pad holds for good.
+                if (! d.hasExtras (1))
+                    return nullptr;
+                return new XYMidiContainer (d.host(), d.hostExtra (0), d.hostExtra (1), d.label);
+            case ContainerType::DoubleFilter:
+            {
+                std::vector<ParameterBase*> all { d.parameter };
+                all.insert (all.end(), d.extras.begin(), d.extras.end());
+                const auto sorted = DoubleFilterDescriptors::sort (all);
+                return new DoubleFilterContainer (sorted.filters[0], sorted.filters[1], d.label);
+            }
+            case ContainerType::SimpleCurve:
+                // A published level for the dot, then the polarity; further extras are ignored.
+                return new SimpleCurveContainer (d.host(), d.label, d.displayExtra (0), d.hostExtra (1));
 
                 // Compressors, multiband compressor, table and wavetable views, phaser.
             case ContainerType::Phaser:
