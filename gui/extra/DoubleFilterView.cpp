@@ -156,10 +156,11 @@ void DoubleFilterView::attach (juce::AudioProcessorValueTreeState& stateToUse)
 
 void DoubleFilterView::setParameterValue (const juce::String& identifier, float value)
 {
+    // Compared as C strings: the audio thread may run this and must not allocate a juce::String.
     for (int filter = 0; filter < 2; ++filter)
     {
         const auto index = (size_t) slot (filter, onSwitch);
-        if (descriptors[index] != nullptr && identifier == juce::String (axes[index].identifier))
+        if (descriptors[index] != nullptr && identifier == axes[index].identifier.c_str())
             filterEnabled[(size_t) filter] = isOn (value);
     }
     needsUpdate = true;

@@ -66,9 +66,10 @@ DoubleSliderView::~DoubleSliderView() = default;
 
 void DoubleSliderView::parameterValueChanged (const juce::String& identifier, float value)
 {
-    if (identifier == juce::String (firstAxis.identifier))
+    // Compared as C strings: the audio thread may run this and must not allocate a juce::String.
+    if (identifier == firstAxis.identifier.c_str())
         positions[0] = frequencyToNormalisedPosition (value, firstAxis);
-    else if (identifier == juce::String (secondAxis.identifier))
+    else if (identifier == secondAxis.identifier.c_str())
         positions[1] = frequencyToNormalisedPosition (value, secondAxis);
     dirty = true;
 }

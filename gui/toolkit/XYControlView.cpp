@@ -32,9 +32,10 @@ void XYControlView::updateFromParameters()
 
 void XYControlView::parameterValueChanged (const juce::String& identifier, float value)
 {
-    if (xAxis != nullptr && identifier == juce::String (xAxis->identifier))
+    // Compared as C strings: the audio thread may run this and must not allocate a juce::String.
+    if (xAxis != nullptr && identifier == xAxis->identifier.c_str())
         x = positionFromValue (value, *xAxis);
-    else if (yAxis != nullptr && identifier == juce::String (yAxis->identifier))
+    else if (yAxis != nullptr && identifier == yAxis->identifier.c_str())
         y = positionFromValue (value, *yAxis);
 }
 
