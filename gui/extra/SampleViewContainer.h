@@ -1,0 +1,75 @@
+#pragma once
+
+#include "gui/extra/SampleView.h"
+#include "gui/toolkit/UIContainer.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+// Shows a sampled sound with its cursors and loop region, driven by eight host parameters:
+// reverse, gain in dB, the three cursor positions in percent, mode, loop and the loop's slope
+// in percent. Dragging a cursor writes its parameter, one undo step per drag.
+class SampleViewContainer : public UIContainer,
+                            public SampleControlViewDelegate,
+                            private juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    enum Role
+    {
+        reverse,
+        gain,
+        cursor1,
+        cursor2,
+        cursor3,
+        mode,
+        loop,
+        slope,
+        roleCount
+    };
+
+    // Reads the first eight descriptors; missing or null ones show nothing and are never written.
+    SampleViewContainer (ParameterUI* parameter, std::vector<Parameter*> parameters, std::string name);
+    ~SampleViewContainer() override;
+
+    void attach (juce::AudioProcessorValueTreeState&) override;
+    void refresh() override;
+    void resized() override;
+
+    void cursor1Moved (float position) override;
+    void cursor2Moved (float position) override;
+    void cursor3Moved (float position) override;
+    void cursorGestureStarted() override;
+
+    // A parameter value in its own units as the view takes it: rounded, a gain factor or a share.
+    static float mapValue (int role, float value) noexcept;
+
+    // Shows the loop region and cursor 3 unless the loop is off or the mode hides them.
+    void updateLoopDisplay();
+
+    SampleView sampleView;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    std::array<Parameter*, roleCount> parameters {};
+    std::array<juce::RangedAudioParameter*, 3> cursorParameters {};
+    int modeValue = 0, loopValue = 0;
+    float slopeValue = 0.0f;
+
+private:
+    // The newest value of one parameter, written on whichever thread changed it.
+    struct Setting
+    {
+        std::atomic<float> value { 0.0f };
+        std::atomic<bool> changed { false };
+    };
+
+    void parameterChanged (const juce::String& identifier, float value) override;
+    void apply (int role, float mapped);
+    void setWaveformGain (float);
+    void moveCursor (int cursorIndex, float position);
+
+    juce::AudioProcessorValueTreeState* state = nullptr;
+    // Fixed before any listener is registered: a change arriving on the audio thread never
+    // meets a missing or moving record.
+    std::array<Setting, roleCount> settings;
+};
