@@ -19,6 +19,11 @@
 #include "gui/extra/TimeStopXYControlContainer.h"
 #include "gui/extra/XYMidiContainer.h"
 
+#include "gui/extra/FireflyViewContainer.h"
+#include "gui/extra/GranulizerViewContainer.h"
+#include "gui/extra/MultiOscilloscopeContainer.h"
+#include "gui/extra/SampleViewContainer.h"
+
 #include <optional>
 
 namespace
@@ -78,6 +83,10 @@ namespace
                 return d.hasExtras (2) ? new DoubleCompressorViewContainer (d.display(), d.label, d.hostExtra (0), d.hostExtra (1)) : nullptr;
 
                 // Sample view, granulizer, firefly, multi-oscilloscope.
+            case ContainerType::MultiOscilloscope: return new MultiOscilloscopeContainer (d.display(), d.label);
+            case ContainerType::Granulizer: return new GranulizerViewContainer (d.display(), d.label);
+            case ContainerType::Firefly: return new FireflyViewContainer (d.display(), d.label);
+            case ContainerType::SampleView: return new SampleViewContainer (d.display(), d.hostExtras(), d.label);
 
             default:
                 return std::nullopt;

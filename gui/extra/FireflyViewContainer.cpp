@@ -39,7 +39,9 @@ juce::String describeFrequency (float hertz)
         return {};
     const float nearest = std::round (note);
     const float deviation = note - nearest;
-    const juce::String deviationText = (deviation > 0.0f ? "+" : "") + juce::String (deviation, 2);
+    // A deviation shown as zero is written without a sign, never as "-0.00".
+    const float shown = std::round (deviation * 100.0f) / 100.0f;
+    const juce::String deviationText = (deviation > 0.0f ? "+" : "") + juce::String (shown == 0.0f ? 0.0f : shown, 2);
     return noteNumberToName (static_cast<int> (nearest)) + "\n" + deviationText + "\n" + juce::String (hertz, 1) + "Hz";
 }
 

@@ -40,58 +40,65 @@ SampleView::SampleView (SampleControlViewDelegate* cursorTarget)
 
 SampleView::~SampleView() = default;
 
-void SampleView::setReversed (bool reversed)
+void SampleView::rebuildWaveforms()
 {
     for (auto& waveform : window.waveforms)
     {
-        waveform->reversed = reversed;
         waveform->buildPath();
         waveform->repaintPending = true;
         waveform->pathDirty = true;
     }
 }
 
-void SampleView::setCursorPosition1 (float position)
+void SampleView::placeCursor (std::size_t index, float position)
 {
-    window.controlView.cursors[0]->position = position;
+    window.controlView.cursors[index]->position = position;
     window.controlView.resized();
+    window.controlView.repaint();
+}
+
+void SampleView::setRegionEdge (float SampleWaveform::*edge, float position)
+{
     for (auto& waveform : window.waveforms)
     {
-        waveform->regionStart = position;
+        (*waveform).*edge = position;
         waveform->repaintPending = true;
     }
+}
+
+void SampleView::setReversed (bool reversed)
+{
+    for (auto& waveform : window.waveforms)
+        waveform->reversed = reversed;
+    rebuildWaveforms();
+}
+
+void SampleView::setCursorPosition1 (float position)
+{
+    placeCursor (0, position);
+    setRegionEdge (&SampleWaveform::regionStart, position);
 }
 
 void SampleView::setCursorPosition2 (float position)
 {
-    window.controlView.cursors[1]->position = position;
-    window.controlView.resized();
-    window.controlView.repaint();
-    for (auto& waveform : window.waveforms)
-    {
-        waveform->regionEnd = position;
-        waveform->repaintPending = true;
-    }
+    placeCursor (1, position);
+    setRegionEdge (&SampleWaveform::regionEnd, position);
 }
 
 void SampleView::setCursorPosition3 (float position)
 {
-    window.controlView.cursors[2]->position = position;
-    window.controlView.resized();
+    placeCursor (2, position);
+}
+
+void SampleView::showZoomMarker (bool shown)
+{
+    window.controlView.zoomMarkerShown = shown;
     window.controlView.repaint();
 }
 
-void SampleView::zoomGestureStarted()
-{
-    window.controlView.zoomMarkerShown = true;
-    window.controlView.repaint();
-}
+void SampleView::zoomGestureStarted() { showZoomMarker (true); }
 
-void SampleView::zoomGestureEnded()
-{
-    window.controlView.zoomMarkerShown = false;
-    window.controlView.repaint();
-}
+void SampleView::zoomGestureEnded() { showZoomMarker (false); }
 
 void SampleView::visibleRangeChanged (float start, float end, float anchor)
 {
@@ -99,10 +106,8 @@ void SampleView::visibleRangeChanged (float start, float end, float anchor)
     {
         waveform->visibleStart = start;
         waveform->visibleEnd = end;
-        waveform->buildPath();
-        waveform->repaintPending = true;
-        waveform->pathDirty = true;
     }
+    rebuildWaveforms();
     window.controlView.zoomMarkerPosition = anchor;
     window.controlView.repaint();
 }

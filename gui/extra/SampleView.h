@@ -48,6 +48,11 @@ protected:
     void visibleRangeChanged (float start, float end, float anchor) override;
 
 private:
+    // Every waveform refills its points and redraws on the next refresh.
+    void rebuildWaveforms();
+    void placeCursor (std::size_t index, float position);
+    void setRegionEdge (float SampleWaveform::*edge, float position);
+    void showZoomMarker (bool);
     // A reader for a file that holds what its header claims, or null.
     std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File&);
     void setHighlight (bool);

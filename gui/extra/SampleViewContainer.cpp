@@ -1,6 +1,7 @@
 #include "gui/extra/SampleViewContainer.h"
 
-#include "gui/toolkit/HostParameterAssignment.h"
+#include "gui/extra/HostParameterAccess.h"
+#include "gui/extra/Rounding.h"
 
 #include <cmath>
 
@@ -16,14 +17,7 @@ SampleViewContainer::SampleViewContainer (ParameterUI* descriptor, std::vector<P
         parameters[i] = list[i];
 }
 
-SampleViewContainer::~SampleViewContainer()
-{
-    if (state == nullptr)
-        return;
-    for (auto* p : parameters)
-        if (p != nullptr)
-            state->removeParameterListener (p->name, this);
-}
+SampleViewContainer::~SampleViewContainer() = default;
 
 float SampleViewContainer::mapValue (int role, float value) noexcept
 {
@@ -31,56 +25,17 @@ float SampleViewContainer::mapValue (int role, float value) noexcept
     {
         case reverse:
         case mode:
-        case loop: return std::round (value);
+        case loop: return static_cast<float> (roundHalfAwayFromZero (value));
         case gain: return std::pow (10.0f, 0.05f * value);
         default: return value / 100.0f;
     }
 }
 
-void SampleViewContainer::attach (juce::AudioProcessorValueTreeState& stateToUse)
+void SampleViewContainer::attach (juce::AudioProcessorValueTreeState& state)
 {
-    if (state != nullptr)
-        return;
-    state = &stateToUse;
-
-    std::array<float, roleCount> present {};
-    for (int role = 0; role < roleCount; ++role)
-    {
-        auto* descriptor = parameters[(std::size_t) role];
-        auto* host = descriptor != nullptr ? stateToUse.getParameter (descriptor->name) : nullptr;
-        if (host == nullptr)
-            continue;
-        if (role >= cursor1 && role <= cursor3)
-            cursorParameters[(std::size_t) (role - cursor1)] = host;
-        stateToUse.addParameterListener (descriptor->name, this);
-        present[(std::size_t) role] = mapValue (role, host->convertFrom0to1 (host->getValue()));
-    }
-
-    // The present state at once, without waiting for a tick.
-    sampleView.setReversed (present[reverse] != 0.0f);
-    setWaveformGain (present[gain]);
-    sampleView.setCursorPosition1 (present[cursor1]);
-    sampleView.setCursorPosition2 (present[cursor2]);
-    sampleView.setCursorPosition3 (present[cursor3]);
-    modeValue = static_cast<int> (present[mode]);
-    loopValue = static_cast<int> (present[loop]);
-    slopeValue = present[slope];
-    updateLoopDisplay();
-}
-
-void SampleViewContainer::parameterChanged (const juce::String& identifier, float value)
-{
-    for (int role = 0; role < roleCount; ++role)
-    {
-        auto* descriptor = parameters[(std::size_t) role];
-        if (descriptor != nullptr && identifier == juce::StringRef (descriptor->name.c_str()))
-        {
-            auto& setting = settings[(std::size_t) role];
-            setting.value.store (mapValue (role, value), std::memory_order_relaxed);
-            setting.changed.store (true, std::memory_order_release);
-            return;
-        }
-    }
+    settings.attach (state, { parameters.begin(), parameters.end() });
+    // Every slot holds its parameter's present value: shown at once, without waiting for a tick.
+    applySettings();
 }
 
 void SampleViewContainer::apply (int role, float mapped)
@@ -93,11 +48,11 @@ void SampleViewContainer::apply (int role, float mapped)
         case cursor2: sampleView.setCursorPosition2 (mapped); break;
         case cursor3: sampleView.setCursorPosition3 (mapped); break;
         case mode:
-            modeValue = static_cast<int> (mapped);
+            modeValue = truncateToInt (mapped);
             updateLoopDisplay();
             break;
         case loop:
-            loopValue = static_cast<int> (mapped);
+            loopValue = truncateToInt (mapped);
             updateLoopDisplay();
             break;
         case slope:
@@ -108,14 +63,16 @@ void SampleViewContainer::apply (int role, float mapped)
     }
 }
 
-void SampleViewContainer::refresh()
+void SampleViewContainer::applySettings()
 {
     for (int role = 0; role < roleCount; ++role)
-    {
-        auto& setting = settings[(std::size_t) role];
-        if (setting.changed.exchange (false, std::memory_order_acquire))
-            apply (role, setting.value.load (std::memory_order_relaxed));
-    }
+        if (const auto value = settings.take (static_cast<std::size_t> (role)))
+            apply (role, mapValue (role, *value));
+}
+
+void SampleViewContainer::refresh()
+{
+    applySettings();
 
     if (sampleView.zoomResetRequested)
     {
@@ -165,18 +122,17 @@ void SampleViewContainer::resized()
                           static_cast<int> (static_cast<float> (getHeight()) - (top + bottom)));
 }
 
+// A cursor drag is one undo step: the transaction opens when the cursor is grabbed.
 void SampleViewContainer::cursorGestureStarted()
 {
-    if (state != nullptr && state->undoManager != nullptr)
-        state->undoManager->beginNewTransaction();
+    HostParameterAccess::beginAction (settings.getState());
 }
 
-void SampleViewContainer::moveCursor (int cursorIndex, float position)
+void SampleViewContainer::moveCursor (int role, float position)
 {
-    if (auto* host = cursorParameters[(std::size_t) cursorIndex])
-        HostParameterAssignment::assignWithinTransaction (*host, position * 100.0f);
+    HostParameterAccess::assignWithinAction (settings.host (static_cast<std::size_t> (role)), position * 100.0f);
 }
 
-void SampleViewContainer::cursor1Moved (float position) { moveCursor (0, position); }
-void SampleViewContainer::cursor2Moved (float position) { moveCursor (1, position); }
-void SampleViewContainer::cursor3Moved (float position) { moveCursor (2, position); }
+void SampleViewContainer::cursor1Moved (float position) { moveCursor (cursor1, position); }
+void SampleViewContainer::cursor2Moved (float position) { moveCursor (cursor2, position); }
+void SampleViewContainer::cursor3Moved (float position) { moveCursor (cursor3, position); }

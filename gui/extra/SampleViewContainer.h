@@ -1,10 +1,10 @@
 #pragma once
 
+#include "gui/extra/ParameterSlots.h"
 #include "gui/extra/SampleView.h"
 #include "gui/toolkit/UIContainer.h"
 
 #include <array>
-#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -12,8 +12,7 @@
 // reverse, gain in dB, the three cursor positions in percent, mode, loop and the loop's slope
 // in percent. Dragging a cursor writes its parameter, one undo step per drag.
 class SampleViewContainer : public UIContainer,
-                            public SampleControlViewDelegate,
-                            private juce::AudioProcessorValueTreeState::Listener
+                            public SampleControlViewDelegate
 {
 public:
     enum Role
@@ -42,7 +41,8 @@ public:
     void cursor3Moved (float position) override;
     void cursorGestureStarted() override;
 
-    // A parameter value in its own units as the view takes it: rounded, a gain factor or a share.
+    // A parameter value in its own units as the view takes it: a whole number (halves away
+    // from zero), a gain factor or a share.
     static float mapValue (int role, float value) noexcept;
 
     // Shows the loop region and cursor 3 unless the loop is off or the mode hides them.
@@ -51,25 +51,17 @@ public:
     SampleView sampleView;
     std::unique_ptr<juce::FileChooser> fileChooser;
     std::array<Parameter*, roleCount> parameters {};
-    std::array<juce::RangedAudioParameter*, 3> cursorParameters {};
     int modeValue = 0, loopValue = 0;
     float slopeValue = 0.0f;
 
 private:
-    // The newest value of one parameter, written on whichever thread changed it.
-    struct Setting
-    {
-        std::atomic<float> value { 0.0f };
-        std::atomic<bool> changed { false };
-    };
-
-    void parameterChanged (const juce::String& identifier, float value) override;
+    // Applies every value that arrived since the last tick, in role order.
+    void applySettings();
     void apply (int role, float mapped);
     void setWaveformGain (float);
-    void moveCursor (int cursorIndex, float position);
+    void moveCursor (int role, float position);
 
-    juce::AudioProcessorValueTreeState* state = nullptr;
-    // Fixed before any listener is registered: a change arriving on the audio thread never
-    // meets a missing or moving record.
-    std::array<Setting, roleCount> settings;
+    // One lock-free slot per role, all made before the first listener is registered: a change
+    // arriving on the audio thread never meets a missing or moving record.
+    ParameterSlots settings;
 };

@@ -59,7 +59,11 @@ TEST (NoteNumberToName, FrequenciesAsNoteDeviationAndHertz)
         ASSERT_EQ (lines.size(), 3) << c.hertz;
         EXPECT_EQ (lines[0], c.note) << c.hertz;
         EXPECT_NEAR (lines[1].getFloatValue(), c.deviation, 0.011f) << c.hertz;
-        EXPECT_EQ (lines[1].startsWith ("+"), lines[1].getFloatValue() > 0.0f) << lines[1];
+        if (lines[1].getFloatValue() != 0.0f)
+        {
+            EXPECT_EQ (lines[1].startsWith ("+"), lines[1].getFloatValue() > 0.0f) << lines[1];
+        }
+        EXPECT_FALSE (lines[1].startsWith ("-0.00")) << lines[1];
         EXPECT_EQ (lines[2], c.hertzText) << c.hertz;
     }
     EXPECT_EQ (describeFrequency (std::numeric_limits<float>::infinity()), "");

@@ -13,6 +13,7 @@
 class SampleParameterList : public ParameterList
 {
 public:
+    // The sample view's roles in its order, then the rest.
     enum Id
     {
         reverse,
