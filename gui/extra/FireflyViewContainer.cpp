@@ -70,9 +70,26 @@ void FireflyViewContainer::attach (juce::AudioProcessorValueTreeState& state)
 
 void FireflyViewContainer::refresh()
 {
-    if (! displayValues.isBound())
-        return;
+    bool wingsMoved = false;
+    if (displayValues.isBound())
+    {
+        updateLabels();
+        const float upper = wingValue (displayValues.read (0));
+        const float lower = wingValue (displayValues.read (1));
+        wingsMoved = upper != upperValue || lower != lowerValue;
+        upperValue = upper;
+        lowerValue = lower;
+    }
 
+    if (highlight != lastHighlight || wingsMoved)
+    {
+        lastHighlight = highlight;
+        repaint();
+    }
+}
+
+void FireflyViewContainer::updateLabels()
+{
     for (std::size_t side = 0; side < 2; ++side)
     {
         const float hertz = displayValues.read (2 + static_cast<int> (side));
@@ -80,18 +97,6 @@ void FireflyViewContainer::refresh()
             continue;
         lastFrequencies[side] = hertz;
         labels[side]->setText (describeFrequency (hertz), juce::dontSendNotification);
-    }
-
-    const float upper = wingValue (displayValues.read (0));
-    const float lower = wingValue (displayValues.read (1));
-    const bool wingsMoved = upper != upperValue || lower != lowerValue;
-    upperValue = upper;
-    lowerValue = lower;
-
-    if (highlight != lastHighlight || wingsMoved)
-    {
-        lastHighlight = highlight;
-        repaint();
     }
 }
 

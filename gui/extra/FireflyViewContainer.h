@@ -40,6 +40,8 @@ public:
     bool lastHighlight = false;
 
 private:
+    // Rewrites a label only when its frequency changed.
+    void updateLabels();
     void placeWings();
 
     DisplayValueReader displayValues;
