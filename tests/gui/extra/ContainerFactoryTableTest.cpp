@@ -28,7 +28,7 @@ namespace
 
     // The families whose branches have not landed here yet: their types still build nothing.
     // When a family lands, take its name out and its rows must pass as written.
-    const std::set<std::string> familiesNotYetMerged { "groups", "pads", "dynamics" };
+    const std::set<std::string> familiesNotYetMerged { "pads", "dynamics" };
 
     struct Row
     {
