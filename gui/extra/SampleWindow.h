@@ -4,6 +4,7 @@
 #include "gui/extra/SampleReadHeadsView.h"
 #include "gui/extra/SampleWaveform.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <vector>
