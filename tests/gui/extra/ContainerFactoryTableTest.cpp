@@ -13,8 +13,7 @@
 #include <string>
 
 // Every container type of the factory, the instrument's own and the further families', in one
-// table. A row names the class its type builds; classes are compared by their dynamic type's
-// name, so a row can stand here before its family's headers exist on this branch.
+// table. A row names the class its type builds, compared by the dynamic type's name.
 namespace
 {
     using Id = ControlsParameterList::Id;
@@ -26,15 +25,10 @@ namespace
         return status == 0 ? name.get() : typeid (container).name();
     }
 
-    // The families whose branches have not landed here yet: their types still build nothing.
-    // When a family lands, take its name out and its rows must pass as written.
-    const std::set<std::string> familiesNotYetMerged { "pads", "dynamics" };
-
     struct Row
     {
         unsigned type;
         const char* builds;
-        const char* family; // "toolkit", or the package of the further families that builds it
         Id own;
         std::vector<Id> extras = {};
         std::vector<std::string> strings = {};
@@ -43,42 +37,42 @@ namespace
 
     // Host-visible descriptors are level, delay time and the filter's; lfoTrigger is display-only.
     const Row rows[] = {
-        { ContainerType::Slider, "SliderContainer", "toolkit", Id::level },
-        { ContainerType::DoubleSlider, "DoubleSliderContainer", "pads", Id::level, { Id::delayTime }, {}, { 0.0f, 1.0f } },
-        { ContainerType::Knob, "KnobContainer", "toolkit", Id::level },
-        { ContainerType::WaveformKnob, "WaveformKnobContainer", "toolkit", Id::level, {}, { "saw" } },
-        { ContainerType::OnOff, "OnOffContainer", "toolkit", Id::filterState },
-        { ContainerType::OnOffGroup, "OnOffGroupContainer", "groups", Id::filterState, { Id::filterState }, { "A", "B" } },
-        { ContainerType::BitFlagsGroup, "BitFlagsGroupContainer", "groups", Id::lfoShape, {}, { "1", "2", "4" } },
-        { ContainerType::SimpleButton, "SimpleButtonContainer", "groups", Id::filterState },
-        { ContainerType::XYControl, "XYControlContainer<XYControlView>", "toolkit", Id::level, { Id::delayTime } },
-        { ContainerType::TimeStopXYControl, "TimeStopXYControlContainer", "pads", Id::level, { Id::delayTime, Id::filterCutoff } },
-        { ContainerType::XYMidi, "XYMidiContainer", "pads", Id::level, { Id::delayTime } },
-        { ContainerType::XYMidi, "XYMidiContainer", "pads", Id::level, { Id::delayTime, Id::filterCutoff } },
-        { ContainerType::Filter, "FilterContainer", "toolkit", Id::filterCutoff, { Id::filterResonance } },
-        { ContainerType::DoubleFilter, "DoubleFilterContainer", "pads", Id::filterCutoff, { Id::filterResonance, Id::filterState } },
-        { ContainerType::Radio, "RadioContainer", "toolkit", Id::lfoShape, {}, { "a", "b" } },
-        { ContainerType::PeakMeter, "PeakMeterContainer", "toolkit", Id::lfoTrigger },
-        { ContainerType::LED, "LEDContainer", "groups", Id::lfoTrigger },
-        { ContainerType::DropdownList, "DropdownListContainer", "toolkit", Id::modSource },
-        { ContainerType::MultiOscilloscope, "MultiOscilloscopeContainer", "displays", Id::lfoTrigger },
-        { ContainerType::Granulizer, "GranulizerViewContainer", "displays", Id::lfoTrigger },
-        { ContainerType::StepSequencer, "StepSequencerContainer", "groups", Id::level, { Id::delayTime, Id::level } },
-        { ContainerType::CurveSequencer, "CurveSequencerContainer", "toolkit", Id::level, { Id::delayTime, Id::filterCutoff } },
-        { ContainerType::Waveshaper, "WaveshaperViewContainer", "toolkit", Id::level, { Id::level, Id::delayTime } },
-        { ContainerType::Phaser, "PhaserViewContainer", "dynamics", Id::level, { Id::delayTime } },
-        { ContainerType::Mutable, "MutableContainer", "groups", Id::lfoShape, { Id::level } },
-        { ContainerType::ADSR, "ADSRContainer", "toolkit", Id::level, { Id::delayTime, Id::level } },
-        { ContainerType::Firefly, "FireflyViewContainer", "displays", Id::lfoTrigger },
-        { ContainerType::Wavetable, "WavetableViewContainer", "dynamics", Id::level, { Id::delayTime } },
-        { ContainerType::TableWaveshaper, "TableWaveshaperViewContainer", "dynamics", Id::level, { Id::delayTime, Id::filterCutoff } },
-        { ContainerType::SimpleCurve, "SimpleCurveContainer", "pads", Id::level },
-        { ContainerType::SimpleCurve, "SimpleCurveContainer", "pads", Id::level, { Id::lfoTrigger } },
-        { ContainerType::SimpleCurve, "SimpleCurveContainer", "pads", Id::level, { Id::lfoTrigger, Id::delayTime } },
-        { ContainerType::Compressor, "CompressorViewContainer", "dynamics", Id::lfoTrigger, { Id::level, Id::delayTime } },
-        { ContainerType::MultibandCompressor, "MultibandCompressorContainer", "dynamics", Id::lfoTrigger, { Id::level, Id::delayTime } },
-        { ContainerType::DoubleCompressor, "DoubleCompressorViewContainer", "dynamics", Id::lfoTrigger, { Id::level, Id::delayTime } },
-        { ContainerType::SampleView, "SampleViewContainer", "displays", Id::lfoTrigger, { Id::filterState, Id::filterResonance, Id::level, Id::delayTime, Id::level, Id::lfoShape, Id::filterState, Id::level } },
+        { ContainerType::Slider, "SliderContainer", Id::level },
+        { ContainerType::DoubleSlider, "DoubleSliderContainer", Id::level, { Id::delayTime }, {}, { 0.0f, 1.0f } },
+        { ContainerType::Knob, "KnobContainer", Id::level },
+        { ContainerType::WaveformKnob, "WaveformKnobContainer", Id::level, {}, { "saw" } },
+        { ContainerType::OnOff, "OnOffContainer", Id::filterState },
+        { ContainerType::OnOffGroup, "OnOffGroupContainer", Id::filterState, { Id::filterState }, { "A", "B" } },
+        { ContainerType::BitFlagsGroup, "BitFlagsGroupContainer", Id::lfoShape, {}, { "1", "2", "4" } },
+        { ContainerType::SimpleButton, "SimpleButtonContainer", Id::filterState },
+        { ContainerType::XYControl, "XYControlContainer<XYControlView>", Id::level, { Id::delayTime } },
+        { ContainerType::TimeStopXYControl, "TimeStopXYControlContainer", Id::level, { Id::delayTime, Id::filterCutoff } },
+        { ContainerType::XYMidi, "XYMidiContainer", Id::level, { Id::delayTime } },
+        { ContainerType::XYMidi, "XYMidiContainer", Id::level, { Id::delayTime, Id::filterCutoff } },
+        { ContainerType::Filter, "FilterContainer", Id::filterCutoff, { Id::filterResonance } },
+        { ContainerType::DoubleFilter, "DoubleFilterContainer", Id::filterCutoff, { Id::filterResonance, Id::filterState } },
+        { ContainerType::Radio, "RadioContainer", Id::lfoShape, {}, { "a", "b" } },
+        { ContainerType::PeakMeter, "PeakMeterContainer", Id::lfoTrigger },
+        { ContainerType::LED, "LEDContainer", Id::lfoTrigger },
+        { ContainerType::DropdownList, "DropdownListContainer", Id::modSource },
+        { ContainerType::MultiOscilloscope, "MultiOscilloscopeContainer", Id::lfoTrigger },
+        { ContainerType::Granulizer, "GranulizerViewContainer", Id::lfoTrigger },
+        { ContainerType::StepSequencer, "StepSequencerContainer", Id::level, { Id::delayTime, Id::level } },
+        { ContainerType::CurveSequencer, "CurveSequencerContainer", Id::level, { Id::delayTime, Id::filterCutoff } },
+        { ContainerType::Waveshaper, "WaveshaperViewContainer", Id::level, { Id::level, Id::delayTime } },
+        { ContainerType::Phaser, "PhaserViewContainer", Id::level, { Id::delayTime } },
+        { ContainerType::Mutable, "MutableContainer", Id::lfoShape, { Id::level } },
+        { ContainerType::ADSR, "ADSRContainer", Id::level, { Id::delayTime, Id::level } },
+        { ContainerType::Firefly, "FireflyViewContainer", Id::lfoTrigger },
+        { ContainerType::Wavetable, "WavetableViewContainer", Id::level, { Id::delayTime } },
+        { ContainerType::TableWaveshaper, "TableWaveshaperViewContainer", Id::level, { Id::delayTime, Id::filterCutoff } },
+        { ContainerType::SimpleCurve, "SimpleCurveContainer", Id::level },
+        { ContainerType::SimpleCurve, "SimpleCurveContainer", Id::level, { Id::lfoTrigger } },
+        { ContainerType::SimpleCurve, "SimpleCurveContainer", Id::level, { Id::lfoTrigger, Id::delayTime } },
+        { ContainerType::Compressor, "CompressorViewContainer", Id::lfoTrigger, { Id::level, Id::delayTime } },
+        { ContainerType::MultibandCompressor, "MultibandCompressorContainer", Id::lfoTrigger, { Id::level, Id::delayTime } },
+        { ContainerType::DoubleCompressor, "DoubleCompressorViewContainer", Id::lfoTrigger, { Id::level, Id::delayTime } },
+        { ContainerType::SampleView, "SampleViewContainer", Id::lfoTrigger, { Id::filterState, Id::filterResonance, Id::level, Id::delayTime, Id::level, Id::lfoShape, Id::filterState, Id::level } },
     };
 
     struct FactoryTableFixture : ::testing::Test
@@ -107,11 +101,6 @@ TEST_F (FactoryTableFixture, EveryTypeBuildsItsClassWithItsDescriptorAndLabel)
         typesSeen.insert (row.type);
         auto container = make (row.type, row.own, row.extras, row.strings, row.values);
         const std::string what = std::to_string (row.type) + " " + row.builds;
-        if (familiesNotYetMerged.count (row.family) > 0)
-        {
-            EXPECT_EQ (container, nullptr) << what << ": its family has landed; take \"" << row.family << "\" out of familiesNotYetMerged";
-            continue;
-        }
         ASSERT_NE (container, nullptr) << what;
         EXPECT_EQ (classOf (*container), row.builds) << what;
         EXPECT_EQ (container->getContainerName(), "LABEL") << what;

@@ -368,7 +368,8 @@ TEST (SampleViewContainer, FewerThanEightParametersShowWhatTheyHave)
     EXPECT_FALSE (container.sampleView.controlView().loopShown);
 }
 
-TEST (SampleViewContainer, ValuesFromTheAudioThreadAppearOnTheNextRefresh)
+// Run by the ThreadSanitizer script with the other concurrency tests.
+TEST (ConcurrentParameterChange, SampleViewValuesFromTheAudioThreadAppearOnTheNextRefresh)
 {
     ScopedEditorScale scale (590.0f);
     SampleTestProcessor processor;
