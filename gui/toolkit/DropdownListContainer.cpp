@@ -74,6 +74,15 @@ void DropdownListContainer::rebuildMenu (juce::Colour textColour)
     }
 }
 
+void DropdownListContainer::setItemColours (const std::vector<juce::Colour>& colours)
+{
+    itemColours.clear();
+    for (const auto& colour : colours)
+        itemColours.push_back (std::bit_cast<float> (colour.getARGB()));
+    useValueColours = true;
+    rebuildMenu (accentColour);
+}
+
 void DropdownListContainer::setItemImages (juce::Array<juce::Image> images)
 {
     comboBox.clear (juce::dontSendNotification);
