@@ -23,20 +23,13 @@ Editor::Editor (PluginProcessor& processorToUse, std::unique_ptr<PluginDesign> d
       pageSelector (std::make_unique<PageSelector> (this))
 {
     jassert (design != nullptr && builder != nullptr);
+    setOpaque (true);
     pluginProcessor.getKernel().displayEnabled = true;
 
     design->build (pluginProcessor.productIdentifier);
     header = design->header.get();
     if (presetManager != nullptr)
         header->presetBrowser->categoriesSelector.setSelectedCategories (presetManager->categoryFilter);
-
-    buildContainers (*builder);
-    builder.reset();
-
-    header->presetManager = presetManager;
-    if (presetManager != nullptr)
-        header->setPresetName (PluginHeader::presetNameToShow (*presetManager));
-    header->delegate = this;
 
     std::vector<DimRule*> dimRules;
     for (auto* page : design->pages)
@@ -47,6 +40,17 @@ Editor::Editor (PluginProcessor& processorToUse, std::unique_ptr<PluginDesign> d
         dimRules.push_back (rule);
     rules = std::make_unique<EditorRules> (std::move (dimRules), design->getSwitchRules(),
                                            pluginProcessor.getKernel().getParameterList()->size());
+    mapIdentifiers();
+
+    buildContainers (*builder);
+    builder.reset();
+
+    header->presetManager = presetManager;
+    if (presetManager != nullptr)
+        header->setPresetName (PluginHeader::presetNameToShow (*presetManager));
+    else
+        header->presetBar.setVisible (false); // nothing to step through or browse
+    header->delegate = this;
 
     if (const int rate = design->getFrameRate(); rate > 0)
         startTimer (1000 / rate);
@@ -89,11 +93,9 @@ Editor::Editor (PluginProcessor& processorToUse, std::unique_ptr<PluginDesign> d
 
 Editor::~Editor()
 {
+    stopListening();
     stopTimer();
     pluginProcessor.getKernel().displayEnabled = false;
-    // Removing a listener waits for a call in progress on another thread; none comes after.
-    for (const auto& [identifier, id] : idsByIdentifier)
-        pluginProcessor.parameters.removeParameterListener (identifier, this);
 
     presetActions.reset();
     containers.clear();
@@ -102,6 +104,37 @@ Editor::~Editor()
     design.reset();
     pageSelector.reset();
     controlEditorOverlay.reset();
+}
+
+void Editor::mapIdentifiers()
+{
+    for (const auto& descriptor : pluginProcessor.getKernel().getParameterList()->parametersById)
+    {
+        if (descriptor == nullptr)
+            continue;
+        const juce::String identifier (descriptor->name);
+        if (pluginProcessor.parameters.getParameter (identifier) != nullptr)
+            idsByIdentifier.emplace (identifier, descriptor->id);
+    }
+}
+
+void Editor::startListening()
+{
+    if (listening)
+        return;
+    listening = true;
+    for (const auto& [identifier, id] : idsByIdentifier)
+        pluginProcessor.parameters.addParameterListener (identifier, this);
+}
+
+void Editor::stopListening()
+{
+    if (! listening)
+        return;
+    listening = false;
+    // Removing a listener waits for a call in progress on another thread; none comes after.
+    for (const auto& [identifier, id] : idsByIdentifier)
+        pluginProcessor.parameters.removeParameterListener (identifier, this);
 }
 
 void Editor::buildContainers (ContainerBuilder& builder)
@@ -116,12 +149,6 @@ void Editor::buildContainers (ContainerBuilder& builder)
         if (descriptor == nullptr)
             continue;
         const int id = descriptor->id;
-        const juce::String identifier (descriptor->name);
-
-        if (pluginProcessor.parameters.getParameter (identifier) != nullptr
-            && idsByIdentifier.emplace (identifier, id).second)
-            pluginProcessor.parameters.addParameterListener (identifier, this);
-
         auto& description = design->controlDescriptions.getOrInsert (id);
         if (! description.producesContainer())
             continue;
@@ -239,26 +266,25 @@ std::optional<float> Editor::mainDisplayWidth()
 
 void Editor::chooseWindowSize()
 {
+    const auto initial = EditorSizing::initialSizeFor (*design, mainDisplayWidth());
+    const bool reopened = pluginProcessor.hasEditorSize && pluginProcessor.editorInitialHeight > 0.0f;
+    // A reopened editor draws with the units of this processor's first editor, whatever other
+    // instances wrote since. The units are in place before the first layout.
+    scale = EditorSizing::scaleFor (reopened ? pluginProcessor.editorInitialHeight : initial.y,
+                                    design->pages.size() >= 2, pluginProcessor.hasOnScreenKeyboard());
+    scale.apply();
+
     const auto limits = EditorSizing::limitsFor (*design);
     setResizable (true, true);
     setResizeLimits (limits.minimumWidth, limits.minimumHeight, limits.maximumWidth, limits.maximumHeight);
-
-    const auto initial = EditorSizing::initialSizeFor (*design, mainDisplayWidth());
     getConstrainer()->setFixedAspectRatio (std::max (0.0, (double) initial.x / (double) initial.y));
 
-    const bool hasPageSelector = design->pages.size() >= 2;
-    const bool hasKeyboard = pluginProcessor.hasOnScreenKeyboard();
-    if (pluginProcessor.hasEditorSize && pluginProcessor.editorInitialHeight > 0.0f)
+    if (reopened)
     {
-        // The units of this processor's first editor, whatever other instances wrote since.
-        scale = EditorSizing::scaleFor (pluginProcessor.editorInitialHeight, hasPageSelector, hasKeyboard);
-        scale.apply();
         setSize ((int) pluginProcessor.editorWidth, (int) pluginProcessor.editorHeight);
         return;
     }
 
-    scale = EditorSizing::scaleFor (initial.y, hasPageSelector, hasKeyboard);
-    scale.apply();
     setSize ((int) initial.x, (int) initial.y);
     pluginProcessor.editorWidth = initial.x;
     pluginProcessor.editorHeight = initial.y;
@@ -292,8 +318,7 @@ void Editor::resized()
     if (design->pages.size() >= 2)
         pageSelector->setBounds (0, (int) hh, (int) W, (int) ps);
 
-    const juce::Rectangle<int> overlayArea (juce::roundToInt (0.0f), juce::roundToInt (hh), juce::roundToInt (W),
-                                            juce::roundToInt (H - hh - kh));
+    const juce::Rectangle<int> overlayArea (0, juce::roundToInt (hh), juce::roundToInt (W), juce::roundToInt (H - hh - kh));
     controlEditorOverlay->setBounds (overlayArea);
     header->presetBrowser->setBounds (overlayArea);
 
@@ -307,6 +332,15 @@ void Editor::resized()
 void Editor::timerCallback()
 {
     scale.apply();
+
+    if (! listening)
+    {
+        // The first tick comes after the whole editor, derived parts included, is built. A
+        // change made before the listeners were added is caught by reading every value again.
+        startListening();
+        updateRulesFromParameters();
+        listeningStarted();
+    }
 
     if (presetManager != nullptr && presetManager->presetListChanged.exchange (false))
         refreshPresetList();
@@ -344,7 +378,6 @@ void Editor::refreshContainerStyles()
 
 void Editor::parameterChanged (const juce::String& identifier, float value)
 {
-    // The map is complete before the first listener is added and never changes afterwards.
     if (const auto it = idsByIdentifier.find (identifier); it != idsByIdentifier.end())
         rules->parameterChanged (it->second, value);
 }

@@ -30,7 +30,10 @@ class PresetBrowserActions;
 // live in the processor, so a reopened editor looks as the last one did.
 //
 // Parameter changes arrive on whichever thread made them and only store rule values; every
-// other operation runs on the message thread.
+// other operation runs on the message thread. The editor listens to the parameters from its
+// first timer tick, when the whole object, derived parts included, is built, until
+// stopListening: a derived editor that overrides parameterChanged calls stopListening first
+// in its destructor, so no call reaches a part already destroyed.
 class Editor : public juce::AudioProcessorEditor,
                public juce::AudioProcessorValueTreeState::Listener,
                public PluginHeaderDelegate,
@@ -94,6 +97,12 @@ public:
     EditorRules::ContainerMap containers;
 
 protected:
+    // Removes the parameter listeners and waits for a call in progress on another thread.
+    void stopListening();
+    // Called on the tick that starts the listening, after the rules read every value again:
+    // a derived editor re-reads what a change made before then could have left stale.
+    virtual void listeningStarted() {}
+
     // The main display's usable width, if the desktop reports one.
     static std::optional<float> mainDisplayWidth();
 
@@ -103,6 +112,8 @@ protected:
     bool constructed = false;
 
 private:
+    void mapIdentifiers();
+    void startListening();
     void buildContainers (ContainerBuilder&);
     void placeContainer (int id, UIContainer&);
     void colourDestinationMenus (const std::vector<Parameter*>& destinationParameters);
@@ -110,7 +121,9 @@ private:
     void chooseWindowSize();
     void refreshContainerStyles();
 
+    // Complete before the first listener is added; never changed afterwards.
     std::unordered_map<juce::String, int> idsByIdentifier;
+    bool listening = false;
     std::unique_ptr<EditorRules> rules;
     std::unique_ptr<PresetBrowserActions> presetActions;
 

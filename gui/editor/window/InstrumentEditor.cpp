@@ -19,6 +19,7 @@ InstrumentEditor::InstrumentEditor (InstrumentProcessor& processorToUse, std::un
 
 InstrumentEditor::~InstrumentEditor()
 {
+    stopListening();
     mirror.reset();
     performanceView.reset();
 }
