@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 namespace
 {
@@ -21,20 +20,16 @@ EditorRules::EditorRules (std::vector<DimRule*> dims, std::vector<SwitchRule*> s
 {
     const auto watches = [this] (int id) -> std::vector<Watch>* { return id >= 0 && id < (int) watchesById.size() ? &watchesById[(std::size_t) id] : nullptr; };
 
+    // Every condition and every switch rule on a parameter follows it: one left out would
+    // decide with a stale value.
     for (auto* rule : dimRules)
-    {
-        std::set<int> seen;
         for (auto& condition : rule->conditions)
-            if (seen.insert (condition.parameterIndex).second)
-                if (auto* list = watches (condition.parameterIndex))
-                    list->push_back ({ &condition.currentValue, &rule->changed });
-    }
+            if (auto* list = watches (condition.parameterIndex))
+                list->push_back ({ &condition.currentValue, &rule->changed });
 
-    std::set<int> seen;
     for (auto* rule : switchRules)
-        if (seen.insert (rule->parameterIndex).second)
-            if (auto* list = watches (rule->parameterIndex))
-                list->push_back ({ &rule->currentValue, &rule->changed });
+        if (auto* list = watches (rule->parameterIndex))
+            list->push_back ({ &rule->currentValue, &rule->changed });
 }
 
 int EditorRules::ruleValue (float value) noexcept

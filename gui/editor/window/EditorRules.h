@@ -24,8 +24,8 @@ public:
     // not a number.
     static int ruleValue (float value) noexcept;
 
-    // Any thread, without allocating or locking. Each dim rule's first condition on the
-    // parameter, and the first switch rule on it, take the value.
+    // Any thread, without allocating or locking. Every condition and switch rule on the
+    // parameter takes the value.
     void parameterChanged (int parameterId, float value) noexcept;
     // Every condition and every switch rule reads its parameter, all rules count as changed.
     template <typename ValueOf>
