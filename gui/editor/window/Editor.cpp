@@ -52,6 +52,8 @@ Editor::Editor (PluginProcessor& processorToUse, std::unique_ptr<PluginDesign> d
         header->presetBar.setVisible (false); // nothing to step through or browse
     header->delegate = this;
 
+    // Without a frame rate there is no timer: the editor then shows the state it was built
+    // with and follows no parameter change.
     if (const int rate = design->getFrameRate(); rate > 0)
         startTimer (1000 / rate);
 
