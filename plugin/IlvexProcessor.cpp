@@ -35,10 +35,12 @@ IlvexProcessor::IlvexProcessor (const Locations& locations)
     presetManager->initialise (static_cast<FmDSPKernel*> (&getKernel()), this, parameters.copyState());
     restoreFavourites();
     currentPage = 1;
+    openTimerWork();
 }
 
 IlvexProcessor::~IlvexProcessor()
 {
+    closeTimerWork();
     presetManager->saveFavourites();
 }
 
@@ -65,7 +67,7 @@ void IlvexProcessor::afterParameterChanged (int)
     presetManager->currentPresetChanged = true;
 }
 
-void IlvexProcessor::timerCallback()
+void IlvexProcessor::timerWork()
 {
     // The sort of the preset list and the settings file read belong here, never on the audio
     // thread.

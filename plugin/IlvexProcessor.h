@@ -50,7 +50,7 @@ public:
 
 protected:
     void afterParameterChanged (int id) override;
-    void timerCallback() override;
+    void timerWork() override;
 
 private:
     std::unique_ptr<PresetManager> presetManager;

@@ -60,7 +60,6 @@ PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse, const 
       productIdentifier (std::move (productIdentifierToUse))
 {
     constructionTicks = juce::Time::getMillisecondCounterHiRes() * 10.0;
-    startTimer (16);
 
     for (auto* p : kernel->getParameterList()->hostParameters)
     {
@@ -73,7 +72,7 @@ PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse, const 
 
 PluginProcessor::~PluginProcessor()
 {
-    stopTimer();
+    closeTimerWork();
     for (const auto& entry : idsByIdentifier)
         parameters.removeParameterListener (entry.first, this);
 }
@@ -95,6 +94,29 @@ bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto out = layouts.getMainOutputChannelSet();
     return out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo();
+}
+
+void PluginProcessor::openTimerWork()
+{
+    {
+        const std::scoped_lock lock (timerWorkLock);
+        timerWorkOpen = true;
+    }
+    startTimer (16);
+}
+
+void PluginProcessor::closeTimerWork()
+{
+    stopTimer();
+    const std::scoped_lock lock (timerWorkLock);
+    timerWorkOpen = false;
+}
+
+void PluginProcessor::timerCallback()
+{
+    const std::scoped_lock lock (timerWorkLock);
+    if (timerWorkOpen)
+        timerWork();
 }
 
 void PluginProcessor::prepareToPlay (double sampleRate, int)

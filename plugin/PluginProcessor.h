@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -75,7 +76,15 @@ protected:
     virtual void beforeBlock() {}
     // Called after the kernel heard of a parameter change, on the thread that made it.
     virtual void afterParameterChanged (int) {}
-    void timerCallback() override {}
+    // The product's work on the 16 ms timer, on the message thread. The timer runs only between
+    // openTimerWork, called at the end of the most derived constructor, and closeTimerWork, called
+    // first in its destructor: a host may construct or delete the processor on another thread
+    // (plug-in scans do) while the message thread runs, and a tick must never meet a processor
+    // half built or half gone.
+    virtual void timerWork() {}
+    void openTimerWork();
+    // Waits for a tick in progress; none starts afterwards.
+    void closeTimerWork();
     // The parameter tree of a host state chunk, or null for anything that is not one.
     std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes) const;
     // A restored state with one finite, in-range entry per known parameter, in the order the
@@ -109,6 +118,7 @@ public:
     juce::String latestVersion;
 
 private:
+    void timerCallback() final;
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     void copyTransport();
     void renderSubBlock (juce::AudioBuffer<float>& buffer, int start, int end);
@@ -121,6 +131,8 @@ private:
     // Where the stamps of the last block ended: a host rendering faster than real time can start
     // a block within the same tick, whose first note must not count as part of the last chord.
     double nextBlockTicks = 0.0;
+    std::mutex timerWorkLock;
+    bool timerWorkOpen = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

@@ -22,7 +22,7 @@ mkdir -p "$HOME"
 # GUI tests need a display; a virtual one is used when none is present.
 gui=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-    gui=(xvfb-run -a)
+    gui=(xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
 fi
 "${gui[@]}" "$build_dir/tests/gui/ilvex_gui_toolkit_tests" --gtest_filter='ConcurrentParameterChange.*:MidiMirrorConnection.DrainedOnTheMessageThreadWhileTheAudioThreadRenders'
 "${gui[@]}" "$build_dir/tests/gui/ilvex_gui_editor_tests" --gtest_filter='RealEditorFixture.OpenedAndClosed*:RealEditorFixture.FilterState*:InstrumentEditorFixture.*'

@@ -4,8 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <random>
 #include <thread>
+
+// JUCE's own step of its Linux message loop (juce_events); the plug-in build permits no modal
+// loops, so the test drives the queue with it directly.
+namespace juce
+{
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 
 // The editor changes parameters and plays the on-screen keyboard on the message thread while the
 // host's audio thread renders. Run under ThreadSanitizer (scripts/test-tsan.sh) this reports any
@@ -65,4 +73,29 @@ TEST (Concurrency, EditorChangesAndKeyboardWhileTheAudioThreadRenders)
         running = false;
         audio.join();
     }
+}
+
+// Hosts may construct and delete a processor on a thread of their own while the message thread
+// runs (plug-in scans do); the processor's timer ticks there from the start. Its preset work must
+// wait for the end of construction and never run into destruction: this crashed in the preset
+// sort about one run in ten, and ThreadSanitizer reports the race on every run.
+TEST (Concurrency, ProcessorsMadeAndDeletedOffTheMessageThreadWhileTheirTimerTicks)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    TemporaryLocations temporary;
+
+    std::atomic<bool> done { false };
+    std::thread host ([&] {
+        for (int round = 0; round < 6; ++round)
+        {
+            IlvexProcessor processor (temporary.locations);
+            std::this_thread::sleep_for (std::chrono::milliseconds (40));
+        }
+        done = true;
+    });
+
+    while (! done.load())
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    host.join();
 }
