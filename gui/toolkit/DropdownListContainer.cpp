@@ -55,6 +55,7 @@ DropdownListContainer::DropdownListContainer (ParameterBase* parameterToUse, std
 
 DropdownListContainer::~DropdownListContainer()
 {
+    detach();
     comboBox.setLookAndFeel (nullptr);
 }
 

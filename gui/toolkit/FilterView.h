@@ -57,4 +57,5 @@ class FilterContainer : public XYControlContainer<FilterView>
 {
 public:
     using XYControlContainer<FilterView>::XYControlContainer;
+    ~FilterContainer() override { detach(); }
 };
