@@ -1,6 +1,8 @@
 #include "plugin/IlvexProcessor.h"
 
 #include "engine/kernel/FmDSPKernel.h"
+#include "gui/editor/design/IlvexDesign.h"
+#include "gui/editor/window/InstrumentEditor.h"
 #include "plugin/FactoryLibrary.h"
 #include "presets/PresetParser.h"
 
@@ -44,7 +46,7 @@ IlvexProcessor::~IlvexProcessor()
 
 juce::AudioProcessorEditor* IlvexProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new InstrumentEditor (*this, std::make_unique<IlvexDesign>(), std::make_unique<ContainerBuilder>());
 }
 
 juce::String IlvexProcessor::currentPresetName() const
@@ -102,22 +104,6 @@ void IlvexProcessor::setStateInformation (const void* data, int sizeInBytes)
         presetManager->selectedPreset = nullptr;
     }
     presetManager->currentPresetChanged = true;
-}
-
-void IlvexProcessor::randomiseParameters()
-{
-    undoManager.beginNewTransaction();
-    for (const auto& [descriptor, value] : getKernel().randomiseParameters())
-    {
-        auto* parameter = parameters.getParameter (juce::String (descriptor->name));
-        if (parameter == nullptr)
-            continue;
-        const auto& range = parameter->getNormalisableRange();
-        const float current = range.convertFrom0to1 (parameter->getValue());
-        if (juce::approximatelyEqual (current, value))
-            continue;
-        parameter->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (value)));
-    }
 }
 
 void IlvexProcessor::loadState (juce::ValueTree state)

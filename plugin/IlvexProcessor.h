@@ -35,9 +35,6 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    // Message thread: a random patch written to the host parameters as one undo step.
-    void randomiseParameters();
-
     // PresetManagerDelegate
     void loadState (juce::ValueTree state) override;
     void storeFavourites (juce::String text) override;
@@ -45,8 +42,7 @@ public:
     ParameterList* getParameterList() override;
     juce::ValueTree copyState() override;
 
-    PresetManager& getPresetManager() noexcept { return *presetManager; }
-    juce::UndoManager& getUndoManager() noexcept { return undoManager; }
+    PresetManager* getPresetManager() noexcept override { return presetManager.get(); }
 
     // The name the instrument reports for its sound: the current preset's, or the name a
     // restored state carried when no preset of that name exists.

@@ -245,6 +245,22 @@ bool PluginProcessor::isParameterNamed (const juce::String& identifier, int id) 
     return descriptor != nullptr && identifier == juce::String (descriptor->name);
 }
 
+void PluginProcessor::randomiseParameters()
+{
+    undoManager.beginNewTransaction();
+    for (const auto& [descriptor, value] : kernel->randomiseParameters())
+    {
+        auto* parameter = parameters.getParameter (juce::String (descriptor->name));
+        if (parameter == nullptr)
+            continue;
+        const auto& range = parameter->getNormalisableRange();
+        const float current = range.convertFrom0to1 (parameter->getValue());
+        if (juce::approximatelyEqual (current, value))
+            continue;
+        parameter->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (value)));
+    }
+}
+
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     if (auto xml = parameters.copyState().createXml())

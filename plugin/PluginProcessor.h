@@ -9,6 +9,8 @@
 #include <string>
 #include <unordered_map>
 
+class PresetManager;
+
 // The juce::AudioProcessor that binds one DSP kernel to the host: host parameters made from
 // the kernel's parameter list, parameter changes forwarded to the kernel, and each host block
 // cut into sub-blocks at its note events.
@@ -54,6 +56,15 @@ public:
     bool isParameterNamed (const juce::String& identifier, int id) const;
 
     DSPKernel& getKernel() noexcept { return *kernel; }
+    juce::UndoManager& getUndoManager() noexcept { return undoManager; }
+
+    // What an editor reaches through any processor. A product without a preset library
+    // returns null and keeps no favourites.
+    virtual PresetManager* getPresetManager() noexcept { return nullptr; }
+    // Re-reads the favourites kept in the settings file and marks the presets again.
+    virtual void restoreFavourites() {}
+    // Message thread: a random patch written to the host parameters as one undo step.
+    virtual void randomiseParameters();
 
     // The ramp length for a sample rate: 20 ms, as the host sees it (floor(rate * 0.02f)).
     static std::uint64_t rampLengthFor (double sampleRate) noexcept;
@@ -97,6 +108,9 @@ public:
     bool hasEditorSize = false;
     float editorWidth = -1.0f;
     float editorHeight = -1.0f;
+    // The height the first editor opened at, from which every editor of this processor
+    // derives its drawing units (0 until an editor chose a size).
+    float editorInitialHeight = 0.0f;
     const std::string productIdentifier;
     // What the editor's header shows when they are known; nothing fills them, so the help
     // button and the update notice stay hidden and the instrument never asks the network.

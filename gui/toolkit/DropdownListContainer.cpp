@@ -55,6 +55,7 @@ DropdownListContainer::DropdownListContainer (ParameterBase* parameterToUse, std
 
 DropdownListContainer::~DropdownListContainer()
 {
+    detach();
     comboBox.setLookAndFeel (nullptr);
 }
 
@@ -72,6 +73,15 @@ void DropdownListContainer::rebuildMenu (juce::Colour textColour)
                           : textColour;
         menu->addItem (std::move (item));
     }
+}
+
+void DropdownListContainer::setItemColours (const std::vector<juce::Colour>& colours)
+{
+    itemColours.clear();
+    for (const auto& colour : colours)
+        itemColours.push_back (std::bit_cast<float> (colour.getARGB()));
+    useValueColours = true;
+    rebuildMenu (accentColour);
 }
 
 void DropdownListContainer::setItemImages (juce::Array<juce::Image> images)

@@ -21,6 +21,10 @@ public:
     // Menu item i + 1 shows picture i instead of its text (the algorithm selector).
     void setItemImages (juce::Array<juce::Image> images);
 
+    // Item i drawn in colour i (items without one in the accent colour); a later accent
+    // colour leaves them as they are.
+    void setItemColours (const std::vector<juce::Colour>& colours);
+
     void selectNext();
     void selectPrevious();
     int getSelectedIndex() const noexcept { return selectedIndex.load(); }

@@ -59,4 +59,5 @@ class FilterContainer : public XYControlContainer<FilterView>
 {
 public:
     using XYControlContainer<FilterView>::XYControlContainer;
+    ~FilterContainer() override { detach(); }
 };

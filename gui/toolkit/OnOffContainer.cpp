@@ -26,6 +26,7 @@ OnOffContainer::OnOffContainer (Parameter* parameterToUse, std::string container
 
 OnOffContainer::~OnOffContainer()
 {
+    detach();
     button.setLookAndFeel (nullptr);
 }
 

@@ -2,8 +2,14 @@
 
 ParameterListenerContainer::~ParameterListenerContainer()
 {
+    detach();
+}
+
+void ParameterListenerContainer::detach()
+{
     if (state != nullptr)
         state->removeParameterListener (listenedIdentifier, this);
+    state = nullptr;
 }
 
 void ParameterListenerContainer::attach (juce::AudioProcessorValueTreeState& stateToUse)

@@ -31,6 +31,7 @@ RadioContainer::RadioContainer (Parameter* parameterToUse, std::string container
 
 RadioContainer::~RadioContainer()
 {
+    detach();
     for (auto& button : buttons)
         button->setLookAndFeel (nullptr);
 }

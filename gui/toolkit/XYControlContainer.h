@@ -25,12 +25,7 @@ public:
         view.colour = accentColour;
     }
 
-    ~XYControlContainer() override
-    {
-        if (state != nullptr)
-            for (const auto* axis : { &xAxis, &yAxis })
-                state->removeParameterListener (juce::String (axis->identifier), this);
-    }
+    ~XYControlContainer() override { detach(); }
 
     void attach (juce::AudioProcessorValueTreeState& stateToUse) override
     {
@@ -63,6 +58,16 @@ public:
     {
         UIContainer::resized();
         view.setBounds (getContentArea());
+    }
+
+    // Stops listening and waits for a listener call in progress on another thread; a derived
+    // container calls it first in its destructor.
+    void detach()
+    {
+        if (state != nullptr)
+            for (const auto* axis : { &xAxis, &yAxis })
+                state->removeParameterListener (juce::String (axis->identifier), this);
+        state = nullptr;
     }
 
     void mouseDown (const juce::MouseEvent& event) override

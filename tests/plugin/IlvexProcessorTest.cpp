@@ -63,7 +63,7 @@ TEST_F (IlvexFixture, MovingAParameterMarksThePresetModifiedAndLoadingClearsIt)
     setHost (processor, "FilterCutoff", 1234.0f);
     EXPECT_TRUE (xmlOf (save (processor))->getBoolAttribute ("HasPresetBeenModified"));
 
-    auto& manager = processor.getPresetManager();
+    auto& manager = *processor.getPresetManager();
     ASSERT_FALSE (manager.presets.empty());
     manager.currentPreset = nullptr;
     ASSERT_TRUE (manager.loadPreset (manager.presets.front()));
@@ -117,7 +117,7 @@ TEST_F (IlvexFixture, RestoringAStateOrLoadingAPresetOverArbitraryValuesGivesEve
     EXPECT_EQ (save (processor), saved);
 
     scatter (processor);
-    auto& manager = processor.getPresetManager();
+    auto& manager = *processor.getPresetManager();
     manager.currentPreset = nullptr;
     ASSERT_TRUE (manager.loadPreset (manager.presets.front()));
     expectExactly (processor, processor.parameters.copyState(), "preset");
@@ -135,7 +135,7 @@ TEST_F (IlvexFixture, ARestoredNameWithoutAPresetIsWhatTheInstrumentReports)
     IlvexProcessor second (locations);
     second.setStateInformation (chunk.getData(), (int) chunk.getSize());
     EXPECT_EQ (second.currentPresetName(), "SOUND FROM ANOTHER MACHINE");
-    EXPECT_EQ (second.getPresetManager().currentPreset, nullptr);
+    EXPECT_EQ (second.getPresetManager()->currentPreset, nullptr);
     const auto xml = xmlOf (save (second));
     EXPECT_EQ (xml->getStringAttribute ("PresetName"), "SOUND FROM ANOTHER MACHINE");
     EXPECT_TRUE (xml->getBoolAttribute ("HasPresetBeenModified"));
@@ -203,7 +203,7 @@ TEST_F (IlvexFixture, BlocksLargerThanPreparedRenderCleanly)
 TEST_F (IlvexFixture, EveryFactoryPresetLoadsItsValuesIntoTheHostParameters)
 {
     IlvexProcessor processor (locations);
-    auto& manager = processor.getPresetManager();
+    auto& manager = *processor.getPresetManager();
     // Every value a preset does not name comes from the DEFAULT preset's state.
     manager.currentPreset = nullptr;
     ASSERT_TRUE (manager.selectPresetByName ("DEFAULT", true));

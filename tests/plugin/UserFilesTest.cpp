@@ -16,7 +16,7 @@ namespace
         static std::string userPresetNames (IlvexProcessor& processor)
         {
             juce::StringArray names;
-            for (const auto* preset : processor.getPresetManager().presets)
+            for (const auto* preset : processor.getPresetManager()->presets)
                 if (preset->kind == PresetKind::UserFile)
                     names.add (preset->name);
             return names.joinIntoString (", ").toStdString();
@@ -47,9 +47,9 @@ TEST_F (UserFilesFixture, PipesSocketsAndDevicesInThePresetFoldersNeitherBlockNo
     juce::File presetFolder, dataFolder;
     {
         IlvexProcessor first (locations);
-        ASSERT_TRUE (first.getPresetManager().savePreset ("Valid", {}));
-        presetFolder = first.getPresetManager().getUserPresetFolder();
-        dataFolder = first.getPresetManager().getUserDataFolder();
+        ASSERT_TRUE (first.getPresetManager()->savePreset ("Valid", {}));
+        presetFolder = first.getPresetManager()->getUserPresetFolder();
+        dataFolder = first.getPresetManager()->getUserDataFolder();
     }
 
     const auto pipe = presetFolder.getChildFile ("fifo.ilvps");
@@ -65,7 +65,7 @@ TEST_F (UserFilesFixture, PipesSocketsAndDevicesInThePresetFoldersNeitherBlockNo
     IlvexProcessor processor (locations);
     EXPECT_EQ (userPresetNames (processor), "VALID");
 
-    processor.getPresetManager().rebuildUserPresets();
+    processor.getPresetManager()->rebuildUserPresets();
     EXPECT_EQ (userPresetNames (processor), "VALID");
     EXPECT_FALSE (watchdog.releasedAReader()) << "a read blocked on a named pipe";
 }
@@ -76,7 +76,7 @@ TEST_F (UserFilesFixture, APipeInPlaceOfTheSettingsFileIsNeitherReadNorReplaced)
     const PipeWatchdog watchdog ({ locations.settingsFile });
     {
         IlvexProcessor processor (locations);
-        auto& manager = processor.getPresetManager();
+        auto& manager = *processor.getPresetManager();
         manager.presets.back()->setFavourite (true);
         manager.saveFavourites();
     }

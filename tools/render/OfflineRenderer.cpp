@@ -109,7 +109,7 @@ juce::String OfflineRenderer::loadPreset (const juce::File& file)
     if (document == nullptr)
         return "cannot read the preset file " + file.getFullPathName();
 
-    auto& parser = *processor->getPresetManager().parser;
+    auto& parser = *processor->getPresetManager()->parser;
     processor->loadState (parser.parsePreset (defaultStateOf (processor->parameters, getParameterList()),
                                               document.get(), &getParameterList()));
     return {};

@@ -5,9 +5,17 @@ PresetBrowserActions::PresetBrowserActions (PresetManager& manager, PresetBrowse
 {
 }
 
+void PresetBrowserActions::showFilteredPresets()
+{
+    if (showPresets)
+        showPresets (presetManager.getFilteredPresets());
+    else
+        browser.setPresets (presetManager.getFilteredPresets());
+}
+
 void PresetBrowserActions::refreshPresetList()
 {
-    browser.setPresets (presetManager.getFilteredPresets());
+    showFilteredPresets();
     if (presetManager.selectedPreset != nullptr)
         browser.setCurrentPreset (presetManager.selectedPreset);
     else if (presetManager.currentPreset == nullptr)
@@ -49,7 +57,7 @@ void PresetBrowserActions::savePresetAs (juce::String name, std::vector<juce::St
         return;
     }
 
-    browser.setPresets (presetManager.getFilteredPresets());
+    showFilteredPresets();
     presetManager.loadPreset (saved);
     browser.setCurrentPreset (saved);
 }
@@ -66,7 +74,7 @@ void PresetBrowserActions::deleteCurrentPreset()
         return;
     }
 
-    browser.setPresets (presetManager.getFilteredPresets());
+    showFilteredPresets();
     browser.setCurrentPreset (nullptr);
 }
 

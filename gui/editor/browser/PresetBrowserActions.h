@@ -4,6 +4,8 @@
 
 #include "presets/PresetManager.h"
 
+#include <functional>
+
 // Carries out the preset browser's requests on the preset library and shows the results in
 // the browser: the editor's side of the browser, on the message thread.
 //
@@ -27,11 +29,16 @@ public:
     void searchTextChanged (juce::String text) override;
     void favouritesChanged() override;
 
+    // Where a new filtered list goes: into the browser, unless an owner that keeps its own copy
+    // (the header, whose arrows step through it) passes it on.
+    std::function<void (std::vector<Preset*>)> showPresets;
+
     static inline const juce::String saveFailedMessage { "The preset could not be saved." };
     static inline const juce::String deleteFailedMessage { "The preset could not be deleted." };
 
 private:
     Preset* currentUserPreset() const;
+    void showFilteredPresets();
 
     PresetManager& presetManager;
     PresetBrowser& browser;

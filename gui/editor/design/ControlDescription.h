@@ -34,7 +34,7 @@ struct ControlDescription
     std::vector<float> values;
     // Written by the editor: the colour of the section that shows the control.
     juce::Colour colour { 0xff000000 };
-    // A container made in advance by the design; shared, not owned.
+    // A container made in advance by the design; the editor adopts (and deletes) it.
     UIContainer* customContainer = nullptr;
 };
 

@@ -6,10 +6,12 @@
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class Page;
+class PluginHeader;
 
 // The base of every layout description: the pages with their sections, one control
 // description per parameter, the dimming and switching rules, the design size and scale
@@ -20,7 +22,7 @@ class PluginDesign
 {
 public:
     PluginDesign (int width, int height, float minScale, float maxScale);
-    virtual ~PluginDesign() = default;
+    virtual ~PluginDesign();
 
     PluginDesign (const PluginDesign&) = delete;
     PluginDesign& operator= (const PluginDesign&) = delete;
@@ -37,9 +39,12 @@ public:
     virtual std::vector<juce::String> getPresetCategories() const { return {}; }
     virtual bool showsPackInfo() const { return false; }
 
-    // Called once by the editor: fills in the pages and the control descriptions.
-    void build();
+    // Called once by the editor: makes the header (its preset browser shows the design's
+    // categories; `productIdentifier` ends the update page's address) and fills in the pages
+    // and the control descriptions.
+    void build (const std::string& productIdentifier);
 
+    std::unique_ptr<PluginHeader> header;
     std::vector<Page*> pages; // owned by the derived design
     ControlDescriptionMap controlDescriptions;
     const int width;

@@ -106,7 +106,7 @@ TEST (IlvexDesign, SixPagesOfItsOwnThatEveryCallHandsOut)
     EXPECT_EQ (names, (std::vector<std::string> { "GENERAL", "FM", "FILTER / DRIVE", "MODULATION", "MOTION", "FXs" }));
     EXPECT_EQ (sections, 23);
 
-    first.build();
+    first.build ("ilvex");
     EXPECT_EQ (first.pages, pages);
 }
 

@@ -1,5 +1,6 @@
 #include "gui/editor/design/IlvexDesign.h"
 #include "gui/editor/design/LinkedParameters.h"
+#include "gui/editor/header/PluginHeader.h"
 
 #include "engine/parameters/FmParameterIds.h"
 #include "engine/parameters/FmParameterList.h"
@@ -76,15 +77,19 @@ TEST (IlvexDesign, SizeScaleLimitsRateCategoriesAndPackInfo)
     EXPECT_EQ (design.getPresetCategories(), categories);
 }
 
-TEST (IlvexDesign, BuildFillsTheDescriptionsAfreshEachTime)
+TEST (IlvexDesign, BuildMakesTheHeaderAndFillsTheDescriptionsAfreshEachTime)
 {
     IlvexDesign design;
     EXPECT_EQ (design.controlDescriptions.size(), 0u);
-    design.build();
+    EXPECT_EQ (design.header, nullptr);
+    design.build ("ilvex");
     EXPECT_EQ (design.controlDescriptions.size(), 149u);
+    ASSERT_NE (design.header, nullptr);
+    EXPECT_EQ (design.header->presetBrowser->categoryNames, design.getPresetCategories());
+    EXPECT_TRUE (design.header->presetBrowser->showsPackInfo);
 
     design.controlDescriptions.getOrInsert (FmParameterId::Volume).colour = juce::Colour (0xff54bd61);
-    design.build();
+    design.build ("ilvex");
     EXPECT_EQ (design.controlDescriptions.size(), 149u);
     EXPECT_EQ (design.controlDescriptions.get (FmParameterId::Volume).colour, juce::Colour (0xff000000));
 }

@@ -65,7 +65,7 @@ namespace
 
         TemporaryLocations temporary;
         IlvexProcessor processor { temporary.locations };
-        PresetManager& manager = processor.getPresetManager();
+        PresetManager& manager = *processor.getPresetManager();
         PresetBrowser browser { tenCategories(), true };
         PresetBrowserActions actions { manager, browser };
     };

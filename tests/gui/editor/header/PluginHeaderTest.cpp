@@ -150,7 +150,7 @@ namespace
         InstrumentScale scale { 1400 };
         TemporaryLocations temporary;
         IlvexProcessor processor { temporary.locations };
-        PresetManager& manager = processor.getPresetManager();
+        PresetManager& manager = *processor.getPresetManager();
         juce::Component editor;
         PluginHeader header { tenCategories(), true, processor.productIdentifier };
         PresetBrowserActions actions { manager, *header.presetBrowser };
