@@ -157,7 +157,9 @@ void CurveSequencerStep::parameterChanged (const juce::String& identifier, float
 
 void CurveSequencerStep::startHighlight (float length)
 {
+    // A step reached again while it still fades flashes again from the start.
     highlightLength = length;
+    highlightCount = 0;
     highlightActive = true;
 }
 

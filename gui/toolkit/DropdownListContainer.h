@@ -24,6 +24,9 @@ public:
     // Item i drawn in colour i (items without one in the accent colour); a later accent
     // colour leaves them as they are.
     void setItemColours (const std::vector<juce::Colour>& colours);
+    // Adds every item again: in its value colour while useValueColours is set, else in the
+    // accent colour.
+    void recolourItems() { rebuildMenu (accentColour); }
 
     void selectNext();
     void selectPrevious();

@@ -85,6 +85,14 @@ float UIContainer::getRightMargin() const { return marginRight ? UIScale::scaled
 float UIContainer::getTopMargin() const { return marginTop ? 2.0f * UIScale::scaledMargin() : 0.0f; }
 float UIContainer::getBottomMargin() const { return marginBottom ? 2.0f * UIScale::scaledMargin() : 0.0f; }
 
+void UIContainer::hideLabel()
+{
+    labelShown = false;
+    currentLabelHeight = 0.0f;
+    label.setVisible (false);
+    resized();
+}
+
 float UIContainer::getLabelHeight() const
 {
     return labelShown ? 1.2f * getUIFont().getHeight() : 0.0f;

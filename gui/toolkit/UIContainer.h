@@ -35,6 +35,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    // Hides the name label for good; its height goes to the content.
+    void hideLabel();
+
     void setContainerName (std::string);
     const std::string& getContainerName() const noexcept { return name; }
 

@@ -5,17 +5,6 @@
 #include "gui/toolkit/OnOffContainer.h"
 #include "gui/toolkit/UIScale.h"
 
-namespace
-{
-    void hideLabel (UIContainer& container)
-    {
-        container.labelShown = false;
-        container.currentLabelHeight = 0.0f;
-        container.label.setVisible (false);
-        container.resized();
-    }
-}
-
 Section::Section (SectionDescription description_) : description (std::move (description_))
 {
     updateTitleLabel();
@@ -38,7 +27,7 @@ void Section::addContainer (int id, UIContainer* container)
         if (auto* onOff = dynamic_cast<OnOffContainer*> (container))
         {
             titleSwitch = onOff;
-            hideLabel (*onOff);
+            onOff->hideLabel();
             // A small square without its on and off texts.
             onOff->lookAndFeel.squareBox = true;
             onOff->lookAndFeel.onText = {};
@@ -49,7 +38,7 @@ void Section::addContainer (int id, UIContainer* container)
     if (id == description.ledParameterId)
     {
         titleLed = container;
-        hideLabel (*container);
+        container->hideLabel();
         return;
     }
     containers[id] = container;

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "gui/editor/instrument/IlvexContainerSetUp.h"
+#include "gui/editor/instrument/MotionSequencerDisplay.h"
+#include "gui/editor/instrument/WatchedParameter.h"
+
+#include "plugin/PluginProcessor.h"
+
+#include <array>
+#include <memory>
+
+class FilterView;
+class WaveshaperWindow;
+
+// The displays of the instrument's editor that follow parameters and engine values beyond
+// what their own containers do: the motion sequencer's length, randomness, grid snap and
+// playing step, the waveshaper's algorithm and live settings (and whether its strength
+// matters), and the filter pad's type and stage count.
+//
+// Parameter changes arrive on any thread and are only recorded; `update`, on the editor's
+// timer, applies them. Displays whose container the editor lacks are skipped.
+class IlvexLiveDisplays
+{
+public:
+    IlvexLiveDisplays (PluginProcessor&, const IlvexContainerSetUp::ContainerLookup&);
+
+    // Any thread: records the value when it is one of the watched parameters.
+    void parameterChanged (const juce::String& identifier, float value) noexcept;
+    // Message thread, once per timer tick.
+    void update();
+
+    // The waveshaper shapes with its strength only while on with algorithm 2 or 3.
+    static bool usesStrength (float state, float algorithm) noexcept;
+    // The filter pad's response type for a "FilterType" value (types 1 to 3, else 0).
+    static int filterTypeFor (float value) noexcept;
+    static int stageCountFor (float doubleFilter) noexcept;
+
+    MotionSequencerDisplay* getSequencer() const noexcept { return sequencer.get(); }
+
+private:
+    void applyWaveshaperState();
+    void refreshWaveshaperView();
+    void applyFilter();
+
+    const DSPKernel& kernel;
+    WatchedParameter length, randomness, gridSnap, waveshaperState, waveshaperAlgorithm, filterType, doubleFilter;
+    const std::array<WatchedParameter*, 7> watched;
+
+    std::unique_ptr<MotionSequencerDisplay> sequencer;
+    UIContainer* strengthContainer = nullptr;
+    WaveshaperWindow* waveshaperWindow = nullptr;
+    FilterView* filterView = nullptr;
+};
