@@ -9,6 +9,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libasound2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
+    libxtst-dev
     libxsimd-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth locales

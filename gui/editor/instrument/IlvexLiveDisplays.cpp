@@ -13,7 +13,7 @@ namespace
     WatchedParameter watch (PluginProcessor& processor, int id)
     {
         const auto* descriptor = processor.getKernel().getParameterList()->getDescriptor (id);
-        return { id, descriptor != nullptr ? juce::String (descriptor->name) : juce::String(), processor.getParameterValue (id) };
+        return { id, descriptor != nullptr ? juce::String (descriptor->name) : juce::String(), 0.0f };
     }
 
     // Whole numbers of host values; a value that is not finite counts as 0.
@@ -29,7 +29,8 @@ namespace
 }
 
 IlvexLiveDisplays::IlvexLiveDisplays (PluginProcessor& processor, const IlvexContainerSetUp::ContainerLookup& find)
-    : kernel (processor.getKernel()),
+    : state (processor.parameters),
+      kernel (processor.getKernel()),
       length (watch (processor, P::MotionSeqLength)),
       randomness (watch (processor, P::MotionSeqRandomness)),
       gridSnap (watch (processor, P::MotionSeqGridSnap)),
@@ -39,6 +40,12 @@ IlvexLiveDisplays::IlvexLiveDisplays (PluginProcessor& processor, const IlvexCon
       doubleFilter (watch (processor, P::DoubleFilter)),
       watched { &length, &randomness, &gridSnap, &waveshaperState, &waveshaperAlgorithm, &filterType, &doubleFilter }
 {
+    // Listening first, reading second: a change in between is read or recorded, never lost.
+    for (auto* parameter : watched)
+        state.addParameterListener (parameter->identifier, this);
+    for (auto* parameter : watched)
+        parameter->record (processor.getParameterValue (parameter->parameterIndex));
+
     if (auto* steps = dynamic_cast<CurveSequencerContainer*> (find (P::MotionSeqStep01)))
     {
         sequencer = std::make_unique<MotionSequencerDisplay> (*steps);
@@ -54,7 +61,13 @@ IlvexLiveDisplays::IlvexLiveDisplays (PluginProcessor& processor, const IlvexCon
     update();
 }
 
-void IlvexLiveDisplays::parameterChanged (const juce::String& identifier, float value) noexcept
+IlvexLiveDisplays::~IlvexLiveDisplays()
+{
+    for (auto* parameter : watched)
+        state.removeParameterListener (parameter->identifier, this);
+}
+
+void IlvexLiveDisplays::parameterChanged (const juce::String& identifier, float value)
 {
     for (auto* parameter : watched)
     {

@@ -17,15 +17,16 @@ class WaveshaperWindow;
 // playing step, the waveshaper's algorithm and live settings (and whether its strength
 // matters), and the filter pad's type and stage count.
 //
-// Parameter changes arrive on any thread and are only recorded; `update`, on the editor's
-// timer, applies them. Displays whose container the editor lacks are skipped.
-class IlvexLiveDisplays
+// It listens to the parameters it watches for as long as it exists. Their changes arrive on
+// any thread and are only recorded; `update`, on the editor's timer, applies them. Displays
+// whose container the editor lacks are skipped.
+class IlvexLiveDisplays : private juce::AudioProcessorValueTreeState::Listener
 {
 public:
     IlvexLiveDisplays (PluginProcessor&, const IlvexContainerSetUp::ContainerLookup&);
+    // Waits for a change being recorded on another thread; none arrives afterwards.
+    ~IlvexLiveDisplays() override;
 
-    // Any thread: records the value when it is one of the watched parameters.
-    void parameterChanged (const juce::String& identifier, float value) noexcept;
     // Message thread, once per timer tick.
     void update();
 
@@ -38,10 +39,13 @@ public:
     MotionSequencerDisplay* getSequencer() const noexcept { return sequencer.get(); }
 
 private:
+    // Any thread: records the value of a watched parameter.
+    void parameterChanged (const juce::String& identifier, float value) override;
     void applyWaveshaperState();
     void refreshWaveshaperView();
     void applyFilter();
 
+    juce::AudioProcessorValueTreeState& state;
     const DSPKernel& kernel;
     WatchedParameter length, randomness, gridSnap, waveshaperState, waveshaperAlgorithm, filterType, doubleFilter;
     const std::array<WatchedParameter*, 7> watched;

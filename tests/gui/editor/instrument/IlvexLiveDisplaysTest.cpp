@@ -20,13 +20,6 @@ namespace P = FmParameterId;
 
 namespace
 {
-    // Forwards the state's listener calls to the displays, as the editor does.
-    struct Forwarder : juce::AudioProcessorValueTreeState::Listener
-    {
-        void parameterChanged (const juce::String& identifier, float value) override { displays->parameterChanged (identifier, value); }
-        IlvexLiveDisplays* displays = nullptr;
-    };
-
     struct LiveDisplaysFixture : ::testing::Test
     {
         LiveDisplaysFixture()
@@ -35,21 +28,10 @@ namespace
             makeDisplays();
         }
 
-        ~LiveDisplaysFixture() override { stopForwarding(); }
-
         void makeDisplays()
         {
-            stopForwarding();
+            displays.reset();
             displays = std::make_unique<IlvexLiveDisplays> (processor, built.lookup());
-            forwarder.displays = displays.get();
-            for (auto* parameter : processor.getKernel().getParameterList()->hostParameters)
-                processor.parameters.addParameterListener (juce::String (parameter->name), &forwarder);
-        }
-
-        void stopForwarding()
-        {
-            for (auto* parameter : processor.getKernel().getParameterList()->hostParameters)
-                processor.parameters.removeParameterListener (juce::String (parameter->name), &forwarder);
         }
 
         void set (const juce::String& identifier, float plainValue)
@@ -67,7 +49,6 @@ namespace
         TemporaryLocations temporary;
         IlvexProcessor processor { temporary.locations };
         DesignContainers built { processor };
-        Forwarder forwarder;
         std::unique_ptr<IlvexLiveDisplays> displays;
     };
 
