@@ -1,8 +1,7 @@
 #include "plugin/IlvexProcessor.h"
 
 #include "engine/kernel/FmDSPKernel.h"
-#include "gui/editor/design/IlvexDesign.h"
-#include "gui/editor/window/InstrumentEditor.h"
+#include "gui/editor/instrument/IlvexEditor.h"
 #include "plugin/FactoryLibrary.h"
 #include "presets/PresetParser.h"
 
@@ -46,7 +45,7 @@ IlvexProcessor::~IlvexProcessor()
 
 juce::AudioProcessorEditor* IlvexProcessor::createEditor()
 {
-    return new InstrumentEditor (*this, std::make_unique<IlvexDesign>(), std::make_unique<ContainerBuilder>());
+    return new IlvexEditor (*this);
 }
 
 juce::String IlvexProcessor::currentPresetName() const

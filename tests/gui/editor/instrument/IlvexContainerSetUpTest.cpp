@@ -1,5 +1,5 @@
 // The instrument's own changes to the containers the generic construction built.
-#include "gui/editor/instrument/IlvexContainerSetUp.h"
+#include "gui/editor/instrument/IlvexEditor.h"
 
 #include "engine/parameters/FmParameterIds.h"
 #include "gui/toolkit/DropdownListContainer.h"
@@ -10,7 +10,6 @@
 #include "gui/toolkit/SliderContainer.h"
 #include "gui/toolkit/UIScale.h"
 
-#include "tests/gui/editor/instrument/DesignContainers.h"
 #include "tests/gui/toolkit/ToolkitTestSupport.h"
 #include "tests/support/TemporaryLocations.h"
 
@@ -25,12 +24,12 @@ namespace
         const ScopedEditorScale scale { 590.0f };
         TemporaryLocations temporary;
         IlvexProcessor processor { temporary.locations };
-        DesignContainers built { processor };
+        IlvexEditor editor { processor };
 
         template <typename Container>
         Container& get (int id)
         {
-            auto* container = dynamic_cast<Container*> (built.find (id));
+            auto* container = dynamic_cast<Container*> (editor.getContainer (id));
             if (container == nullptr)
                 throw std::runtime_error ("no container of the expected class for id " + std::to_string (id));
             return *container;
@@ -53,22 +52,8 @@ namespace
     };
 }
 
-TEST_F (ContainerSetUpFixture, EveryListedContainerGetsItsChange)
+TEST_F (ContainerSetUpFixture, EveryListedContainerHasItsChangeAfterConstruction)
 {
-    // The destination menus come from the editor with one colour per destination.
-    for (const int id : IlvexContainerSetUp::destinationMenus)
-    {
-        auto& menu = get<DropdownListContainer> (id);
-        const auto sectionColour = menu.accentColour;
-        menu.setAccentColour (juce::Colours::red);
-        menu.accentColour = sectionColour;
-        const auto colours = itemColours (menu);
-        ASSERT_FALSE (colours.empty()) << id;
-        ASSERT_NE (colours.front(), sectionColour) << id;
-    }
-
-    IlvexContainerSetUp::apply (built.lookup());
-
     const auto& peak = get<PeakMeterContainer> (P::Peak).view;
     EXPECT_TRUE (peak.stereo);
     EXPECT_TRUE (peak.fillFromBottom);
@@ -145,7 +130,7 @@ TEST_F (ContainerSetUpFixture, EveryListedContainerGetsItsChange)
     EXPECT_GE (pad.view.getBottom(), pad.getHeight() - 1) << "the pad reaches the bottom edge, up to rounding";
 }
 
-TEST_F (ContainerSetUpFixture, MissingContainersAndContainersOfAnotherClassAreLeftAlone)
+TEST (ContainerSetUp, MissingContainersAndContainersOfAnotherClassAreLeftAlone)
 {
     EXPECT_NO_THROW (IlvexContainerSetUp::apply ([] (int) -> UIContainer* { return nullptr; }));
 

@@ -1,11 +1,10 @@
 // The displays that follow parameters and engine values on the editor's timer.
-#include "gui/editor/instrument/IlvexLiveDisplays.h"
+#include "gui/editor/instrument/IlvexEditor.h"
 
 #include "engine/parameters/FmParameterIds.h"
 #include "gui/toolkit/FilterView.h"
 #include "gui/toolkit/WaveshaperViewContainer.h"
 
-#include "tests/gui/editor/instrument/DesignContainers.h"
 #include "tests/gui/toolkit/ToolkitTestSupport.h"
 #include "tests/support/TemporaryLocations.h"
 
@@ -22,17 +21,18 @@ namespace
 {
     struct LiveDisplaysFixture : ::testing::Test
     {
-        LiveDisplaysFixture()
+        LiveDisplaysFixture() { reopenEditor(); }
+
+        void reopenEditor()
         {
-            IlvexContainerSetUp::apply (built.lookup());
-            makeDisplays();
+            editor.reset();
+            editor = std::make_unique<IlvexEditor> (processor);
         }
 
-        void makeDisplays()
-        {
-            displays.reset();
-            displays = std::make_unique<IlvexLiveDisplays> (processor, built.lookup());
-        }
+        // One tick of the editor's timer.
+        void tick() { editor->timerCallback(); }
+
+        UIContainer* find (int id) const { return editor->getContainer (id); }
 
         void set (const juce::String& identifier, float plainValue)
         {
@@ -41,15 +41,14 @@ namespace
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
         }
 
-        CurveSequencerContainer& sequencer() { return dynamic_cast<CurveSequencerContainer&> (*built.find (P::MotionSeqStep01)); }
-        WaveshaperWindow& waveshaper() { return dynamic_cast<WaveshaperViewContainer&> (*built.find (P::WaveshaperView)).window; }
-        FilterView& filter() { return dynamic_cast<FilterContainer&> (*built.find (P::FilterCutoff)).view; }
+        CurveSequencerContainer& sequencer() { return dynamic_cast<CurveSequencerContainer&> (*find (P::MotionSeqStep01)); }
+        WaveshaperWindow& waveshaper() { return dynamic_cast<WaveshaperViewContainer&> (*find (P::WaveshaperView)).window; }
+        FilterView& filter() { return dynamic_cast<FilterContainer&> (*find (P::FilterCutoff)).view; }
 
         const ScopedEditorScale scale { 590.0f };
         TemporaryLocations temporary;
         IlvexProcessor processor { temporary.locations };
-        DesignContainers built { processor };
-        std::unique_ptr<IlvexLiveDisplays> displays;
+        std::unique_ptr<IlvexEditor> editor;
     };
 
     juce::String stepIdentifier (int step)
@@ -90,10 +89,10 @@ TEST_F (LiveDisplaysFixture, ShorteningTheSequenceEndsEachCurveWhereTheShorterCy
     {
         steps.steps[0]->curveKind = c.firstStepKind;
         set ("MotionSeqLength", 16.0f);
-        displays->update();
+        tick();
         set ("MotionSeqLength", 8.0f);
         EXPECT_EQ (steps.stepCount, 16) << "nothing changes before the timer";
-        displays->update();
+        tick();
 
         EXPECT_EQ (steps.stepCount, 8);
         EXPECT_EQ (steps.grid.stepCount, 8);
@@ -105,7 +104,7 @@ TEST_F (LiveDisplaysFixture, ShorteningTheSequenceEndsEachCurveWhereTheShorterCy
 
     steps.steps[0]->curveKind = 0;
     set ("MotionSeqLength", 16.0f);
-    displays->update();
+    tick();
     EXPECT_EQ (steps.stepCount, 16);
     EXPECT_NEAR (steps.steps[7]->endValue, 0.45f, 1.0e-6f);
     EXPECT_NEAR (steps.steps[15]->endValue, 0.05f, 1.0e-6f);
@@ -132,7 +131,7 @@ TEST_F (LiveDisplaysFixture, ALengthOutsideTheStepsThereAreIsKeptWithinThem)
 TEST_F (LiveDisplaysFixture, RandomnessInPercentReachesTheContainerAndEveryStep)
 {
     set ("MotionSeqRandomness", 50.0f);
-    displays->update();
+    tick();
     EXPECT_FLOAT_EQ (sequencer().randomness, 0.5f);
     for (auto& step : sequencer().steps)
         EXPECT_FLOAT_EQ (step->randomness, 0.5f);
@@ -143,16 +142,16 @@ TEST_F (LiveDisplaysFixture, GridSnapIsTakenAtConstructionAndFollowsTheSwitchOnT
     EXPECT_FALSE (sequencer().grid.snapToLines);
     set ("MotionSeqGridSnap", 1.0f);
     EXPECT_FALSE (sequencer().grid.snapToLines);
-    displays->update();
+    tick();
     EXPECT_TRUE (sequencer().grid.snapToLines);
 
-    makeDisplays();
+    reopenEditor();
     EXPECT_TRUE (sequencer().grid.snapToLines);
 }
 
 TEST_F (LiveDisplaysFixture, TheWaveshaperStrengthMattersOnlyWhileOnWithAlgorithmTwoOrThree)
 {
-    auto& strength = *built.find (P::WaveshaperStrength);
+    auto& strength = *find (P::WaveshaperStrength);
     struct Case
     {
         float state, algorithm;
@@ -163,7 +162,7 @@ TEST_F (LiveDisplaysFixture, TheWaveshaperStrengthMattersOnlyWhileOnWithAlgorith
     {
         set ("WaveshaperState", c.state);
         set ("WaveshaperAlgorithm", c.algorithm);
-        displays->update();
+        tick();
         EXPECT_EQ (strength.dimmed, c.dimmed) << c.state << " " << c.algorithm;
         EXPECT_EQ (waveshaper().algorithm, (int) c.algorithm);
         EXPECT_EQ (IlvexLiveDisplays::usesStrength (c.state, c.algorithm), ! c.dimmed);
@@ -173,7 +172,7 @@ TEST_F (LiveDisplaysFixture, TheWaveshaperStrengthMattersOnlyWhileOnWithAlgorith
     set ("WaveshaperState", 1.0f);
     set ("WaveshaperAlgorithm", 2.0f);
     strength.setDimmed (true);
-    makeDisplays();
+    reopenEditor();
     EXPECT_FALSE (strength.dimmed);
     EXPECT_FALSE (IlvexLiveDisplays::usesStrength (1.0f, std::numeric_limits<float>::quiet_NaN()));
 }
@@ -183,14 +182,14 @@ TEST_F (LiveDisplaysFixture, TheFilterPadFollowsTheTypeAndTheSecondStage)
     for (int type : { 1, 2, 3, 0 })
     {
         set ("FilterType", (float) type);
-        displays->update();
+        tick();
         EXPECT_EQ (filter().filterType, type);
     }
     set ("DoubleFilter", 1.0f);
-    displays->update();
+    tick();
     EXPECT_EQ (filter().stageCount, 2);
     set ("DoubleFilter", 0.0f);
-    displays->update();
+    tick();
     EXPECT_EQ (filter().stageCount, 1);
 
     struct Case
@@ -207,7 +206,8 @@ TEST_F (LiveDisplaysFixture, TheCurrentStepFlashesOnceWhenItMovesToAStepThatExis
 {
     MotionSequencerDisplay display (sequencer());
     auto& steps = sequencer().steps;
-    // No flash and no repaint pending from what came before.
+    // Shown (a dimmed sequencer holds its flashes), no flash and no repaint pending.
+    sequencer().setDimmed (false);
     for (auto& step : steps)
     {
         step->highlightActive = false;
@@ -256,7 +256,7 @@ TEST_F (LiveDisplaysFixture, TheWaveshaperWindowShowsTheValuesTheEnginePlays)
     for (int block = 0; block < 20; ++block)
         processor.processBlock (buffer, midi);
 
-    displays->update();
+    tick();
     EXPECT_NEAR (waveshaper().offset, 0.5f, 1.0e-3f);
     EXPECT_NEAR (waveshaper().depth, 0.25f, 1.0e-3f);
     EXPECT_NEAR (waveshaper().period, 0.75f, 1.0e-3f);
@@ -279,10 +279,10 @@ TEST_F (LiveDisplaysFixture, ChangesFromAnotherThreadReachTheDisplaysOnlyOnTheTi
         done = true;
     });
     while (! done)
-        displays->update();
+        tick();
     automation.join();
 
-    displays->update();
+    tick();
     EXPECT_EQ (filter().filterType, 2);
     EXPECT_EQ (sequencer().stepCount, 5);
 }
