@@ -52,12 +52,13 @@ unsigned long XDisplayAccess::findWindowNamed (const juce::String& name)
     Window found = 0;
     for (unsigned int i = 0; i < count && found == 0; ++i)
     {
-        char* title = nullptr;
-        if (XFetchName (display, children[i], &title) != 0 && title != nullptr)
+        // JUCE names its windows in UTF-8, which XFetchName does not read.
+        XTextProperty title {};
+        if (XGetWMName (display, children[i], &title) != 0 && title.value != nullptr)
         {
-            if (name == juce::String::fromUTF8 (title))
+            if (name == juce::String::fromUTF8 ((const char*) title.value, (int) title.nitems))
                 found = children[i];
-            XFree (title);
+            XFree (title.value);
         }
     }
     if (children != nullptr)

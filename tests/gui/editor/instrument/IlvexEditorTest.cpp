@@ -9,6 +9,7 @@
 
 #include "tests/gui/GuiTestSupport.h"
 #include "tests/gui/toolkit/ToolkitTestSupport.h"
+#include "tests/hosteditor/EditorLandmarks.h"
 #include "tests/support/TemporaryLocations.h"
 
 #include <gtest/gtest.h>
@@ -141,4 +142,32 @@ TEST_F (IlvexEditorFixture, AKeyClickedOnTheKeyboardPlaysANoteTheEngineRenders)
     mouse.press (where);
     EXPECT_GT (renderPeak(), 0.01f);
     mouse.release (where);
+}
+TEST_F (IlvexEditorFixture, ThePointsTheHostTestsClickHitTheirControls)
+{
+    namespace L = EditorLandmarks;
+    ASSERT_EQ (editor->getWidth(), L::width);
+    ASSERT_EQ (editor->getHeight(), L::height);
+    const auto hits = [this] (juce::Point<int> point, juce::Component& expected) {
+        auto* hit = editor->getComponentAt (point);
+        return hit != nullptr && (hit == &expected || expected.isParentOf (hit));
+    };
+    for (int page = 0; page < 6; ++page)
+        EXPECT_TRUE (hits (L::pageTab (page), *editor->pageSelector->tabs[(size_t) page])) << page;
+    EXPECT_TRUE (hits (L::presetName, editor->header->presetNameButton));
+    EXPECT_TRUE (hits (L::undo, editor->header->undoButton));
+    EXPECT_TRUE (hits (L::keyC4, *editor->performanceView->keyboard->keyFor (60)));
+
+    showPage (0);
+    EXPECT_TRUE (hits (L::volumeKnob, dynamic_cast<SliderContainer&> (*editor->getContainer (P::Volume)).slider));
+
+    mouse.click (centreOf (editor->header->presetNameButton));
+    auto& list = editor->header->presetBrowser->presetList;
+    for (int row = 0; row < 4; ++row)
+    {
+        const auto point = L::visiblePresetRow (row);
+        EXPECT_TRUE (hits (point, list)) << row;
+        const auto inList = list.getLocalPoint (editor.get(), point);
+        EXPECT_EQ (list.getRowContainingPosition (inList.x, inList.y), list.getRowContainingPosition (0, 0) + row) << row;
+    }
 }
