@@ -26,4 +26,4 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
 fi
 "${gui[@]}" "$build_dir/tests/gui/ilvex_gui_toolkit_tests" --gtest_filter='ConcurrentParameterChange.*:MidiMirrorConnection.DrainedOnTheMessageThreadWhileTheAudioThreadRenders'
 "${gui[@]}" "$build_dir/tests/gui/ilvex_gui_extra_tests" --gtest_filter='ConcurrentParameterChange.*:HelpersFixture.Slots*'
-"${gui[@]}" "$build_dir/tests/gui/ilvex_gui_editor_tests" --gtest_filter='RealEditorFixture.OpenedAndClosed*:RealEditorFixture.FilterState*:InstrumentEditorFixture.*'
+"${gui[@]}" "$build_dir/tests/gui/ilvex_gui_editor_tests" --gtest_filter='RealEditorFixture.OpenedAndClosed*:RealEditorFixture.FilterState*:InstrumentEditorFixture.*:LiveDisplaysFixture.ChangesFromAnotherThreadReachTheDisplaysOnlyOnTheTimer'

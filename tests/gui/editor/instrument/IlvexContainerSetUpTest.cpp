@@ -1,7 +1,9 @@
 // The instrument's own changes to the containers the generic construction built.
 #include "gui/editor/instrument/IlvexEditor.h"
 
+#include "engine/blocks/FmAlgorithm.h"
 #include "engine/parameters/FmParameterIds.h"
+#include "gui/editor/algorithms/AlgorithmImage.h"
 #include "gui/toolkit/DropdownListContainer.h"
 #include "gui/toolkit/FilterView.h"
 #include "gui/toolkit/OnOffContainer.h"
@@ -10,6 +12,7 @@
 #include "gui/toolkit/SliderContainer.h"
 #include "gui/toolkit/UIScale.h"
 
+#include "tests/gui/GuiTestSupport.h"
 #include "tests/gui/toolkit/ToolkitTestSupport.h"
 #include "tests/support/TemporaryLocations.h"
 
@@ -123,6 +126,12 @@ TEST_F (ContainerSetUpFixture, EveryListedContainerHasItsChangeAfterConstruction
         EXPECT_EQ (menu.valueLabel.getX(), (int) (2.0f * getScaledLineThickness())) << "the value takes the arrows' room, id " << id;
     }
     EXPECT_TRUE (get<DropdownListContainer> (P::Algorithm).showArrows);
+
+    // The algorithm menu shows the eleven pictures in the engine's order.
+    auto& algorithms = get<DropdownListContainer> (P::Algorithm);
+    ASSERT_EQ (algorithms.itemImages.size(), (int) fmAlgorithms.size());
+    for (int i = 0; i < algorithms.itemImages.size(); ++i)
+        EXPECT_FALSE (GuiTest::differ (algorithms.itemImages[i], renderAlgorithmImage (i, fmAlgorithms[(size_t) i]))) << i;
 
     auto& pad = get<FilterContainer> (P::FilterCutoff);
     EXPECT_FALSE (pad.marginBottom);
