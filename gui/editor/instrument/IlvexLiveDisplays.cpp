@@ -13,7 +13,8 @@ namespace
     WatchedParameter watch (PluginProcessor& processor, int id)
     {
         const auto* descriptor = processor.getKernel().getParameterList()->getDescriptor (id);
-        return { id, descriptor != nullptr ? juce::String (descriptor->name) : juce::String(), 0.0f };
+        const auto identifier = descriptor != nullptr ? juce::String (descriptor->name) : juce::String();
+        return { id, identifier, processor.parameters.getRawParameterValue (identifier) };
     }
 
     // Whole numbers of host values; a value that is not finite counts as 0.
@@ -40,11 +41,8 @@ IlvexLiveDisplays::IlvexLiveDisplays (PluginProcessor& processor, const IlvexCon
       doubleFilter (watch (processor, P::DoubleFilter)),
       watched { &length, &randomness, &gridSnap, &waveshaperState, &waveshaperAlgorithm, &filterType, &doubleFilter }
 {
-    // Listening first, reading second: a change in between is read or recorded, never lost.
     for (auto* parameter : watched)
         state.addParameterListener (parameter->identifier, this);
-    for (auto* parameter : watched)
-        parameter->record (processor.getParameterValue (parameter->parameterIndex));
 
     if (auto* steps = dynamic_cast<CurveSequencerContainer*> (find (P::MotionSeqStep01)))
     {
@@ -67,13 +65,14 @@ IlvexLiveDisplays::~IlvexLiveDisplays()
         state.removeParameterListener (parameter->identifier, this);
 }
 
-void IlvexLiveDisplays::parameterChanged (const juce::String& identifier, float value)
+void IlvexLiveDisplays::parameterChanged (const juce::String& identifier, float)
 {
+    // The state holds the new value before it tells its listeners; the timer reads it there.
     for (auto* parameter : watched)
     {
         if (identifier == parameter->identifier)
         {
-            parameter->record (value);
+            parameter->markChanged();
             return;
         }
     }

@@ -18,13 +18,13 @@ class WaveshaperWindow;
 // matters), and the filter pad's type and stage count.
 //
 // It listens to the parameters it watches for as long as it exists. Their changes arrive on
-// any thread and are only recorded; `update`, on the editor's timer, applies them. Displays
-// whose container the editor lacks are skipped.
+// any thread and only raise a flag; `update`, on the editor's timer, reads the values from the
+// parameter state and applies them. Displays whose container the editor lacks are skipped.
 class IlvexLiveDisplays : private juce::AudioProcessorValueTreeState::Listener
 {
 public:
     IlvexLiveDisplays (PluginProcessor&, const IlvexContainerSetUp::ContainerLookup&);
-    // Waits for a change being recorded on another thread; none arrives afterwards.
+    // Waits for a change being marked on another thread; none arrives afterwards.
     ~IlvexLiveDisplays() override;
 
     // Message thread, once per timer tick.
@@ -39,7 +39,7 @@ public:
     MotionSequencerDisplay* getSequencer() const noexcept { return sequencer.get(); }
 
 private:
-    // Any thread: records the value of a watched parameter.
+    // Any thread: marks a watched parameter changed.
     void parameterChanged (const juce::String& identifier, float value) override;
     void applyWaveshaperState();
     void refreshWaveshaperView();

@@ -146,6 +146,10 @@ TEST_F (IlvexEditorFixture, AKeyClickedOnTheKeyboardPlaysANoteTheEngineRenders)
 TEST_F (IlvexEditorFixture, ThePointsTheHostTestsClickHitTheirControls)
 {
     namespace L = EditorLandmarks;
+    // The points are those of an editor that opened at its full size, as the host tests see it.
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    if (display == nullptr || display->userArea.getWidth() < 1750)
+        GTEST_SKIP() << "an editor opens at its full size only on a screen 1750 pixels wide (scripts/test.sh starts one)";
     ASSERT_EQ (editor->getWidth(), L::width);
     ASSERT_EQ (editor->getHeight(), L::height);
     const auto hits = [this] (juce::Point<int> point, juce::Component& expected) {
