@@ -4,8 +4,9 @@
 
 namespace
 {
-    // Part of a larger control: no name label of its own.
-    void hideLabel (UIContainer& container)
+    // Part of a larger control: no name label of its own. Unlike UIContainer::hideLabel it lays
+    // nothing out, so it serves in constructors before the parts exist.
+    void dropLabel (UIContainer& container)
     {
         container.labelShown = false;
         container.currentLabelHeight = 0.0f;
@@ -19,7 +20,7 @@ TableViewContainer::TableViewContainer (Parameter* position, Parameter* offset, 
       window (std::move (windowToUse)), positionSlider (position, containerName, {}),
       offsetSlider (offset, containerName, {}), proportions (proportionsToUse)
 {
-    hideLabel (*this);
+    dropLabel (*this);
     refreshOnTimer = true;
 
     buttonLook.onText = "3D";
@@ -30,8 +31,8 @@ TableViewContainer::TableViewContainer (Parameter* position, Parameter* offset, 
     modeButton.onClick = [this] { onModeButtonClicked(); };
     window->setThreeD (threeD);
 
-    hideLabel (positionSlider);
-    hideLabel (offsetSlider);
+    dropLabel (positionSlider);
+    dropLabel (offsetSlider);
     offsetSlider.marginLeft = false;
     offsetSlider.slider.setSliderStyle (juce::Slider::LinearHorizontal);
 
@@ -103,7 +104,7 @@ TableWaveshaperViewContainer::TableWaveshaperViewContainer (Parameter* position,
     : TableViewContainer (position, offset, std::move (containerName), std::make_unique<TableWaveshaperWindow>(), { 0.94f, 0.06f, 0.05f }, false),
       option (optionParameter, "jouj", { "Asym", "Sym" })
 {
-    hideLabel (option);
+    dropLabel (option);
     addAndMakeVisible (option);
 }
 
