@@ -2,6 +2,7 @@
 
 #include "engine/kernel/FmDSPKernel.h"
 #include "gui/editor/instrument/IlvexEditor.h"
+#include "gui/extra/ExtraContainerBuilder.h"
 #include "plugin/FactoryLibrary.h"
 #include "presets/PresetParser.h"
 
@@ -45,7 +46,7 @@ IlvexProcessor::~IlvexProcessor()
 
 juce::AudioProcessorEditor* IlvexProcessor::createEditor()
 {
-    return new IlvexEditor (*this);
+    return new IlvexEditor (*this, std::make_unique<ExtraContainerBuilder>());
 }
 
 juce::String IlvexProcessor::currentPresetName() const

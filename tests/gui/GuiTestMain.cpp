@@ -15,6 +15,7 @@ int main (int argc, char** argv)
     if (! testing::GTEST_FLAG (list_tests))
     {
         VirtualDisplay::createWindowManagerAtoms();
+        VirtualDisplay::toleratePassingWindowsOfOtherClients();
         juceGui.emplace();
     }
     return RUN_ALL_TESTS();

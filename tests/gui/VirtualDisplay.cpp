@@ -15,3 +15,20 @@ void VirtualDisplay::createWindowManagerAtoms()
         XInternAtom (display, name, False);
     XSync (display, False);
 }
+
+namespace
+{
+    XErrorHandler fatalErrorHandler = nullptr;
+
+    int ignoreVanishedWindows (Display* display, XErrorEvent* error)
+    {
+        if (error->error_code == BadWindow || fatalErrorHandler == nullptr)
+            return 0;
+        return fatalErrorHandler (display, error);
+    }
+}
+
+void VirtualDisplay::toleratePassingWindowsOfOtherClients()
+{
+    fatalErrorHandler = XSetErrorHandler (ignoreVanishedWindows);
+}

@@ -8,4 +8,10 @@ namespace VirtualDisplay
     // Call before JUCE opens its own connection; the connection lasts until the process ends
     // (the server forgets its atoms when its last client leaves).
     void createWindowManagerAtoms();
+
+    // Several test processes share the display, and JUCE walks the server's tree of windows
+    // (its pointer and focus queries), which holds the other processes' windows too: one that
+    // closes mid-walk is a BadWindow error, which Xlib's default handler makes fatal. Such errors
+    // are ignored, as JUCE's own applications do; every other error stays fatal.
+    void toleratePassingWindowsOfOtherClients();
 }

@@ -7,8 +7,8 @@
 #include "gui/editor/design/IlvexDesign.h"
 #include "gui/toolkit/DropdownListContainer.h"
 
-IlvexEditor::IlvexEditor (InstrumentProcessor& instrument)
-    : InstrumentEditor (instrument, std::make_unique<IlvexDesign>(), std::make_unique<ContainerBuilder>())
+IlvexEditor::IlvexEditor (InstrumentProcessor& instrument, std::unique_ptr<ContainerBuilder> builder)
+    : InstrumentEditor (instrument, std::make_unique<IlvexDesign>(), std::move (builder))
 {
     loadEditorTypeface();
     const IlvexContainerSetUp::ContainerLookup find = [this] (int id) { return getContainer (id); };

@@ -2,6 +2,7 @@
 
 #include "gui/editor/instrument/IlvexLiveDisplays.h"
 #include "gui/editor/window/InstrumentEditor.h"
+#include "gui/toolkit/ContainerBuilder.h"
 
 #include <memory>
 
@@ -12,7 +13,10 @@
 class IlvexEditor : public InstrumentEditor
 {
 public:
-    explicit IlvexEditor (InstrumentProcessor&);
+    // The builder makes the containers the layout names; the plug-in hands in the one that also
+    // knows the further control families.
+    explicit IlvexEditor (InstrumentProcessor&,
+                          std::unique_ptr<ContainerBuilder> builder = std::make_unique<ContainerBuilder>());
 
     // The generic tick, then the displays that follow parameters and the engine.
     void timerCallback() override;

@@ -168,12 +168,15 @@ TEST_F (LiveDisplaysFixture, TheWaveshaperStrengthMattersOnlyWhileOnWithAlgorith
         EXPECT_EQ (IlvexLiveDisplays::usesStrength (c.state, c.algorithm), ! c.dimmed);
     }
 
-    // Constructed over a waveshaper that is on with algorithm 2: usable from the start.
-    set ("WaveshaperState", 1.0f);
+    // A new editor shows the state it opens over before its first tick (its containers are new:
+    // look them up again).
     set ("WaveshaperAlgorithm", 2.0f);
-    strength.setDimmed (true);
+    set ("WaveshaperState", 0.0f);
     reopenEditor();
-    EXPECT_FALSE (strength.dimmed);
+    EXPECT_TRUE (find (P::WaveshaperStrength)->dimmed);
+    set ("WaveshaperState", 1.0f);
+    reopenEditor();
+    EXPECT_FALSE (find (P::WaveshaperStrength)->dimmed);
     EXPECT_FALSE (IlvexLiveDisplays::usesStrength (1.0f, std::numeric_limits<float>::quiet_NaN()));
 }
 
