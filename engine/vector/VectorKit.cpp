@@ -42,6 +42,9 @@ namespace VectorKit
             }
         }
 
+        // Truncation is exact, so the batch form gives the C library's values once the sign of a
+        // zero result is taken from the input.
+        inline Batch truncated (const Batch& x) noexcept { return xsimd::copysign (xsimd::trunc (x), x); }
     }
 
     void exp (float* dst, const float* src, int n) noexcept
@@ -62,6 +65,16 @@ namespace VectorKit
     void tanh (float* dst, const float* src, int n) noexcept
     {
         mapBatches (dst, src, n, [] (const Batch& x) { return xsimd::tanh (x); });
+    }
+
+    void trunc (float* dst, const float* src, int n) noexcept
+    {
+        mapBatches (dst, src, n, [] (const Batch& x) { return truncated (x); });
+    }
+
+    void frac (float* dst, const float* src, int n) noexcept
+    {
+        mapBatches (dst, src, n, [] (const Batch& x) { return x - truncated (x); });
     }
 
     void init() noexcept {}
@@ -157,9 +170,7 @@ namespace VectorKit
     ILVEX_UNARY_OP (ln, std::log (src[i]))
     ILVEX_UNARY_OP (log10, std::log10 (src[i]))
     ILVEX_UNARY_OP (atan, std::atan (src[i]))
-    ILVEX_UNARY_OP (trunc, std::trunc (src[i]))
     ILVEX_UNARY_OP (round, std::round (src[i]))
-    ILVEX_UNARY_OP (frac, src[i] - std::trunc (src[i]))
 #undef ILVEX_UNARY_OP
 
     float min (const float* src, int n) noexcept
