@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <memory>
 
 // What a host pays each time it creates the instrument (plug-in scans, project loads, undo):
@@ -31,8 +33,48 @@ namespace
 
         folder.getFile().deleteRecursively();
     }
+
+    // Heap in use, mapped blocks included (glibc).
+    double heapBytes() noexcept
+    {
+        const auto info = mallinfo2();
+        return (double) info.uordblks + (double) info.hblkhd;
+    }
+
+    // What one more instance, prepared for 48 kHz and block 256, holds on the heap; a first
+    // instance is built before, so what every instance shares (the preset library's caches,
+    // JUCE's singletons) does not count.
+    void instanceMemory (benchmark::State& state)
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        juce::TemporaryFile folder;
+        IlvexProcessor::Locations locations;
+        locations.documentsFolder = folder.getFile().getChildFile ("Documents");
+        locations.settingsFile = folder.getFile().getChildFile ("settings.xml");
+
+        const auto makeInstance = [&locations] {
+            auto processor = std::make_unique<IlvexProcessor> (locations);
+            processor->setRateAndBufferSizeDetails (48000.0, 256);
+            processor->prepareToPlay (48000.0, 256);
+            return processor;
+        };
+
+        const auto first = makeInstance();
+        double bytes = 0.0;
+        for (auto _ : state)
+        {
+            const double before = heapBytes();
+            auto processor = makeInstance();
+            bytes = heapBytes() - before;
+            benchmark::DoNotOptimize (processor.get());
+        }
+        state.counters["instanceMB"] = bytes / (1024.0 * 1024.0);
+
+        folder.getFile().deleteRecursively();
+    }
 }
 
 BENCHMARK (createInstance)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (instanceMemory)->Unit (benchmark::kMillisecond)->Iterations (3);
 
 BENCHMARK_MAIN();
