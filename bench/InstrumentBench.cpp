@@ -289,9 +289,14 @@ namespace
         }
     }
 
-    // Holds four notes (the chord of the chord cases) and lets them settle.
-    void holdChord (OfflineRenderer& renderer, juce::AudioBuffer<float>& block)
+    // Takes the settings, prepares and holds four notes (the chord of the chord cases) until
+    // they settle. An error text, empty when every setting was taken.
+    juce::String startChord (OfflineRenderer& renderer, const std::vector<Setting>& settings, juce::AudioBuffer<float>& block)
     {
+        if (const auto problem = applySettings (renderer, settings); problem.isNotEmpty())
+            return problem;
+        renderer.prepare (sampleRate, block.getNumSamples(), 2, 1);
+
         juce::MidiBuffer midi;
         for (int v = 0; v < 4; ++v)
             midi.addEvent (juce::MidiMessage::noteOn (1, 36 + v * 3, (juce::uint8) 100), 0);
@@ -299,6 +304,7 @@ namespace
         midi.clear();
         for (int settled = 0; settled < (int) (sampleRate * 2.0); settled += block.getNumSamples())
             renderer.processBlock (block, midi);
+        return {};
     }
 
     // The four effects alone, as the kernel runs them, on a second of the held chord without
@@ -310,14 +316,13 @@ namespace
         const int blockSize = (int) state.range (0);
         juce::AudioBuffer<float> block (2, blockSize);
 
-        OfflineRenderer dry;
-        if (const auto problem = applySettings (dry, effectsOffSettings); problem.isNotEmpty())
-        {
-            state.SkipWithError (problem.toRawUTF8());
-            return;
-        }
-        dry.prepare (sampleRate, blockSize, 2, 1);
-        holdChord (dry, block);
+        OfflineRenderer dry, wet;
+        for (const auto& problem : { startChord (dry, effectsOffSettings, block), startChord (wet, allEffectsSettings, block) })
+            if (problem.isNotEmpty())
+            {
+                state.SkipWithError (problem.toRawUTF8());
+                return;
+            }
 
         const int recordedBlocks = (int) sampleRate / blockSize;
         juce::AudioBuffer<float> recording (2, recordedBlocks * blockSize);
@@ -329,14 +334,6 @@ namespace
                 recording.copyFrom (c, b * blockSize, block, c, 0, blockSize);
         }
 
-        OfflineRenderer wet;
-        if (const auto problem = applySettings (wet, allEffectsSettings); problem.isNotEmpty())
-        {
-            state.SkipWithError (problem.toRawUTF8());
-            return;
-        }
-        wet.prepare (sampleRate, blockSize, 2, 1);
-        holdChord (wet, block);
         auto* kernel = kernelOf (wet);
         if (kernel == nullptr)
         {
