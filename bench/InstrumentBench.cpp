@@ -1,6 +1,7 @@
 #include "tools/render/OfflineRenderer.h"
 
 #include "engine/kernel/FmDSPKernel.h"
+#include "engine/vector/VectorKit.h"
 
 #include <benchmark/benchmark.h>
 #include <xsimd/xsimd.hpp>
@@ -201,9 +202,14 @@ namespace
         return elapsed / (double) voiceSamples;
     }
 
+    FmDSPKernel* kernelOf (OfflineRenderer& renderer)
+    {
+        return dynamic_cast<FmDSPKernel*> (&renderer.getProcessor().getKernel());
+    }
+
     int soundingVoices (OfflineRenderer& renderer)
     {
-        auto* kernel = dynamic_cast<FmDSPKernel*> (&renderer.getProcessor().getKernel());
+        auto* kernel = kernelOf (renderer);
         if (kernel == nullptr)
             return 0;
         int count = 0;
@@ -282,8 +288,77 @@ namespace
             state.counters["scalarLoopRatio"] = runSeconds / audioSeconds / referenceFactor;
         }
     }
+
+    // Takes the settings, prepares and holds four notes (the chord of the chord cases) until
+    // they settle. An error text, empty when every setting was taken.
+    juce::String startChord (OfflineRenderer& renderer, const std::vector<Setting>& settings, juce::AudioBuffer<float>& block)
+    {
+        if (const auto problem = applySettings (renderer, settings); problem.isNotEmpty())
+            return problem;
+        renderer.prepare (sampleRate, block.getNumSamples(), 2, 1);
+
+        juce::MidiBuffer midi;
+        for (int v = 0; v < 4; ++v)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 36 + v * 3, (juce::uint8) 100), 0);
+        renderer.processBlock (block, midi);
+        midi.clear();
+        for (int settled = 0; settled < (int) (sampleRate * 2.0); settled += block.getNumSamples())
+            renderer.processBlock (block, midi);
+        return {};
+    }
+
+    // The four effects alone, as the kernel runs them, on a second of the held chord without
+    // effects: what "chordAllEffects" minus "chordEffectsOff" estimates, without the noise of
+    // two whole-instrument figures.
+    void effectsOnChord (benchmark::State& state)
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        const int blockSize = (int) state.range (0);
+        juce::AudioBuffer<float> block (2, blockSize);
+
+        OfflineRenderer dry, wet;
+        for (const auto& problem : { startChord (dry, effectsOffSettings, block), startChord (wet, allEffectsSettings, block) })
+            if (problem.isNotEmpty())
+            {
+                state.SkipWithError (problem.toRawUTF8());
+                return;
+            }
+
+        const int recordedBlocks = (int) sampleRate / blockSize;
+        juce::AudioBuffer<float> recording (2, recordedBlocks * blockSize);
+        juce::MidiBuffer noMidi;
+        for (int b = 0; b < recordedBlocks; ++b)
+        {
+            dry.processBlock (block, noMidi);
+            for (int c = 0; c < 2; ++c)
+                recording.copyFrom (c, b * blockSize, block, c, 0, blockSize);
+        }
+
+        auto* kernel = kernelOf (wet);
+        if (kernel == nullptr)
+        {
+            state.SkipWithError ("not the FM kernel");
+            return;
+        }
+
+        const VectorKit::ScopedFlushToZero flushToZero;
+        float* channels[] { block.getWritePointer (0), block.getWritePointer (1) };
+        int next = 0;
+        for (auto _ : state)
+        {
+            for (int c = 0; c < 2; ++c)
+                block.copyFrom (c, 0, recording, c, next * blockSize, blockSize);
+            kernel->getEffects().process (channels, (std::uint64_t) blockSize);
+            benchmark::DoNotOptimize (channels[0]);
+            next = (next + 1) % recordedBlocks;
+        }
+
+        const double audioSeconds = (double) state.iterations() * blockSize / sampleRate;
+        state.counters["realTimeFactor"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    }
 }
 
+BENCHMARK (effectsOnChord)->Arg (64)->Arg (256)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (playInstrument, idle, Patch::defaultSound, 0)->Arg (64)->Arg (256)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (playInstrument, defaultOneVoice, Patch::defaultSound, 1)->Arg (64)->Arg (256)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (playInstrument, defaultFourteenVoices, Patch::defaultSound, 14)->Arg (64)->Arg (256)->Unit (benchmark::kMicrosecond);

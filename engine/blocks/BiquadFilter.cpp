@@ -49,25 +49,29 @@ void BiquadFilter::process (float* data, std::size_t count, std::size_t channel,
     for (std::size_t start = 0; start < count; start += chunk)
     {
         const auto n = std::min (chunk, count - start);
-        const float frequency = parameters.frequency.at (start);
-        const float resonance = parameters.resonance.at (start);
-        const float gain = parameters.gain.at (start);
-
-        if (dirty || frequency != lastFrequency || resonance != lastResonance || gain != lastGain || type != lastType)
-        {
-            computeBiquadCoefficients (coefficients, frequency, resonance, gain, type);
-            lastFrequency = frequency;
-            lastResonance = resonance;
-            lastGain = gain;
-            lastType = type;
-            dirty = false;
-        }
-
-        const VectorKit::BiquadTaps taps { coefficients.b0, coefficients.b1, coefficients.b2,
-                                           coefficients.a1, coefficients.a2 };
+        const auto taps = tapsFor (parameters.frequency.at (start), parameters.resonance.at (start), parameters.gain.at (start));
         float* block = data + start;
 
         for (int s = 0; s < sections; ++s)
-            VectorKit::biquad (block, block, (int) n, taps, states.at ((std::size_t) s * (std::size_t) numChannels + channel));
+            VectorKit::biquad (block, block, (int) n, taps, sectionState (s, channel));
     }
+}
+
+VectorKit::BiquadTaps BiquadFilter::tapsFor (float frequency, float resonance, float gain) noexcept
+{
+    if (dirty || frequency != lastFrequency || resonance != lastResonance || gain != lastGain || type != lastType)
+    {
+        computeBiquadCoefficients (coefficients, frequency, resonance, gain, type);
+        lastFrequency = frequency;
+        lastResonance = resonance;
+        lastGain = gain;
+        lastType = type;
+        dirty = false;
+    }
+    return { coefficients.b0, coefficients.b1, coefficients.b2, coefficients.a1, coefficients.a2 };
+}
+
+VectorKit::BiquadState& BiquadFilter::sectionState (int section, std::size_t channel) noexcept
+{
+    return states[(std::size_t) section * (std::size_t) numChannels + channel];
 }

@@ -33,6 +33,11 @@ public:
     void clearSections (int firstSection) noexcept;
     void process (float* data, std::size_t count, std::size_t channel, const BiquadFilterParameters& parameters) override;
 
+    // For owners that run several filters side by side: the taps for these settings (the
+    // coefficients are brought up to them as process would) and the memory of one section.
+    VectorKit::BiquadTaps tapsFor (float frequency, float resonance, float gain) noexcept;
+    VectorKit::BiquadState& sectionState (int section, std::size_t channel) noexcept;
+
     int type = BiquadType::lowPass;
     // Sections run per channel; may change between calls but never above sectionsAllocated.
     int sections = 1;

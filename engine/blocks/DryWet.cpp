@@ -2,12 +2,53 @@
 
 #include "engine/blocks/BlockOperations.h"
 
+#include "engine/vector/VectorKernels.h"
 #include "engine/vector/VectorKit.h"
+
+#include <algorithm>
 
 namespace KeltroDSP
 {
+    namespace
+    {
+        // The blend without curved gains in one pass, with the arithmetic of the buffer passes
+        // below (out may alias dry or wet: each sample is read before it is written). Works
+        // for a float or a batch of them.
+        template <bool centred, typename Value>
+        Value blend (const Value& dry, const Value& wet, const Value& mix) noexcept
+        {
+            using xsimd::max, xsimd::min, std::max, std::min;
+            const Value zero (0.0f), one (1.0f);
+            const Value w = max (min (mix * Value (0.01f), one), zero);
+            const Value wetGain = centred ? max (min (w * Value (2.0f), one), zero) : w;
+            const Value dryGain = centred ? max (min (w * Value (-2.0f) + Value (2.0f), one), zero) : one - w;
+            return dry * dryGain + wet * wetGain;
+        }
+
+        template <bool centred>
+        void blendStraight (const float* dry, const float* wet, float* out, std::size_t count, const float* mix) noexcept
+        {
+            using Batch = VectorKernels::Batch;
+            std::size_t i = 0;
+            for (; i + Batch::size <= count; i += Batch::size)
+                blend<centred> (Batch::load_unaligned (dry + i), Batch::load_unaligned (wet + i), Batch::load_unaligned (mix + i))
+                    .store_unaligned (out + i);
+            for (; i < count; ++i)
+                out[i] = blend<centred> (dry[i], wet[i], mix[i]);
+        }
+    }
+
     void DryWet::process (const float* dry, const float* wet, float* out, std::size_t count, const float* mix) noexcept
     {
+        if (! (fullLevelAtCentre && curvedGains))
+        {
+            if (fullLevelAtCentre)
+                blendStraight<true> (dry, wet, out, count, mix);
+            else
+                blendStraight<false> (dry, wet, out, count, mix);
+            return;
+        }
+
         const int n = (int) count;
         float* w = mixAmount.get();
         float* dryG = dryGain.get();
@@ -15,26 +56,13 @@ namespace KeltroDSP
 
         VectorKit::multiplyConstant (w, mix, 0.01f, n);
         VectorKit::clamp (w, w, 0.0f, 1.0f, n);
-
-        if (fullLevelAtCentre)
-        {
-            VectorKit::multiplyConstant (wetG, w, 2.0f, n);
-            VectorKit::clamp (wetG, wetG, 0.0f, 1.0f, n);
-            VectorKit::multiplyConstant (dryG, w, -2.0f, n);
-            VectorKit::addConstant (dryG, dryG, 2.0f, n);
-            VectorKit::clamp (dryG, dryG, 0.0f, 1.0f, n);
-
-            if (curvedGains)
-            {
-                VectorKit::pow (wetG, wetG, curveExponent.get(), n);
-                VectorKit::pow (dryG, dryG, curveExponent.get(), n);
-            }
-        }
-        else
-        {
-            VectorKit::copy (wetG, w, n);
-            VectorKit::constantSubtract (dryG, 1.0f, w, n);
-        }
+        VectorKit::multiplyConstant (wetG, w, 2.0f, n);
+        VectorKit::clamp (wetG, wetG, 0.0f, 1.0f, n);
+        VectorKit::multiplyConstant (dryG, w, -2.0f, n);
+        VectorKit::addConstant (dryG, dryG, 2.0f, n);
+        VectorKit::clamp (dryG, dryG, 0.0f, 1.0f, n);
+        VectorKit::pow (wetG, wetG, curveExponent.get(), n);
+        VectorKit::pow (dryG, dryG, curveExponent.get(), n);
 
         // The wet product goes into its gain buffer first so that out may alias dry or wet.
         VectorKit::multiply (wetG, wet, wetG, n);

@@ -1,5 +1,6 @@
 #include "engine/effects/DelayLine.h"
 
+#include "engine/vector/VectorKernels.h"
 #include "engine/vector/VectorKit.h"
 
 #include <algorithm>
@@ -88,51 +89,130 @@ namespace
     }
 }
 
+namespace
+{
+    // Third-order Lagrange interpolation between s1 and s2, s0 being the newest of the four.
+    inline float lagrange (float s0, float s1, float s2, float s3, float f) noexcept
+    {
+        return s1 + f * ((s2 - s1) - (1.0f - f) / 6.0f * (2.0f * s0 - 3.0f * s1 + s3 + f * (s3 - s0 - 3.0f * (s2 - s1))));
+    }
+
+    // A stretch whose samples all lie at one fraction between neighbours: the same arithmetic
+    // as lagrange, over contiguous memory, so it runs several samples per instruction.
+    void interpolateStretch (const float* s, float* out, int count, float f) noexcept
+    {
+        const float g = (1.0f - f) / 6.0f;
+        for (int i = 0; i < count; ++i)
+        {
+            const float s0 = s[i];
+            const float s1 = s[i - 1];
+            const float s2 = s[i - 2];
+            const float s3 = s[i - 3];
+            out[i] = s1 + f * ((s2 - s1) - g * (2.0f * s0 - 3.0f * s1 + s3 + f * (s3 - s0 - 3.0f * (s2 - s1))));
+        }
+    }
+}
+
 void DelayLine::readDelayed (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) noexcept
 {
-    const Ring& ring = rings[channel];
+    if (count == 0)
+        return;
+
+    const bool steady = interpolation == Interpolation::cubic && VectorKernels::allEqual (delaySeconds, count);
+    if (! (steady && readSteadyCubic (delaySeconds[0], out, channel, count)))
+    {
+        if (interpolation == Interpolation::cubic)
+            readCubic (delaySeconds, out, channel, count);
+        else
+            readLinear (delaySeconds, out, channel, count);
+    }
+
     Reader& reader = readers[channel];
+    reader.writePos = (int) (((std::int64_t) reader.writePos + (std::int64_t) count) % rings[channel].length);
+}
+
+bool DelayLine::readSteadyCubic (float delaySeconds, float* out, std::size_t channel, std::size_t count) const noexcept
+{
+    const Ring& ring = rings[channel];
     const float* s = ring.storage.data();
     const int n = ring.length;
+    const float d = limitDelay (delaySeconds * (float) sampleRate, minimumDelay, longestDelay());
+    const int whole = (int) d;
+    const float f = d - (float) whole;
+
+    // Sample i reads around index base + i, moved up by N while below 4: two contiguous stretches.
+    const int base = readers[channel].writePos - readOffset - whole;
+    const int wrapped = std::clamp (4 - base, 0, (int) count);
+    const bool inside = (wrapped == 0 || base + n >= 3) && (wrapped == (int) count || base + (int) count - 1 <= n + 3);
+    if (! inside)
+        return false;
+
+    interpolateStretch (s + base + n, out, wrapped, f);
+    interpolateStretch (s + base + wrapped, out + wrapped, (int) count - wrapped, f);
+    return true;
+}
+
+void DelayLine::readCubic (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) noexcept
+{
+    const float* s = rings[channel].storage.data();
+    const int n = rings[channel].length;
+    const int lastIndex = n + 3;
+    const auto rate = (float) sampleRate;
+    const float shortest = minimumDelay;
+    const float longest = longestDelay();
+    const int writePos = readers[channel].writePos;
+
+    // Positions and fractions first (several samples per instruction), then the four
+    // neighbours of every position side by side, then the interpolation over all of them.
+    for (int start = 0; start < (int) count; start += CubicStage::length)
+    {
+        const int m = std::min (CubicStage::length, (int) count - start);
+        const int first = writePos + start - readOffset;
+        for (int i = 0; i < m; ++i)
+        {
+            const float d = limitDelay (delaySeconds[start + i] * rate, shortest, longest);
+            const int whole = (int) d;
+            stage.fractions[i] = d - (float) whole;
+            const int p = first + i - whole;
+            stage.positions[i] = std::clamp (p < 4 ? p + n : p, 3, lastIndex);
+        }
+
+        for (int i = 0; i < m; ++i)
+        {
+            const float* at = s + stage.positions[i];
+            stage.s0[i] = at[0];
+            stage.s1[i] = at[-1];
+            stage.s2[i] = at[-2];
+            stage.s3[i] = at[-3];
+        }
+
+        for (int i = 0; i < m; ++i)
+            out[start + i] = lagrange (stage.s0[i], stage.s1[i], stage.s2[i], stage.s3[i], stage.fractions[i]);
+    }
+}
+
+void DelayLine::readLinear (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) const noexcept
+{
+    const float* s = rings[channel].storage.data();
+    const int n = rings[channel].length;
     const int lastIndex = n + 3;
     const auto rate = (float) sampleRate;
     const float longest = longestDelay();
+    const int writePos = readers[channel].writePos;
 
     for (std::size_t i = 0; i < count; ++i)
     {
         const float d = limitDelay (delaySeconds[i] * rate, minimumDelay, longest);
-
-        if (interpolation == Interpolation::cubic)
-        {
-            const int whole = (int) d;
-            const float f = d - (float) whole;
-            int p = reader.writePos + (int) i - readOffset - whole;
-            if (p < 4)
-                p += n;
-            p = std::clamp (p, 3, lastIndex);
-
-            const float s0 = s[p];
-            const float s1 = s[p - 1];
-            const float s2 = s[p - 2];
-            const float s3 = s[p - 3];
-            // Third-order Lagrange interpolation between s1 and s2.
-            out[i] = s1 + f * ((s2 - s1) - (1.0f - f) / 6.0f * (2.0f * s0 - 3.0f * s1 + s3 + f * (s3 - s0 - 3.0f * (s2 - s1))));
-        }
-        else
-        {
-            double p = (double) (reader.writePos + (int) i - readOffset) - (double) d;
-            // The mirror makes indices 0 .. 3 readable; below 3 the right neighbour would be
-            // missing after the move, so only those positions go up by N.
-            if (p < 3.0)
-                p += n;
-            p = std::clamp (p, 0.0, (double) lastIndex);
-            const int k = std::min ((int) p, lastIndex - 1);
-            const double f = p - (double) k;
-            out[i] = (float) ((double) s[k] * (1.0 - f) + f * (double) s[k + 1]);
-        }
+        double p = (double) (writePos + (int) i - readOffset) - (double) d;
+        // The mirror makes indices 0 .. 3 readable; below 3 the right neighbour would be
+        // missing after the move, so only those positions go up by N.
+        if (p < 3.0)
+            p += n;
+        p = std::clamp (p, 0.0, (double) lastIndex);
+        const int k = std::min ((int) p, lastIndex - 1);
+        const double f = p - (double) k;
+        out[i] = (float) ((double) s[k] * (1.0 - f) + f * (double) s[k + 1]);
     }
-
-    reader.writePos = (int) (((std::int64_t) reader.writePos + (std::int64_t) count) % n);
 }
 
 void DelayLine::readTap (float delaySamples, float* out, std::size_t channel, std::size_t count) noexcept

@@ -17,6 +17,11 @@ public:
     void reset() override;
     void processFeedback (float* block, std::size_t count, std::size_t channel, std::size_t offset) override;
 
+    // For an owner that damps several lines side by side in one pass, as processFeedback
+    // would: the low-pass's taps at these settings and the memory of its channel.
+    VectorKit::BiquadTaps dampingTaps (float cutoffHz, float resonanceDb) noexcept { return filter.tapsFor (cutoffHz, resonanceDb, 0.0f); }
+    VectorKit::BiquadState& dampingState (std::size_t channel) noexcept { return filter.sectionState (0, channel); }
+
     WorkBuffer cutoff { 3000.0f };    // Hz
     WorkBuffer resonance { -3.0f };   // dB
     WorkBuffer damping;               // 0..1

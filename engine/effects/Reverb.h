@@ -48,9 +48,13 @@ namespace KeltroDSP
         WorkBuffer loopGain;
         float previousLoopGain = 0.0f;
         bool loopGainStarted = false;
+        // The settings of the block being rendered.
+        const float* colourHz = nullptr;
+        const float* dampingPercent = nullptr;
+        // A line's delayed block, then the block it writes back.
         WorkBuffer lineOutputs[4];
-        WorkBuffer sums[4];
-        WorkBuffer lineInputs[4];
+        // Where a mono network's right output goes.
+        WorkBuffer unheardRight;
         bool mono = false;
         // Reads stay behind the writes of the same block only for stretches shorter than the
         // shortest line; longer blocks are rendered in pieces of this length.

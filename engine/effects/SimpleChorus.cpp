@@ -86,11 +86,8 @@ void SimpleChorus::process (float* data, std::size_t count, std::size_t channel,
     // Delay in seconds: time * (1 + lfo * depth * 0.002) ms.
     float* seconds = modulatedTime.get();
     lfo.render (seconds, count, channel, inputs, nullptr);
-    VectorKit::multiply (seconds, seconds, depth, n);
-    VectorKit::multiplyConstant (seconds, seconds, 0.002f, n);
-    VectorKit::addConstant (seconds, seconds, 1.0f, n);
-    VectorKit::multiply (seconds, seconds, time, n);
-    VectorKit::multiplyConstant (seconds, seconds, 0.001f, n);
+    for (std::size_t i = 0; i < count; ++i)
+        seconds[i] = (seconds[i] * depth[i] * 0.002f + 1.0f) * time[i] * 0.001f;
 
     BiquadFilterParameters highPassSettings;
     highPassSettings.frequency.setConstant (highPassFrequency);

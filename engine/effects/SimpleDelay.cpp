@@ -11,6 +11,26 @@
 namespace
 {
     constexpr float loopResonance = -3.0f;
+
+    // One ping-pong step in one pass: channel 0 hears lineA at weight w = (stereo + 1) / 2 and
+    // lineB for the rest (channel 1 the other way round); both taps are then scaled by the
+    // feedback, and lineA's next input is the dry input plus lineB's fed-back tap. No two
+    // buffers overlap.
+    void crossTaps (float* __restrict a, float* __restrict b, bool nearIsA, const float* __restrict stereo,
+                    const float* __restrict feedback, const float* __restrict in, float* __restrict out,
+                    float* __restrict toWrite, std::size_t count) noexcept
+    {
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const float w = (stereo[i] + 1.0f) * 0.5f;
+            const float near = nearIsA ? a[i] : b[i];
+            const float far = nearIsA ? b[i] : a[i];
+            out[i] = (near - far) * w + far;
+            a[i] *= feedback[i];
+            b[i] *= feedback[i];
+            toWrite[i] = in[i] + b[i];
+        }
+    }
 }
 
 void SimpleDelay::prepare (int newNumChannels, double newSampleRate)
@@ -114,21 +134,9 @@ void SimpleDelay::process (float* data, std::size_t count, std::size_t channel, 
         if (pingPong)
         {
             float* b = lineBOutput.get() + offset;
-            float* w = stereoWeight.get() + offset;
             lineB.readDelayed (times, b, channel, m);
 
-            // Channel 0 takes lineA at weight w, channel 1 lineB; the other line fills the rest.
-            VectorKit::addConstant (w, stereo + offset, 1.0f, mi);
-            VectorKit::multiplyConstant (w, w, 0.5f, mi);
-            const float* near = channel == 0 ? a : b;
-            const float* far = channel == 0 ? b : a;
-            VectorKit::subtract (out, near, far, mi);
-            multiplyAdd (out, w, far, out, m);
-
-            VectorKit::multiply (a, a, feedback + offset, mi);
-            VectorKit::multiply (b, b, feedback + offset, mi);
-
-            VectorKit::add (x, in, b, mi);
+            crossTaps (a, b, channel == 0, stereo + offset, feedback + offset, in, out, x, m);
             filterLoop (x, m, channel, slotFrom (parameters.highPass, offset), slotFrom (parameters.lowPass, offset));
             lineA.writeBlock (x, m, channel);
             lineB.writeBlock (a, m, channel);

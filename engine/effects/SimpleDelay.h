@@ -67,6 +67,5 @@ private:
     WorkBuffer lineBOutput;
     WorkBuffer toWrite;
     WorkBuffer wet;
-    WorkBuffer stereoWeight;
     WorkBuffer constantSlots[5];
 };

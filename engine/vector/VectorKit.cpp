@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 #if defined(__SSE__) || defined(__x86_64__)
  #include <xmmintrin.h>
@@ -42,6 +43,33 @@ namespace VectorKit
             }
         }
 
+        // Two values side by side in double precision.
+        using Pair = xsimd::make_sized_batch_t<double, 2>;
+        static_assert (! std::is_void_v<Pair>, "the biquad needs a two-lane double batch");
+
+        inline Pair pairOf (double first, double second) noexcept
+        {
+            alignas (16) const double values[2] { first, second };
+            return Pair::load_aligned (values);
+        }
+
+        // Lane `index` in both lanes.
+        template <std::size_t index>
+        inline Pair lane (const Pair& pair) noexcept
+        {
+            return xsimd::swizzle (pair, xsimd::batch_constant<xsimd::batch<std::uint64_t, Pair::arch_type>, index, index>());
+        }
+
+        inline double firstLane (const Pair& pair) noexcept
+        {
+            alignas (16) double values[2];
+            pair.store_aligned (values);
+            return values[0];
+        }
+
+        // Truncation is exact, so the batch form gives the C library's values once the sign of a
+        // zero result is taken from the input.
+        inline Batch truncated (const Batch& x) noexcept { return xsimd::copysign (xsimd::trunc (x), x); }
     }
 
     void exp (float* dst, const float* src, int n) noexcept
@@ -62,6 +90,16 @@ namespace VectorKit
     void tanh (float* dst, const float* src, int n) noexcept
     {
         mapBatches (dst, src, n, [] (const Batch& x) { return xsimd::tanh (x); });
+    }
+
+    void trunc (float* dst, const float* src, int n) noexcept
+    {
+        mapBatches (dst, src, n, [] (const Batch& x) { return truncated (x); });
+    }
+
+    void frac (float* dst, const float* src, int n) noexcept
+    {
+        mapBatches (dst, src, n, [] (const Batch& x) { return x - truncated (x); });
     }
 
     void init() noexcept {}
@@ -157,9 +195,7 @@ namespace VectorKit
     ILVEX_UNARY_OP (ln, std::log (src[i]))
     ILVEX_UNARY_OP (log10, std::log10 (src[i]))
     ILVEX_UNARY_OP (atan, std::atan (src[i]))
-    ILVEX_UNARY_OP (trunc, std::trunc (src[i]))
     ILVEX_UNARY_OP (round, std::round (src[i]))
-    ILVEX_UNARY_OP (frac, src[i] - std::trunc (src[i]))
 #undef ILVEX_UNARY_OP
 
     float min (const float* src, int n) noexcept
@@ -295,24 +331,32 @@ namespace VectorKit
 
             // From there on the same section in direct form I, two samples a step: the second
             // is written in terms of the outputs before the first, so the recursion through
-            // earlier outputs is one multiply and add per pair instead of two per sample.
+            // earlier outputs is one multiply and add per pair instead of two per sample. The
+            // pair's two outputs are worked out side by side, each with the very operations
+            // (and order) it would take alone:
+            //   ya = ((ffA + 0 * ffA) - a2 * yOlder) - a1 * yPrevious
+            //   yb = ((ffB - a1 * ffA) + c2 * yOlder) + c1 * yPrevious
             const double c1 = a1 * a1 - a2, c2 = a1 * a2;
-            double xPrevious = x1, xOlder = x0, yPrevious = y1, yOlder = y0;
+            const Pair taps0 (b0), taps1 (b1), taps2 (b2);
+            const Pair onFirst = pairOf (0.0, -a1), onOlder = pairOf (-a2, c2), onPrevious = pairOf (-a1, c1);
+            double xPrevious = x1, xOlder = x0;
+            Pair older (y0), previous (y1);
             int i = 2;
             for (; i + 1 < n; i += 2)
             {
                 const double xa = src[i], xb = src[i + 1];
-                const double feedForwardA = b0 * xa + b1 * xPrevious + b2 * xOlder;
-                const double feedForwardB = b0 * xb + b1 * xa + b2 * xPrevious;
-                const double ya = (feedForwardA - a2 * yOlder) - a1 * yPrevious;
-                const double yb = ((feedForwardB - a1 * feedForwardA) + c2 * yOlder) + c1 * yPrevious;
+                const Pair feedForward = taps0 * pairOf (xa, xb) + taps1 * pairOf (xPrevious, xa) + taps2 * pairOf (xOlder, xPrevious);
+                const Pair y = ((feedForward + onFirst * lane<0> (feedForward)) + onOlder * older) + onPrevious * previous;
                 xOlder = xa;
                 xPrevious = xb;
-                yOlder = ya;
-                yPrevious = yb;
-                dst[i] = (float) ya;
-                dst[i + 1] = (float) yb;
+                older = lane<0> (y);
+                previous = lane<1> (y);
+                alignas (16) double out[2];
+                y.store_aligned (out);
+                dst[i] = (float) out[0];
+                dst[i + 1] = (float) out[1];
             }
+            double yOlder = firstLane (older), yPrevious = firstLane (previous);
 
             if (i < n)
             {

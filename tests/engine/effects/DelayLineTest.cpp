@@ -198,3 +198,37 @@ TEST (DelayLine, TapReadsTheCubicReadersSampleAtTheNearestWholeDelay)
         }
     }
 }
+
+// A delay that holds for a whole call is read in contiguous stretches; it must give what the
+// per-sample reader gives. The second line's calls end on a slightly different delay, which
+// sends them through the per-sample reader; every sample before that one must agree exactly,
+// over many trips round the ring, for call sizes that end on every ring slot and fractional,
+// whole and clamped delays.
+TEST (DelayLine, SteadyDelaysReadWhatThePerSampleReaderReads)
+{
+    for (const float delaySamples : { 0.0f, 64.0f, 100.25f, 333.7f, 880.0f, 1.0e6f })
+    {
+        for (std::size_t callSize : { 2u, 63u, 64u, 200u })
+        {
+            DelayLine steady (20.0f), moving (20.0f);
+            steady.prepare (1, 44100.0);
+            moving.prepare (1, 44100.0);
+            const std::vector<float> held (callSize, delaySamples / 44100.0f);
+            std::vector<float> ending (held);
+            ending.back() = (delaySamples + 0.5f) / 44100.0f;
+
+            const auto input = noise ((std::size_t) steady.getRingLength() * 3 + 555, 9);
+            std::vector<float> fromSteady (callSize), fromMoving (callSize);
+            for (std::size_t start = 0; start + callSize <= input.size(); start += callSize)
+            {
+                steady.readDelayed (held.data(), fromSteady.data(), 0, callSize);
+                moving.readDelayed (ending.data(), fromMoving.data(), 0, callSize);
+                steady.writeBlock (input.data() + start, callSize, 0);
+                moving.writeBlock (input.data() + start, callSize, 0);
+                for (std::size_t i = 0; i + 1 < callSize; ++i)
+                    ASSERT_EQ (fromSteady[i], fromMoving[i]) << "delay " << delaySamples << ", call size " << callSize
+                                                             << ", at " << start + i;
+            }
+        }
+    }
+}

@@ -180,3 +180,95 @@ TEST (SimpleReverb, DoesNothingBeforePrepare)
     run (reverb, reverbSettings (2.0f, 50.0f), left, right);
     EXPECT_EQ (left, input);
 }
+
+namespace
+{
+    // The network written plainly, one sample at a time in double precision: four lines of
+    // whole-sample delays (each line's time rounded, plus the fixed 65 samples), each line's
+    // output damped by y = x + 0.7 (LP(x) - x), scaled by the loop gain, the inputs added to
+    // lines 0 and 1, the outputs tapped from lines 0 + 2 and 1 + 3, and the Hadamard mix written
+    // back.
+    class ReferenceNetwork
+    {
+    public:
+        ReferenceNetwork (double rate, float lengthSeconds, float colourHz)
+            : gain (KeltroDSP::Reverb::loopGainFor (lengthSeconds))
+        {
+            BiquadCoefficients c;
+            c.sampleRate = (float) rate;
+            computeBiquadCoefficients (c, colourHz, -3.0f, 0.0f, BiquadType::lowPass);
+            b0 = c.b0, b1 = c.b1, b2 = c.b2, a1 = c.a1, a2 = c.a2;
+            for (std::size_t j = 0; j < 4; ++j)
+            {
+                const auto delay = std::lround (KeltroDSP::Reverb::lineDelaysMs[j] * 0.001f * (float) rate) + 65;
+                lines[j].assign ((std::size_t) delay, 0.0);
+            }
+        }
+
+        void process (float inLeft, float inRight, float& outLeft, float& outRight)
+        {
+            double o[4];
+            for (std::size_t j = 0; j < 4; ++j)
+            {
+                const double x = lines[j][position[j]];
+                const double low = b0 * x + s1[j];
+                s1[j] = b1 * x - a1 * low + s2[j];
+                s2[j] = b2 * x - a2 * low;
+                o[j] = (x + 0.7 * (low - x)) * gain;
+            }
+            o[0] += inLeft;
+            o[1] += inRight;
+            outLeft = (float) (KeltroDSP::Reverb::outputGain * (o[0] + o[2]));
+            outRight = (float) (KeltroDSP::Reverb::outputGain * (o[1] + o[3]));
+
+            const double h[4] { o[0] + o[1], o[0] - o[1], o[2] + o[3], o[2] - o[3] };
+            const double back[4] { h[0] + h[2], h[1] + h[3], h[0] - h[2], h[1] - h[3] };
+            for (std::size_t j = 0; j < 4; ++j)
+            {
+                lines[j][position[j]] = back[j];
+                position[j] = (position[j] + 1) % lines[j].size();
+            }
+        }
+
+    private:
+        double gain;
+        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+        double s1[4] {}, s2[4] {};
+        std::vector<double> lines[4];
+        std::size_t position[4] {};
+    };
+}
+
+// The network's delays, damping, loop gain, taps and mix against the plain reference, for
+// different impulses on the two inputs, in blocks of every kind of length (a block longer than
+// the shortest line is rendered in pieces).
+TEST (Reverb, MatchesASampleBySampleReferenceNetwork)
+{
+    constexpr double rate = 48000.0;
+    constexpr float length = 1.5f, colour = 4000.0f;
+    for (const std::size_t blockSize : { 1u, 37u, 256u, 4096u })
+    {
+        KeltroDSP::Reverb network;
+        network.prepare (2, rate);
+        ReferenceNetwork reference (rate, length, colour);
+
+        std::vector<float> left (24000, 0.0f), right (24000, 0.0f);
+        left[0] = 1.0f;
+        right[300] = -0.5f;
+        left[9000] = 0.25f;
+        std::vector<float> expectedLeft (left.size()), expectedRight (left.size());
+        for (std::size_t t = 0; t < left.size(); ++t)
+            reference.process (left[t], right[t], expectedLeft[t], expectedRight[t]);
+
+        const std::vector<float> lengths (blockSize, length), colours (blockSize, colour), damping (blockSize, 70.0f);
+        for (std::size_t start = 0; start < left.size(); start += blockSize)
+            network.renderBlock (left.data() + start, right.data() + start, std::min (blockSize, left.size() - start),
+                                 lengths.data(), colours.data(), damping.data());
+
+        for (std::size_t t = 0; t < left.size(); ++t)
+        {
+            ASSERT_NEAR (left[t], expectedLeft[t], 1.0e-5f) << "block size " << blockSize << ", sample " << t;
+            ASSERT_NEAR (right[t], expectedRight[t], 1.0e-5f) << "block size " << blockSize << ", sample " << t;
+        }
+    }
+}
