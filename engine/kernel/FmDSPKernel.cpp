@@ -2,7 +2,7 @@
 
 #include "engine/kernel/PerVoiceParameters.h"
 
-#include "engine/parameters/FmParameterIds.h"
+#include "engine/core/FmParameterIds.h"
 #include "engine/parameters/FmParameterList.h"
 #include "engine/vector/VectorKit.h"
 

@@ -1,6 +1,6 @@
 #include "engine/synth/FmPolySynth.h"
 
-#include "engine/parameters/FmParameterIds.h"
+#include "engine/core/FmParameterIds.h"
 #include "engine/parameters/ParameterList.h"
 #include "engine/vector/VectorKit.h"
 

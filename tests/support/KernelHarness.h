@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/core/FmParameterIds.h"
 #include "engine/kernel/FmDSPKernel.h"
-#include "engine/parameters/FmParameterIds.h"
 
 #include <array>
 #include <cmath>
