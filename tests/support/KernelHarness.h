@@ -44,8 +44,7 @@ public:
                 output[c].resize (output[c].size() + (std::size_t) n);
                 pointers[c] = output[c].data() + output[c].size() - (std::size_t) n;
             }
-            kernel.outputChannels = pointers.data();
-            kernel.process (n, 0, 0);
+            kernel.renderInto (pointers.data(), n, 0);
             samples -= n;
         }
     }
