@@ -61,8 +61,7 @@ enum class RangeRecord : int
     reverbLength,
     reverbColor,
     reverbPreDelay,
-    lowCut,
-    count
+    lowCut
 };
 
 // One parameter as the instrument declares it.
