@@ -29,8 +29,7 @@ IlvexProcessor::IlvexProcessor (const Locations& locations)
       presetManager (makePresetManager (locations.documentsFolder)),
       favourites (locations.settingsFile, locations.formerSettingsFile)
 {
-    presetManager->userImageData = FactoryLibrary::userImageData();
-    presetManager->userImageSize = FactoryLibrary::userImageSize();
+    presetManager->setUserImage (FactoryLibrary::userImageData(), FactoryLibrary::userImageSize());
     presetManager->useFactoryCatalogue (FactoryCatalogue (juce::String (FactoryLibrary::manifest())));
     presetManager->initialise (static_cast<FmDSPKernel*> (&getKernel()), this, parameters.copyState());
     restoreFavourites();
@@ -63,8 +62,7 @@ const juce::String IlvexProcessor::getProgramName (int)
 
 void IlvexProcessor::afterParameterChanged (int)
 {
-    presetManager->isModified = true;
-    presetManager->currentPresetChanged = true;
+    presetManager->markModified();
 }
 
 void IlvexProcessor::timerWork()
@@ -94,16 +92,7 @@ void IlvexProcessor::setStateInformation (const void* data, int sizeInBytes)
     loadState (sanitisedState (juce::ValueTree::fromXml (*xml)));
     presetManager->parser->stateRestoredHook (*xml);
 
-    const auto name = xml->getStringAttribute ("PresetName");
-    presetManager->presetName = name;
-    presetManager->isModified = xml->getBoolAttribute ("HasPresetBeenModified");
-    if (! presetManager->selectPresetByName (name, false))
-    {
-        // The sound that plays is the restored one, whatever preset was current before.
-        presetManager->currentPreset = nullptr;
-        presetManager->selectedPreset = nullptr;
-    }
-    presetManager->currentPresetChanged = true;
+    presetManager->restoreHostState (xml->getStringAttribute ("PresetName"), xml->getBoolAttribute ("HasPresetBeenModified"));
 }
 
 void IlvexProcessor::loadState (juce::ValueTree state)

@@ -76,6 +76,5 @@ void InstrumentProcessor::processAudio (juce::AudioBuffer<float>& buffer, int nu
     for (int i = 0; i < std::min (outputs, buffer.getNumChannels()); ++i)
         channelPointers[(std::size_t) i] = buffer.getWritePointer (i);
 
-    kernel->outputChannels = channelPointers.data();
-    kernel->process (numSamples, startSample, 0);
+    kernel->renderInto (channelPointers.data(), numSamples, startSample);
 }

@@ -49,10 +49,11 @@ void Preset::setFavourite (bool favourite)
         std::erase (tags, favouritesTag);
 }
 
-Preset* createUserPreset (juce::File file, juce::String name, PresetDirectory* userDirectory,
-                          std::vector<juce::String> categories)
+std::unique_ptr<Preset> createUserPreset (juce::File file, juce::String name, PresetDirectory* userDirectory,
+                                          std::vector<juce::String> categories)
 {
-    auto* preset = new Preset (std::move (file), std::move (name), userDirectory, { "USER" }, std::move (categories));
+    auto preset = std::make_unique<Preset> (std::move (file), std::move (name), userDirectory,
+                                            std::vector<juce::String> { "USER" }, std::move (categories));
     preset->kind = PresetKind::UserFile;
     return preset;
 }

@@ -87,9 +87,9 @@ public:
     int archiveIndex = -1;
 };
 
-// A user preset in the USER directory, tagged ["ALL", "USER"]. The caller owns it.
-Preset* createUserPreset (juce::File file, juce::String name, PresetDirectory* userDirectory,
-                          std::vector<juce::String> categories);
+// A user preset in the USER directory, tagged ["ALL", "USER"].
+std::unique_ptr<Preset> createUserPreset (juce::File file, juce::String name, PresetDirectory* userDirectory,
+                                          std::vector<juce::String> categories);
 
 // One entry of the browser's directory list: ALL, USER, FAVOURITES or a factory pack.
 class PresetDirectory : public PresetObject

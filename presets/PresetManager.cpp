@@ -25,10 +25,10 @@ PresetManager::PresetManager (std::string presetExtensionToUse, const void* arch
       archiveSize (archiveSizeToUse),
       documentsFolder (std::move (documentsFolderToUse))
 {
-    userDirectory = new PresetDirectory (PresetDirectoryType::User, {});
-    auto* all = new PresetDirectory (PresetDirectoryType::All, {});
-    auto* favourites = new PresetDirectory (PresetDirectoryType::Favourites, {});
-    directories = { all, favourites, userDirectory };
+    userDirectory = adopt (std::make_unique<PresetDirectory> (PresetDirectoryType::User, juce::String()));
+    auto* all = adopt (std::make_unique<PresetDirectory> (PresetDirectoryType::All, juce::String()));
+    auto* favourites = adopt (std::make_unique<PresetDirectory> (PresetDirectoryType::Favourites, juce::String()));
+    directoryList = { all, favourites, userDirectory };
 }
 
 PresetManager::~PresetManager()
@@ -38,15 +38,48 @@ PresetManager::~PresetManager()
     for (auto& task : scanTasks)
         task.wait();
     scanTasks.clear();
+}
 
-    // Presets unregister from their directories, so they go first.
-    for (auto* preset : presets)
-        delete preset;
-    presets.clear();
+PresetDirectory* PresetManager::adopt (std::unique_ptr<PresetDirectory> directory)
+{
+    ownedDirectories.push_back (std::move (directory));
+    return ownedDirectories.back().get();
+}
 
-    for (auto* directory : directories)
-        delete directory;
-    directories.clear();
+Preset* PresetManager::adopt (std::unique_ptr<Preset> preset)
+{
+    ownedPresets.push_back (std::move (preset));
+    return ownedPresets.back().get();
+}
+
+void PresetManager::release (const Preset* preset)
+{
+    std::erase (presetList, preset);
+    std::erase_if (ownedPresets, [preset] (const auto& owned) { return owned.get() == preset; });
+}
+
+void PresetManager::restoreHostState (const juce::String& name, bool modified)
+{
+    presetName = name;
+    isModified = modified;
+    if (! selectPresetByName (name, false))
+    {
+        currentPreset = nullptr;
+        selectedPreset = nullptr;
+    }
+    currentPresetChanged = true;
+}
+
+void PresetManager::markModified() noexcept
+{
+    isModified = true;
+    currentPresetChanged = true;
+}
+
+void PresetManager::setUserImage (const void* data, std::size_t size) noexcept
+{
+    userImageData = data;
+    userImageSize = size;
 }
 
 void PresetManager::initialise (FmDSPKernel* kernel, PresetManagerDelegate* delegateToUse,
@@ -268,23 +301,19 @@ void PresetManager::rebuildUserPresets()
 {
     ++userPresetGeneration;
 
-    std::vector<Preset*> kept;
-    kept.reserve (presets.size());
-    for (auto* preset : presets)
-    {
-        if (preset->kind != PresetKind::UserFile)
-        {
-            kept.push_back (preset);
-            continue;
-        }
+    std::vector<const Preset*> userPresets;
+    for (const auto* preset : presetList)
+        if (preset->kind == PresetKind::UserFile)
+            userPresets.push_back (preset);
 
+    for (const auto* preset : userPresets)
+    {
         if (currentPreset == preset)
             currentPreset = nullptr;
         if (selectedPreset == preset)
             selectedPreset = nullptr;
-        delete preset;
+        release (preset);
     }
-    presets = std::move (kept);
     presetListChanged = true;
 
     const auto folder = getUserPresetFolder();
@@ -391,9 +420,9 @@ juce::File PresetManager::getUserDataFolder() const
 
 PresetDirectory* PresetManager::addPackDirectory (juce::String name)
 {
-    auto* pack = new PresetDirectory (PresetDirectoryType::Pack, std::move (name));
+    auto* pack = adopt (std::make_unique<PresetDirectory> (PresetDirectoryType::Pack, std::move (name)));
     pack->delegate = this;
-    directories.push_back (pack);
+    directoryList.push_back (pack);
     return pack;
 }
 
@@ -415,10 +444,11 @@ std::vector<juce::String> PresetManager::archivePresetCategories (int index, con
 Preset* PresetManager::addArchivePreset (int index, PresetDirectory* pack, juce::String name)
 {
     auto categories = archivePresetCategories (index, *pack, name);
-    auto* preset = new Preset (std::move (name), pack, { pack->name }, std::move (categories));
+    auto* preset = adopt (std::make_unique<Preset> (std::move (name), pack, std::vector<juce::String> { pack->name },
+                                                    std::move (categories)));
     preset->kind = PresetKind::ArchiveEntry;
     preset->archiveIndex = index;
-    presets.push_back (preset);
+    presetList.push_back (preset);
     return preset;
 }
 
@@ -437,20 +467,21 @@ juce::String PresetManager::readArchiveEntry (int index) const
 
 void PresetManager::addDefaultPreset()
 {
-    std::sort (directories.begin(), directories.end(), comparePresetDirectories);
+    std::sort (directoryList.begin(), directoryList.end(), comparePresetDirectories);
     sortPresets();
 
-    auto* all = directories.front();
-    auto* preset = new Preset ("DEFAULT", all, {}, {});
+    auto* all = directoryList.front();
+    auto* preset = adopt (std::make_unique<Preset> ("DEFAULT", all, std::vector<juce::String>(), std::vector<juce::String>()));
     // DEFAULT is listed by its tag alone, never among the ALL directory's own presets.
     std::erase (all->presets, preset);
-    presets.insert (presets.begin(), preset);
+    presetList.insert (presetList.begin(), preset);
 }
 
 void PresetManager::addUserPresetFile (const juce::File& file, juce::String name)
 {
     const auto document = PresetParser::readDocument (file);
-    presets.push_back (createUserPreset (file, std::move (name), userDirectory, PresetParser::readCategories (document.get())));
+    presetList.push_back (adopt (createUserPreset (file, std::move (name), userDirectory,
+                                                   PresetParser::readCategories (document.get()))));
 }
 
 juce::Array<juce::File> PresetManager::findPresetFiles (const juce::File& folder, const juce::String& upperCaseName) const
@@ -496,7 +527,7 @@ bool PresetManager::writeFileSafely (const juce::File& target, const juce::Memor
 
 void PresetManager::sortPresets()
 {
-    std::sort (presets.begin(), presets.end(), comparePresets);
+    std::sort (presetList.begin(), presetList.end(), comparePresets);
 }
 
 void PresetManager::startScan()

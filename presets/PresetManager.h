@@ -77,6 +77,14 @@ public:
     // Why a name is refused, in words for the user; empty when it is accepted.
     static juce::String presetNameProblem (const juce::String& name);
 
+    // The host restored a state saved with preset `name`: that preset becomes current and
+    // selected, without loading, when this library holds it; otherwise none is, since the sound
+    // that plays is the restored one. The shown name follows.
+    void restoreHostState (const juce::String& name, bool modified);
+    // Any thread (host automation reaches it on the audio thread): the sound no longer is the
+    // current preset's.
+    void markModified() noexcept;
+
     // Created when missing; empty when they cannot be reached.
     juce::File getUserPresetFolder() const;
     juce::File getUserDataFolder() const;
@@ -87,8 +95,10 @@ public:
     std::atomic<bool> needsSort { true };
     juce::String presetName;
     PresetDirectory* userDirectory = nullptr;
-    std::vector<PresetDirectory*> directories; // owned
-    std::vector<Preset*> presets;              // owned; DEFAULT first
+    // The browser's directory list and every preset (DEFAULT first), in their sorted orders.
+    // The manager owns what they point at; the lists change only through its commands.
+    const std::vector<PresetDirectory*>& directories = directoryList;
+    const std::vector<Preset*>& presets = presetList;
     std::vector<juce::String> categoryFilter;
     juce::String searchText;
     Preset* currentPreset = nullptr;
@@ -96,9 +106,9 @@ public:
     PresetDirectory* selectedDirectory = nullptr; // null stands for ALL
     std::unique_ptr<PresetParser> parser;
 
-    // The USER directory's picture, compiled into the plug-in; set before initialise.
-    const void* userImageData = nullptr;
-    std::size_t userImageSize = 0;
+    // The USER directory's picture, compiled into the plug-in; set before initialise. The
+    // bytes stay owned by the caller.
+    void setUserImage (const void* data, std::size_t size) noexcept;
 
     // The factory presets' categories as the factory generator listed them; set before
     // initialise. A preset the catalogue does not list is read from the archive instead.
@@ -126,6 +136,20 @@ protected:
     std::unique_ptr<juce::ZipFile> archive; // reads archiveStream, so it is declared after it
 
 private:
+    PresetDirectory* adopt (std::unique_ptr<PresetDirectory> directory);
+    Preset* adopt (std::unique_ptr<Preset> preset);
+    // Takes the preset out of the list and deletes it.
+    void release (const Preset* preset);
+
+    // Presets unregister from their directories when deleted, so they are declared after the
+    // directories and go first.
+    std::vector<std::unique_ptr<PresetDirectory>> ownedDirectories;
+    std::vector<std::unique_ptr<Preset>> ownedPresets;
+    std::vector<PresetDirectory*> directoryList;
+    std::vector<Preset*> presetList;
+    const void* userImageData = nullptr;
+    std::size_t userImageSize = 0;
+
     struct ScanResult
     {
         juce::File file;

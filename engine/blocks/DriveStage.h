@@ -29,6 +29,11 @@ public:
     void reset() noexcept { settled = false; }
     void process (float* voice, std::size_t count, const DriveStageParameters& parameters);
 
+    // "WaveshaperState".
+    void switchOn (bool on) noexcept { enabled = on; }
+    // "WaveshaperAlgorithm", 0 to 8.
+    void setAlgorithm (int algorithm) { waveshaper.setAlgorithm (algorithm); }
+
     bool enabled = false;
     Waveshaper waveshaper;
     Gain drive;

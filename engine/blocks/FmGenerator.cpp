@@ -6,6 +6,25 @@
 
 #include <algorithm>
 
+namespace
+{
+    // The offsets are the first operator's; the others' ids must lie the same way around their attack ids.
+    constexpr bool operatorsLaidOutAlike()
+    {
+        namespace Id = FmParameterId;
+        constexpr std::array<int, FmGenerator::operatorCount> modeIds { Id::Operator1Mode, Id::Operator2Mode,
+                                                                        Id::Operator3Mode, Id::Operator4Mode };
+        constexpr std::array<int, FmGenerator::operatorCount> volumeIds { Id::Operator1Volume, Id::Operator2Volume,
+                                                                          Id::Operator3Volume, Id::Operator4Volume };
+        for (std::size_t op = 0; op < FmGenerator::operatorCount; ++op)
+            if (modeIds[op] - FmGenerator::attackIds[op] != FmGenerator::modeOffset
+                || volumeIds[op] - FmGenerator::attackIds[op] != FmGenerator::volumeOffset)
+                return false;
+        return true;
+    }
+    static_assert (operatorsLaidOutAlike());
+}
+
 void FmGenerator::prepare (int newNumChannels, double newSampleRate)
 {
     ProcessBlock::prepare (newNumChannels, newSampleRate);

@@ -5,6 +5,7 @@
 #include "engine/blocks/ProcessBlock.h"
 #include "engine/blocks/WorkBuffer.h"
 #include "engine/core/EngineLimits.h"
+#include "engine/core/FmParameterIds.h"
 
 #include <array>
 #include <cstddef>
@@ -19,16 +20,19 @@ class FmGenerator : public ProcessBlock
 public:
     static constexpr std::size_t operatorCount = EngineLimits::operatorCount;
     // "Operator1AmpAttack" to "Operator4AmpAttack"; the operator's other ids are offsets from these.
-    static constexpr std::array<int, operatorCount> attackIds { 37, 48, 59, 70 };
-    static constexpr int modeOffset = -7;
-    static constexpr int coarseOffset = -6;
-    static constexpr int fineOffset = -5;
-    static constexpr int fixedFrequencyOffset = -4;
-    static constexpr int multiplierOffset = -3;
-    static constexpr int velocityOffset = -2;
-    static constexpr int volumeOffset = -1;
-    static constexpr int feedbackId = 74;
-    static constexpr int algorithmId = 75;
+    static constexpr std::array<int, operatorCount> attackIds { FmParameterId::Operator1AmpAttack,
+                                                                FmParameterId::Operator2AmpAttack,
+                                                                FmParameterId::Operator3AmpAttack,
+                                                                FmParameterId::Operator4AmpAttack };
+    static constexpr int modeOffset = FmParameterId::Operator1Mode - FmParameterId::Operator1AmpAttack;
+    static constexpr int coarseOffset = FmParameterId::Operator1Coarse - FmParameterId::Operator1AmpAttack;
+    static constexpr int fineOffset = FmParameterId::Operator1Fine - FmParameterId::Operator1AmpAttack;
+    static constexpr int fixedFrequencyOffset = FmParameterId::Operator1FixedFrequency - FmParameterId::Operator1AmpAttack;
+    static constexpr int multiplierOffset = FmParameterId::Operator1Multiplier - FmParameterId::Operator1AmpAttack;
+    static constexpr int velocityOffset = FmParameterId::Operator1Velocity - FmParameterId::Operator1AmpAttack;
+    static constexpr int volumeOffset = FmParameterId::Operator1Volume - FmParameterId::Operator1AmpAttack;
+    static constexpr int feedbackId = FmParameterId::Feedback;
+    static constexpr int algorithmId = FmParameterId::Algorithm;
 
     void prepare (int newNumChannels, double newSampleRate) override;
     void reset() override;

@@ -5,6 +5,7 @@
 #include "engine/effects/SimpleReverb.h"
 #include "engine/effects/SimpleTremolo.h"
 
+#include "engine/core/FmParameterIds.h"
 #include "engine/core/ParameterBufferList.h"
 #include "engine/core/RandomSource.h"
 
@@ -24,12 +25,17 @@ public:
     // Parameter ids read by the chain.
     struct Ids
     {
-        static constexpr int chorusTime = 159, chorusRate = 160, chorusFeedback = 161, chorusDepth = 162, chorusMix = 163;
-        static constexpr int tremoloRate = 165, tremoloAmount = 166;
-        static constexpr int delayLowPass = 170, delayHighPass = 171, delayStereo = 172, delayFreeTime = 173,
-                             delaySyncTime = 174, delayFeedback = 175, delayMix = 176;
-        static constexpr int reverbPreDelay = 178, reverbLowCut = 179, reverbLength = 180, reverbColor = 181,
-                             reverbMix = 182;
+        static constexpr int chorusTime = FmParameterId::ChorusTime, chorusRate = FmParameterId::ChorusRate,
+                             chorusFeedback = FmParameterId::ChorusFeedback, chorusDepth = FmParameterId::ChorusDepth,
+                             chorusMix = FmParameterId::ChorusMix;
+        static constexpr int tremoloRate = FmParameterId::TremoloRate, tremoloAmount = FmParameterId::TremoloAmount;
+        static constexpr int delayLowPass = FmParameterId::DelayLowPass, delayHighPass = FmParameterId::DelayHighPass,
+                             delayStereo = FmParameterId::DelayStereo, delayFreeTime = FmParameterId::DelayFreeTime,
+                             delaySyncTime = FmParameterId::DelaySyncTime, delayFeedback = FmParameterId::DelayFeedback,
+                             delayMix = FmParameterId::DelayMix;
+        static constexpr int reverbPreDelay = FmParameterId::ReverbPreDelay, reverbLowCut = FmParameterId::ReverbLowCut,
+                             reverbLength = FmParameterId::ReverbLength, reverbColor = FmParameterId::ReverbColor,
+                             reverbMix = FmParameterId::ReverbMix;
     };
 
     // The LFOs of chorus and tremolo take their random source from the kernel.

@@ -183,6 +183,12 @@ float DSPKernel::getParameterValue (int id) const noexcept
     return valueFromLastSet (*p, pending[(std::size_t) id].lastSetValue.load (std::memory_order_relaxed));
 }
 
+void DSPKernel::renderInto (float* const* channels, int numSamples, int startOffset)
+{
+    outputChannels = channels;
+    process (numSamples, startOffset, 0);
+}
+
 void DSPKernel::process (int, int, int subBlockIndex)
 {
     if (resetPending.exchange (false, std::memory_order_acq_rel))

@@ -56,6 +56,9 @@ public:
     // The base step: serves a pending reset and recorded parameter changes, and starts
     // published ramps on the first sub-block. Overrides call it first.
     virtual void process (int numSamples, int startOffset, int subBlockIndex);
+    // Audio thread: renders numSamples samples of a host block into `channels` (the block's
+    // channel pointers, written from startOffset on) as one render call.
+    void renderInto (float* const* channels, int numSamples, int startOffset);
     virtual void handleMidiMessage (const std::uint8_t* data, int size, std::int64_t timeStamp, std::int64_t samplePosition);
     virtual void setDiscreteParameter (int id, float value) = 0;
     virtual int getLatencySamples() const { return 0; }

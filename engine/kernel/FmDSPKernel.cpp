@@ -2,7 +2,7 @@
 
 #include "engine/kernel/PerVoiceParameters.h"
 
-#include "engine/parameters/FmParameterIds.h"
+#include "engine/core/FmParameterIds.h"
 #include "engine/parameters/FmParameterList.h"
 #include "engine/vector/VectorKit.h"
 
@@ -220,7 +220,7 @@ void FmDSPKernel::renderMotionSequencer (int n, int startOffset)
 
     for (auto& voice : polySynth->voices)
         if (isNewSerial (voice->lastNote.serial))
-            voice->heldMotionValue = sequencerOutput[(std::size_t) std::clamp (voice->lastNote.startOffset, 0, n - 1)];
+            voice->latchMotionValue (sequencerOutput[(std::size_t) std::clamp (voice->lastNote.startOffset, 0, n - 1)]);
     polySynth->motionBuffer = sequencerOutput.get();
 }
 
@@ -335,9 +335,7 @@ void FmDSPKernel::setDiscreteParameter (int id, float value)
                 auto& voice = *polySynth->voices[i];
                 if (! voice.lastNoteIsOn())
                     continue;
-                voice.releaseLastNote();
-                // The voice gives its note up for good: no held record may claim it again.
-                voice.lastSerial = 0;
+                voice.giveUpLastNote();
             }
         }
         polySynth->updateVoiceMode();
@@ -383,7 +381,7 @@ void FmDSPKernel::updateVoiceDispatch()
 {
     const bool on = dispatch && motionStage->mode == 0 && polySynth->poly;
     for (auto& voice : polySynth->voices)
-        voice->holdMotion = on;
+        voice->setMotionHold (on);
 }
 
 void FmDSPKernel::heldNotesChanged()

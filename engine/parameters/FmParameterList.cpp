@@ -1,8 +1,10 @@
 #include "engine/parameters/FmParameterList.h"
 
-#include "engine/core/EngineLimits.h"
+#include "engine/parameters/FmParameterTable.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 
 namespace
@@ -30,18 +32,10 @@ namespace
         return ratios;
     }
 
-    float destinationIndex (const ModulationDestinationList& list, const std::string& name)
-    {
-        for (std::size_t i = 0; i < list.entries.size(); ++i)
-            if (list.entries[i].name == name)
-                return (float) i;
-        return 0.0f;
-    }
-
     using DestinationLists = std::array<ModulationDestinationList, ModulationSource::count>;
 
     // The shared range records: parameters declared from one record differ only in id,
-    // identifier, default and display size. Only needed while the table is built.
+    // identifier, default and display size. Only needed while the list is built.
     struct ParameterRanges
     {
         explicit ParameterRanges (DestinationLists& lists)
@@ -115,6 +109,73 @@ namespace
             = withCurve (makeNumericRange (800.0f, 18000.0f, K::Hertz, { F::LinearHertz }), C::cube);
         ParameterRange reverbPreDelay = makeNumericRange (10.0f, 200.0f, K::Milliseconds);
         ParameterRange lowCut = withCurve (makeNumericRange (20.0f, 4000.0f, K::Hertz, { F::LinearHertz }), C::cube);
+
+        const ParameterRange& operator[] (RangeRecord record) const
+        {
+            using R = RangeRecord;
+            switch (record)
+            {
+                case R::onOffStepped: return onOffStepped;
+                case R::unit: return unit;
+                case R::percent: return percent;
+                case R::percentStepped: return percentStepped;
+                case R::bipolarPercent: return bipolarPercent;
+                case R::percentScaled: return percentScaled;
+                case R::bipolarPercentScaled: return bipolarPercentScaled;
+                case R::semitones: return semitones;
+                case R::resonance: return resonance;
+                case R::lfoRate: return lfoRate;
+                case R::volume: return volume;
+                case R::glideTime: return glideTime;
+                case R::vibratoRate: return vibratoRate;
+                case R::arpPlayMode: return arpPlayMode;
+                case R::arpRepeat: return arpRepeat;
+                case R::arpFreeRate: return arpFreeRate;
+                case R::operatorVolume: return operatorVolume;
+                case R::algorithm: return algorithm;
+                case R::octave: return octave;
+                case R::coarseRatio: return coarseRatio;
+                case R::fineTune: return fineTune;
+                case R::multiplier: return multiplier;
+                case R::fixedFrequency: return fixedFrequency;
+                case R::lfo1Destinations: return lfo1Destinations;
+                case R::lfo2Destinations: return lfo2Destinations;
+                case R::envelopeDestinations: return envelopeDestinations;
+                case R::motionSeqDestinations: return motionSeqDestinations;
+                case R::midiDestinations: return midiDestinations;
+                case R::filterType: return filterType;
+                case R::keyTracking: return keyTracking;
+                case R::drive: return drive;
+                case R::waveshaperAlgorithm: return waveshaperAlgorithm;
+                case R::stepsPerBeat: return stepsPerBeat;
+                case R::chorusTime: return chorusTime;
+                case R::chorusFeedback: return chorusFeedback;
+                case R::chorusRate: return chorusRate;
+                case R::tremoloRate: return tremoloRate;
+                case R::delayTime: return delayTime;
+                case R::delayFeedback: return delayFeedback;
+                case R::reverbLength: return reverbLength;
+                case R::reverbPreDelay: return reverbPreDelay;
+                case R::lowCut: return lowCut;
+                case R::linearFrequency: return linearFrequency;
+                case R::cutoff: return cutoff;
+                case R::envelopeTime: return envelopeTime;
+                case R::reverbColor: return reverbColor;
+                default: return syncRate (record);
+            }
+        }
+
+        const SyncRateRange& syncRate (RangeRecord record) const
+        {
+            using R = RangeRecord;
+            switch (record)
+            {
+                case R::arpSyncRate: return arpSyncRate;
+                case R::lfoSyncRate: return lfoSyncRate;
+                case R::delaySyncTime: return delaySyncTime;
+                default: std::abort();
+            }
+        }
     };
 }
 
@@ -124,175 +185,38 @@ FmParameterList::FmParameterList()
     for (int s = 0; s < ModulationSource::count; ++s)
         destinationLists[(std::size_t) s] = getModulationDestinations (s);
 
-    const ParameterRanges r (destinationLists);
+    const ParameterRanges ranges (destinationLists);
 
-    const auto addStepped = [this] (int id, const std::string& name, float minimum, float maximum, float defaultValue,
-                                    int kind)
+    for (const auto& row : fmParameterTable)
     {
-        addParameter (id, name, minimum, maximum, defaultValue, kind, { F::Stepped });
-    };
-
-    // Attack, decay, sustain and release at four consecutive ids.
-    const auto addEnvelope = [this, &r] (int attackId, const std::string& prefix)
-    {
-        addRangedParameter (attackId, prefix + "Attack", r.envelopeTime, 4.0f, 1);
-        addRangedParameter (attackId + 1, prefix + "Decay", r.envelopeTime, 100.0f, 1);
-        addRangedParameter (attackId + 2, prefix + "Sustain", r.unit, 0.85f);
-        addRangedParameter (attackId + 3, prefix + "Release", r.envelopeTime, 500.0f, 1);
-    };
-
-    // A modulation routing: its amount (the id after the destination's) comes first.
-    const auto addRouting = [this, &r] (int destinationId, const std::string& prefix, int number,
-                                        const ParameterRange& destinations, int amountDisplaySize,
-                                        float amountDefault = 0.0f, float destinationDefault = 0.0f)
-    {
-        const auto suffix = std::to_string (number);
-        addRangedParameter (destinationId + 1, prefix + "Amount" + suffix, r.bipolarPercent, amountDefault,
-                            amountDisplaySize);
-        addRangedParameter (destinationId, prefix + "Destination" + suffix, destinations, destinationDefault);
-    };
-
-    const auto addLfo = [&] (int firstId, const std::string& prefix, const ParameterRange& destinations)
-    {
-        addStepped (firstId, prefix + "SyncMode", 0.0f, 2.0f, 0.0f, K::Integer);
-        addSyncRateParameter (firstId + 1, prefix + "SyncRate", r.lfoSyncRate, { 1, 2 }, 1);
-        addRangedParameter (firstId + 2, prefix + "SyncOffset", r.percent, 0.0f);
-        addRangedParameter (firstId + 3, prefix + "FreeRate", r.lfoRate, 1.0f, 1);
-        addStepped (firstId + 4, prefix + "Waveform", 0.0f, 5.0f, 0.0f, K::Integer);
-        addUIParameter (firstId + 5, prefix + "Meter", 1);
-        addRouting (firstId + 6, prefix, 1, destinations, 1);
-        addRouting (firstId + 8, prefix, 2, destinations, 1);
-    };
-
-    addRangedParameter (0, "Volume", r.volume, 0.0f);
-    addUIParameter (1, "Peak", 2);
-    addStepped (3, "PitchBend", 1.0f, 12.0f, 2.0f, K::Integer);
-    addRangedParameter (4, "Glide", r.glideTime, 0.0f);
-    addRangedParameter (5, "Retrigger", r.onOffStepped, 1.0f);
-    addRangedParameter (2, "PolyMode", r.onOffStepped, 1.0f);
-    addRangedParameter (6, "VibratoSpeed", r.vibratoRate, 8.0f);
-    addRangedParameter (7, "VibratoAmount", r.percentScaled, 0.0f, 1);
-    addRangedParameter (8, "VelocityFiltersLevel", r.percentStepped, 20.0f);
-    addRangedParameter (9, "VelocityModEnvLevel", r.percentStepped, 0.0f);
-
-    const auto vibratoDestination
-        = destinationIndex (getModulationDestinations (ModulationSource::midiControls), "VibratoAmount");
-    addRouting (10, "ModWheel", 1, r.midiDestinations, 0, 100.0f, vibratoDestination);
-    addRouting (12, "ModWheel", 2, r.midiDestinations, 0);
-    addRouting (14, "Pressure", 1, r.midiDestinations, 0);
-    addRouting (16, "Pressure", 2, r.midiDestinations, 0);
-    addRouting (18, "Slide", 1, r.midiDestinations, 0);
-    addRouting (20, "Slide", 2, r.midiDestinations, 0);
-
-    addRangedParameter (22, "ArpeggiatorState", r.onOffStepped, 0.0f);
-    addRangedParameter (26, "ArpeggiatorPlayMode", r.arpPlayMode, 0.0f);
-    addStepped (23, "ArpeggiatorSyncMode", 0.0f, 2.0f, 0.0f, K::Integer);
-    addRangedParameter (25, "ArpeggiatorFreeRate", r.arpFreeRate, 250.0f);
-    addSyncRateParameter (24, "ArpeggiatorSyncRate", r.arpSyncRate, { 1, 16 });
-    addStepped (27, "ArpeggiatorOctaveRange", 0.0f, 5.0f, 0.0f, K::Integer);
-    addRangedParameter (28, "ArpeggiatorGate", r.percentStepped, 50.0f);
-    // The declared default lies below the range; wherever it is applied it is clamped to 1.
-    addRangedParameter (29, "ArpeggiatorRepeat", r.arpRepeat, 0.0f);
-
-    constexpr float operatorLevels[] = { 0.0f, -12.0f, -36.0f, -90.0f };
-    for (int op = 0; op < EngineLimits::operatorCount; ++op)
-    {
-        const int firstId = 30 + 11 * op;
-        const auto prefix = "Operator" + std::to_string (op + 1);
-        addEnvelope (firstId + 7, prefix + "Amp");
-        addRangedParameter (firstId, prefix + "Mode", r.onOffStepped, 0.0f);
-        addRangedParameter (firstId + 1, prefix + "Coarse", r.coarseRatio, 1.0f, 1);
-        addRangedParameter (firstId + 2, prefix + "Fine", r.fineTune, 0.0f, 1);
-        addRangedParameter (firstId + 3, prefix + "FixedFrequency", r.fixedFrequency, 1000.0f, 1);
-        addRangedParameter (firstId + 4, prefix + "Multiplier", r.multiplier, 3.0f, 1);
-        addRangedParameter (firstId + 5, prefix + "Velocity", r.percentStepped, 0.0f);
-        addRangedParameter (firstId + 6, prefix + "Volume", r.operatorVolume, operatorLevels[op], 1);
+        const std::string identifier (row.identifier);
+        switch (row.declaration)
+        {
+            case FmParameterRow::Declaration::ranged:
+                addRangedParameter (row.id, identifier, ranges[row.range], row.defaultValue, row.displaySize);
+                break;
+            case FmParameterRow::Declaration::syncRate:
+                addSyncRateParameter (row.id, identifier, ranges.syncRate (row.range),
+                                      { row.defaultRateNumerator, row.defaultRateDenominator }, row.displaySize);
+                break;
+            case FmParameterRow::Declaration::explicitStepped:
+                addParameter (row.id, identifier, row.minimum, row.maximum, row.defaultValue, row.kind, { F::Stepped });
+                break;
+            case FmParameterRow::Declaration::displayOnly: addUIParameter (row.id, identifier, row.displaySize); break;
+        }
     }
-
-    addRangedParameter (74, "Feedback", r.percentScaled, 0.0f, 1);
-    addRangedParameter (75, "Algorithm", r.algorithm, 0.0f, 1);
-    addRangedParameter (76, "TimeRatio", r.bipolarPercentScaled, 0.0f, 1);
-    addRangedParameter (77, "Octave", r.octave, 0.0f);
-    addRangedParameter (78, "Tune", r.semitones, 0.0f);
-    addRangedParameter (79, "Fine", r.fineTune, 0.0f);
-
-    addRangedParameter (80, "WaveshaperState", r.onOffStepped, 0.0f);
-    addRangedParameter (81, "Drive", r.drive, 0.0f, 1);
-    addRangedParameter (82, "WaveshaperBlend", r.percent, 100.0f, 1);
-    addRangedParameter (83, "WaveshaperAlgorithm", r.waveshaperAlgorithm, 2.0f);
-    addUIParameter (84, "WaveshaperView", 0);
-    addRangedParameter (85, "WaveshaperStrength", r.unit, 0.2f, 1);
-    addRangedParameter (86, "WaveshaperDepth", r.unit, 0.0f, 1);
-    addRangedParameter (87, "WaveshaperPeriod", r.unit, 0.1f, 1);
-    addRangedParameter (88, "WaveshaperOffset", r.bipolarPercent, 0.0f, 1);
-
-    addRangedParameter (89, "FilterState", r.onOffStepped, 0.0f);
-    addRangedParameter (90, "FilterType", r.filterType, 0.0f);
-    addRangedParameter (91, "FilterCutoff", r.cutoff, 6000.0f, 1);
-    addRangedParameter (92, "FilterResonance", r.resonance, -6.0f, 1);
-    addRangedParameter (93, "FilterEnvelope", r.bipolarPercent, 0.0f);
-    addRangedParameter (94, "FilterKeyboard", r.keyTracking, 0.0f);
-    addRangedParameter (95, "DoubleFilter", r.onOffStepped, 0.0f);
-    addEnvelope (96, "Filter");
-
-    addLfo (100, "Lfo1", r.lfo1Destinations);
-    addLfo (110, "Lfo2", r.lfo2Destinations);
-
-    addEnvelope (120, "Envelope");
-    addRouting (124, "Envelope", 1, r.envelopeDestinations, 1);
-    addRouting (126, "Envelope", 2, r.envelopeDestinations, 1);
-
-    addRangedParameter (128, "MotionSeqState", r.onOffStepped, 0.0f);
-    addRangedParameter (129, "MotionSeqMode", r.onOffStepped, 0.0f);
-    constexpr auto stepCount = (float) EngineLimits::stepCount;
-    addStepped (130, "MotionSeqLength", 1.0f, stepCount, stepCount, K::Integer);
-    addRangedParameter (131, "MotionSeqArpReset", r.onOffStepped, 0.0f);
-    addRangedParameter (132, "MotionSeqDispatch", r.onOffStepped, 0.0f);
-    addRangedParameter (133, "MotionSeqGridSnap", r.onOffStepped, 0.0f);
-    addRangedParameter (136, "MotionSeqRandomness", r.percentStepped, 0.0f);
-    addRangedParameter (134, "MotionSeqStepsPerBeat", r.stepsPerBeat, 2.0f);
-    addStepped (135, "MotionSeqTrigForSteps", 1.0f, stepCount, 1.0f, K::Integer);
-    for (int step = 1; step <= EngineLimits::stepCount; ++step)
-    {
-        const auto name = (step < 10 ? "MotionSeqStep0" : "MotionSeqStep") + std::to_string (step);
-        addStepped (136 + step, name, 0.0f, 1.0f, 0.5f, K::Number);
-    }
-    addUIParameter (153, "MotionSeqCurrentStep", 1);
-    addRouting (154, "MotionSeq", 1, r.motionSeqDestinations, 0);
-    addRouting (156, "MotionSeq", 2, r.motionSeqDestinations, 0);
-
-    addRangedParameter (158, "ChorusState", r.onOffStepped, 0.0f);
-    addRangedParameter (159, "ChorusTime", r.chorusTime, 15.0f);
-    addRangedParameter (161, "ChorusFeedback", r.chorusFeedback, 0.0f);
-    addRangedParameter (160, "ChorusRate", r.chorusRate, 1.0f);
-    addRangedParameter (162, "ChorusDepth", r.percent, 30.0f);
-    addRangedParameter (163, "ChorusMix", r.percent, 50.0f);
-
-    addRangedParameter (164, "TremoloState", r.onOffStepped, 0.0f);
-    addRangedParameter (165, "TremoloRate", r.tremoloRate, 4.0f);
-    addRangedParameter (166, "TremoloAmount", r.percent, 50.0f);
-
-    addRangedParameter (167, "DelayState", r.onOffStepped, 0.0f);
-    addRangedParameter (168, "DelayPingPong", r.onOffStepped, 1.0f);
-    addRangedParameter (169, "DelaySyncMode", r.onOffStepped, 1.0f);
-    addRangedParameter (173, "DelayFreeTime", r.delayTime, 250.0f);
-    addSyncRateParameter (174, "DelaySyncTime", r.delaySyncTime, { 3, 16 });
-    addRangedParameter (175, "DelayFeedback", r.delayFeedback, 20.0f);
-    addRangedParameter (176, "DelayMix", r.percent, 50.0f);
-    addRangedParameter (170, "DelayLowPass", r.linearFrequency, 10000.0f);
-    addRangedParameter (171, "DelayHighPass", r.linearFrequency, 200.0f);
-    addRangedParameter (172, "DelayStereo", r.bipolarPercentScaled, 100.0f);
-
-    addRangedParameter (177, "ReverbState", r.onOffStepped, 0.0f);
-    // The declared default lies below the range; wherever it is applied it is clamped to 10.
-    addRangedParameter (178, "ReverbPreDelay", r.reverbPreDelay, 8.0f);
-    addRangedParameter (179, "ReverbLowCut", r.lowCut, 200.0f);
-    addRangedParameter (180, "ReverbLength", r.reverbLength, 2.3f);
-    addRangedParameter (181, "ReverbColor", r.reverbColor, 3000.0f);
-    addRangedParameter (182, "ReverbMix", r.percent, 50.0f);
 }
 
 std::vector<std::int64_t> FmParameterList::getRandomiseExclusions() const
 {
-    return { 0, 3, 11, 13, 10, 12, 15, 17, 14, 16, 19, 21, 18, 20, 8, 9, 78, 79 };
+    std::vector<const FmParameterRow*> kept;
+    for (const auto& row : fmParameterTable)
+        if (row.randomiseRank > 0)
+            kept.push_back (&row);
+    std::sort (kept.begin(), kept.end(), [] (const auto* a, const auto* b) { return a->randomiseRank < b->randomiseRank; });
+
+    std::vector<std::int64_t> ids;
+    for (const auto* row : kept)
+        ids.push_back (row->id);
+    return ids;
 }

@@ -1,17 +1,18 @@
 #pragma once
 
+#include "engine/core/FmParameterIds.h"
 #include "engine/parameters/ModulationDestinations.h"
 #include "engine/parameters/ParameterList.h"
 
 #include <array>
 
-// The instrument's parameter table: 183 descriptors, of which 178 are host parameters,
-// declared in the order the host lists them. Identifiers are host parameter IDs and preset
-// keys, and destination names are preset values: none of them may ever change.
+// The instrument's parameters: 183 descriptors, of which 178 are host parameters, declared
+// from fmParameterTable in the order the host lists them. Identifiers are host parameter IDs
+// and preset keys, and destination names are preset values: none of them may ever change.
 class FmParameterList : public ParameterList
 {
 public:
-    static constexpr int parameterCount = 183;
+    static constexpr int parameterCount = FmParameterId::count;
 
     FmParameterList();
 

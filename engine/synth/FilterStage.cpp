@@ -27,6 +27,26 @@ void FilterStage::reset()
     envelope.reset();
 }
 
+void FilterStage::switchOn (bool on) noexcept
+{
+    if (on)
+        mainFilter.reset();
+    enabled = on;
+}
+
+void FilterStage::setType (int type) noexcept
+{
+    mainFilter.type = type;
+    mainFilter.reset();
+}
+
+void FilterStage::useSections (int count, bool clearSecond) noexcept
+{
+    if (clearSecond)
+        mainFilter.clearSections (1);
+    mainFilter.sections = count;
+}
+
 float FilterStage::topNote (double rate) noexcept
 {
     const double nyquistShare = rate * 0.5 * 0.97;

@@ -27,6 +27,14 @@ public:
 
     void process (float* signal, std::size_t n, const Settings& settings);
 
+    // "FilterState"; switching on starts the main filter from silence.
+    void switchOn (bool on) noexcept;
+    // "FilterType", 0 to 3; the main filter starts from silence.
+    void setType (int type) noexcept;
+    // "DoubleFilter": one section in use or two. With `clearSecond` the second section starts
+    // from silence, not from stale memory.
+    void useSections (int count, bool clearSecond) noexcept;
+
     // The highest cutoff note: 97 % of Nyquist.
     static float topNote (double sampleRate) noexcept;
     static constexpr float bottomNote = 22.0f;

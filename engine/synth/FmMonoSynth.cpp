@@ -1,7 +1,7 @@
 #include "engine/synth/FmMonoSynth.h"
 
+#include "engine/core/FmParameterIds.h"
 #include "engine/core/ParameterBufferList.h"
-#include "engine/parameters/FmParameterIds.h"
 #include "engine/parameters/ParameterCurves.h"
 #include "engine/parameters/ParameterList.h"
 #include "engine/vector/VectorKit.h"

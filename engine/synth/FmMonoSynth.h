@@ -44,6 +44,26 @@ public:
     void releaseEnvelopes() override;
 
     void setOperatorMode (std::size_t operatorIndex, bool fixed) noexcept;
+    // The stepped settings the poly synth hands to every voice.
+    void setOperatorVelocity (std::size_t operatorIndex, float percent) noexcept { operatorVelocity[operatorIndex].amount = percent; }
+    void setFilterVelocity (float percent) noexcept { filterVelocity.amount = percent; }
+    void setEnvelopeVelocity (float percent) noexcept { envelopeVelocity.amount = percent; }
+    void setLfoSyncMode (std::size_t k, int mode) noexcept { lfos[k].syncMode = mode; }
+    void setLfoWaveform (std::size_t k, int waveform) noexcept { lfos[k].waveform = waveform; }
+    void routeSlot (std::size_t slot, std::size_t destination) noexcept { modulationSlots[slot].destination = destination; }
+
+    // The poly synth's shared sources for the next block: vibrato LFO, motion sequencer output
+    // and the smoothed modulation wheel.
+    void setModulationSources (const float* vibrato, const float* motion, const float* modWheel) noexcept
+    {
+        vibratoSource = vibrato;
+        motionSource = motion;
+        modWheelSource = modWheel;
+    }
+    // The motion value of the voice's newest note, taken while the motion is held.
+    void latchMotionValue (float value) noexcept { heldMotionValue = value; }
+    // While held the voice reads its latched motion value instead of the running sequencer.
+    void setMotionHold (bool held) noexcept { holdMotion = held; }
 
     // Modulation, in the order the poly synth runs it each block.
     void bindModulationDestinations();

@@ -1,6 +1,6 @@
 #include "engine/synth/FmPolySynth.h"
 
-#include "engine/parameters/FmParameterIds.h"
+#include "engine/core/FmParameterIds.h"
 #include "engine/parameters/ParameterList.h"
 #include "engine/vector/VectorKit.h"
 
@@ -37,7 +37,7 @@ void FmPolySynth::prepare (int channels, double rate)
 void FmPolySynth::setOutputChannelCount (int count) noexcept
 {
     for (auto& v : voices)
-        v->outputChannelCount = count;
+        v->setOutputChannelCount (count);
 }
 
 void FmPolySynth::setTransport (const HostTransport& transport, double sampleOffset)
@@ -74,9 +74,7 @@ void FmPolySynth::renderGlobalPitch (std::size_t n)
 
 void FmPolySynth::renderVoice (FmMonoSynth& v, std::size_t n)
 {
-    v.vibratoSource = vibrato.get();
-    v.motionSource = motionBuffer;
-    v.modWheelSource = modWheel;
+    v.setModulationSources (vibrato.get(), motionBuffer, modWheel);
     v.volumeAndPan.beginBlock (n);
     v.renderModulation (n);
 
@@ -153,41 +151,34 @@ void FmPolySynth::setDiscreteParameter (int id, float value)
 
         case FmParameterId::VelocityFiltersLevel:
             for (auto& v : voices)
-                v->filterVelocity.amount = value;
+                v->setFilterVelocity (value);
             return;
 
         case FmParameterId::VelocityModEnvLevel:
             for (auto& v : voices)
-                v->envelopeVelocity.amount = value;
+                v->setEnvelopeVelocity (value);
             return;
 
         case FmParameterId::WaveshaperState:
             for (auto& v : voices)
-                v->drive.enabled = r != 0;
+                v->drive.switchOn (r != 0);
             return;
 
         case FmParameterId::WaveshaperAlgorithm:
             for (auto& v : voices)
-                v->drive.waveshaper.setAlgorithm (r);
+                v->drive.setAlgorithm (r);
             return;
 
         case FmParameterId::FilterState:
             for (auto& v : voices)
-            {
-                if (r != 0)
-                    v->filter.mainFilter.reset();
-                v->filter.enabled = r != 0;
-            }
+                v->filter.switchOn (r != 0);
             return;
 
         case FmParameterId::FilterType:
         {
             const int type = (r >= 1 && r <= 3) ? r : 0;
             for (auto& v : voices)
-            {
-                v->filter.mainFilter.type = type;
-                v->filter.mainFilter.reset();
-            }
+                v->filter.setType (type);
             return;
         }
 
@@ -195,12 +186,7 @@ void FmPolySynth::setDiscreteParameter (int id, float value)
         {
             const int sections = r == 1 ? 2 : 1;
             for (auto& v : voices)
-            {
-                // A section coming back into use starts from silence, not from stale memory.
-                if (sections != filterSections)
-                    v->filter.mainFilter.clearSections (1);
-                v->filter.mainFilter.sections = sections;
-            }
+                v->filter.useSections (sections, sections != filterSections);
             filterSections = sections;
             return;
         }
@@ -211,7 +197,7 @@ void FmPolySynth::setDiscreteParameter (int id, float value)
             const std::size_t k = id == FmParameterId::Lfo1SyncMode ? 0 : 1;
             lfoModes[k] = r;
             for (auto& v : voices)
-                v->lfos[k].syncMode = r;
+                v->setLfoSyncMode (k, r);
             return;
         }
 
@@ -222,7 +208,7 @@ void FmPolySynth::setDiscreteParameter (int id, float value)
             const int truncated = std::isfinite (value) ? (int) value : 0;
             const int waveform = (truncated >= 1 && truncated <= 5) ? truncated : 0;
             for (auto& v : voices)
-                v->lfos[k].waveform = waveform;
+                v->setLfoWaveform (k, waveform);
             return;
         }
 
@@ -248,7 +234,7 @@ void FmPolySynth::setDiscreteParameter (int id, float value)
         if (entry.id == id)
         {
             for (auto& v : voices)
-                v->modulationSlots[entry.slot].destination = (std::size_t) std::max (r, 0);
+                v->routeSlot (entry.slot, (std::size_t) std::max (r, 0));
             return;
         }
 
@@ -263,6 +249,6 @@ void FmPolySynth::setDiscreteParameter (int id, float value)
                 v->setOperatorMode (k, r != 0);
         if (id == velocityIds[k])
             for (auto& v : voices)
-                v->operatorVelocity[k].amount = value;
+                v->setOperatorVelocity (k, value);
     }
 }

@@ -12,6 +12,12 @@ void MonoSynth::setVoice (std::uint64_t index, ParameterBufferList& list)
     parameterBuffers = &list;
 }
 
+void MonoSynth::giveUpLastNote() noexcept
+{
+    releaseLastNote();
+    lastSerial = 0;
+}
+
 void MonoSynth::releaseLastNote() noexcept
 {
     if (lastNote.velocity == 0)

@@ -82,8 +82,12 @@ public:
 
     // Turns the current note into a note-off record, queued like any other.
     void releaseLastNote() noexcept;
+    // Releases the current note for good: no held record with its serial claims it again.
+    void giveUpLastNote() noexcept;
 
     bool lastNoteIsOn() const noexcept { return lastNote.velocity != 0; }
+
+    void setOutputChannelCount (int count) noexcept { outputChannelCount = count; }
 
     WorkBuffer pitchBend;
     ParameterBufferList* parameterBuffers = nullptr;

@@ -3,7 +3,7 @@
 #include "presets/PresetParser.h"
 #include "tests/support/TemporaryLocations.h"
 
-#include "engine/parameters/FmParameterIds.h"
+#include "engine/core/FmParameterIds.h"
 
 #include <gtest/gtest.h>
 

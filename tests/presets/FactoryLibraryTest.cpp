@@ -103,8 +103,7 @@ protected:
         manager = std::make_unique<PresetManager> (IlvexResources::presetExtension, IlvexResources::factoryArchiveData(),
                                                    IlvexResources::factoryArchiveSize(), IlvexResources::defaultPresetName,
                                                    std::make_unique<PresetParser>(), documents.folder);
-        manager->userImageData = IlvexResources::userPictureData();
-        manager->userImageSize = IlvexResources::userPictureSize();
+        manager->setUserImage (IlvexResources::userPictureData(), IlvexResources::userPictureSize());
         manager->useFactoryCatalogue (FactoryCatalogue (juce::String::fromUTF8 (IlvexResources::factoryManifestData(),
                                                                                 (int) IlvexResources::factoryManifestSize())));
         processor.manager = manager.get();

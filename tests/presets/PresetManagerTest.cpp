@@ -527,8 +527,7 @@ TEST_F (PresetManagerTest, TheUserDirectoryShowsItsPicture)
 
     auto parserToUse = std::make_unique<PresetParser>();
     PresetManager withPicture ("ilvps", nullptr, 0, {}, std::move (parserToUse), documents.folder);
-    withPicture.userImageData = png.getData();
-    withPicture.userImageSize = png.getDataSize();
+    withPicture.setUserImage (png.getData(), png.getDataSize());
     withPicture.initialise (nullptr, &processor, makeDefaultState (list));
 
     EXPECT_EQ (withPicture.userDirectory->getImage().getWidth(), 8);

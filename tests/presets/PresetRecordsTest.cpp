@@ -23,7 +23,7 @@ TEST (Preset, RegistersInItsDirectoryAndLeavesEveryEntryWhenDestroyed)
 {
     PresetDirectory user (PresetDirectoryType::User, {});
     const juce::File file ("/presets/Pad.ilvps");
-    std::unique_ptr<Preset> pad (createUserPreset (file, "PAD", &user, { "pads" }));
+    auto pad = createUserPreset (file, "PAD", &user, { "pads" });
     Preset other ("OTHER", &user, {}, {});
 
     EXPECT_EQ (pad->kind, PresetKind::UserFile);

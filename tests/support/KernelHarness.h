@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/core/FmParameterIds.h"
 #include "engine/kernel/FmDSPKernel.h"
-#include "engine/parameters/FmParameterIds.h"
 
 #include <array>
 #include <cmath>
@@ -44,8 +44,7 @@ public:
                 output[c].resize (output[c].size() + (std::size_t) n);
                 pointers[c] = output[c].data() + output[c].size() - (std::size_t) n;
             }
-            kernel.outputChannels = pointers.data();
-            kernel.process (n, 0, 0);
+            kernel.renderInto (pointers.data(), n, 0);
             samples -= n;
         }
     }

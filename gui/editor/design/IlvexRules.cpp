@@ -1,6 +1,6 @@
 #include "gui/editor/design/IlvexLayout.h"
 
-#include "engine/parameters/FmParameterIds.h"
+#include "engine/core/FmParameterIds.h"
 
 namespace
 {

@@ -363,9 +363,7 @@ TEST (MidiKernel, ProcessClearsTheOutputFromItsStartOffset)
     for (auto& channel : audio)
         channel.fill (1.0f);
     float* channels[] { audio[0].data(), audio[1].data() };
-    kernel.outputChannels = channels;
-
-    kernel.process (4, 2, 0);
+    kernel.renderInto (channels, 4, 2);
     for (const auto& channel : audio)
         EXPECT_EQ (channel, (std::array<float, 8> { 1, 1, 0, 0, 0, 0, 1, 1 }));
 }

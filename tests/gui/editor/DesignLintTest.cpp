@@ -4,7 +4,7 @@
 #include "gui/editor/design/IlvexDesign.h"
 #include "gui/toolkit/ContainerBuilder.h"
 
-#include "engine/parameters/FmParameterIds.h"
+#include "engine/core/FmParameterIds.h"
 #include "engine/parameters/FmParameterList.h"
 
 #include <gtest/gtest.h>

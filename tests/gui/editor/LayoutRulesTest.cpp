@@ -1,6 +1,6 @@
 #include "gui/editor/design/IlvexDesign.h"
 
-#include "engine/parameters/FmParameterIds.h"
+#include "engine/core/FmParameterIds.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "gui/editor/design/LinkedParameters.h"
 #include "gui/editor/header/PluginHeader.h"
 
-#include "engine/parameters/FmParameterIds.h"
+#include "engine/core/FmParameterIds.h"
 #include "engine/parameters/FmParameterList.h"
 
 #include <gtest/gtest.h>

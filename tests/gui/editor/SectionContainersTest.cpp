@@ -2,7 +2,7 @@
 #include "gui/editor/design/IlvexDesign.h"
 #include "gui/editor/design/LayoutArithmetic.h"
 
-#include "engine/parameters/FmParameterIds.h"
+#include "engine/core/FmParameterIds.h"
 #include "engine/parameters/FmParameterList.h"
 #include "gui/toolkit/OnOffContainer.h"
 

@@ -4,7 +4,7 @@
 #include "gui/editor/window/EditorSizing.h"
 #include "gui/editor/window/InstrumentEditor.h"
 
-#include "engine/parameters/FmParameterIds.h"
+#include "engine/core/FmParameterIds.h"
 #include "tests/gui/GuiTestSupport.h"
 #include "tests/support/TemporaryLocations.h"
 
