@@ -1,6 +1,6 @@
 #include "gui/editor/instrument/IlvexContainerSetUp.h"
 
-#include "engine/parameters/FmParameterIds.h"
+#include "engine/core/FmParameterIds.h"
 #include "gui/toolkit/DropdownListContainer.h"
 #include "gui/toolkit/FilterView.h"
 #include "gui/toolkit/OnOffContainer.h"

@@ -1,7 +1,7 @@
 #include "gui/editor/instrument/IlvexEditor.h"
 
 #include "engine/blocks/FmAlgorithm.h"
-#include "engine/parameters/FmParameterIds.h"
+#include "engine/core/FmParameterIds.h"
 #include "gui/editor/EditorTypeface.h"
 #include "gui/editor/algorithms/AlgorithmImage.h"
 #include "gui/editor/design/IlvexDesign.h"

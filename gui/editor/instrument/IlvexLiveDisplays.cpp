@@ -1,6 +1,6 @@
 #include "gui/editor/instrument/IlvexLiveDisplays.h"
 
-#include "engine/parameters/FmParameterIds.h"
+#include "engine/core/FmParameterIds.h"
 #include "gui/toolkit/FilterView.h"
 #include "gui/toolkit/WaveshaperViewContainer.h"
 

@@ -2,7 +2,7 @@
 #include "gui/editor/instrument/IlvexEditor.h"
 
 #include "engine/blocks/FmAlgorithm.h"
-#include "engine/parameters/FmParameterIds.h"
+#include "engine/core/FmParameterIds.h"
 #include "gui/editor/algorithms/AlgorithmImage.h"
 #include "gui/toolkit/DropdownListContainer.h"
 #include "gui/toolkit/FilterView.h"

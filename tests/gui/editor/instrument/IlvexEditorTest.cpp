@@ -2,7 +2,7 @@
 // on-screen keyboard, driven with the mouse through the virtual display.
 #include "gui/editor/instrument/IlvexEditor.h"
 
-#include "engine/parameters/FmParameterIds.h"
+#include "engine/core/FmParameterIds.h"
 #include "gui/editor/browser/PresetBrowser.h"
 #include "gui/editor/design/Page.h"
 #include "gui/toolkit/SliderContainer.h"

@@ -1,7 +1,7 @@
 // The displays that follow parameters and engine values on the editor's timer.
 #include "gui/editor/instrument/IlvexEditor.h"
 
-#include "engine/parameters/FmParameterIds.h"
+#include "engine/core/FmParameterIds.h"
 #include "gui/toolkit/FilterView.h"
 #include "gui/toolkit/WaveshaperViewContainer.h"
 
