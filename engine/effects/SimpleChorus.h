@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/FmParameterIds.h"
 #include "engine/effects/DelayLine.h"
 #include "engine/effects/EffectSleep.h"
 
@@ -23,7 +24,7 @@ struct SimpleChorusParameters
 class SimpleChorus : public MultiChannelProcessBlock<SimpleChorusParameters>
 {
 public:
-    static constexpr int stateId = 158;
+    static constexpr int stateId = FmParameterId::ChorusState;
     static constexpr float lineLengthMs = 1000.0f;
     static constexpr float highPassFrequency = 250.0f;
 

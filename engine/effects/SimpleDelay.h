@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/FmParameterIds.h"
 #include "engine/effects/DelayLine.h"
 #include "engine/effects/EffectSleep.h"
 
@@ -26,9 +27,9 @@ struct SimpleDelayParameters
 class SimpleDelay : public MultiChannelProcessBlock<SimpleDelayParameters>
 {
 public:
-    static constexpr int stateId = 167;
-    static constexpr int pingPongId = 168;
-    static constexpr int syncModeId = 169;
+    static constexpr int stateId = FmParameterId::DelayState;
+    static constexpr int pingPongId = FmParameterId::DelayPingPong;
+    static constexpr int syncModeId = FmParameterId::DelaySyncMode;
     static constexpr float lineLengthMs = 2100.0f;
 
     void prepare (int newNumChannels, double newSampleRate) override;

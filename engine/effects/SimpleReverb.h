@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/FmParameterIds.h"
 #include "engine/effects/DelayLine.h"
 #include "engine/effects/EffectSleep.h"
 #include "engine/effects/Reverb.h"
@@ -24,7 +25,7 @@ struct SimpleReverbParameters
 class SimpleReverb : public MultiChannelProcessBlock<SimpleReverbParameters>
 {
 public:
-    static constexpr int stateId = 177;
+    static constexpr int stateId = FmParameterId::ReverbState;
     static constexpr float preDelayLengthMs = 400.0f;
     static constexpr float dampingPercent = 70.0f;
     static constexpr float wetGain = 0.7f;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/FmParameterIds.h"
 #include "engine/effects/EffectSleep.h"
 
 #include "engine/blocks/DryWet.h"
@@ -16,7 +17,7 @@ struct SimpleTremoloParameters
 class SimpleTremolo : public MultiChannelProcessBlock<SimpleTremoloParameters>
 {
 public:
-    static constexpr int stateId = 164;
+    static constexpr int stateId = FmParameterId::TremoloState;
 
     explicit SimpleTremolo (RandomSource& random);
 
