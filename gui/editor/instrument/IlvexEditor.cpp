@@ -18,6 +18,11 @@ IlvexEditor::IlvexEditor (InstrumentProcessor& instrument, std::unique_ptr<Conta
         algorithms->setItemImages (algorithmPictures());
 }
 
+IlvexEditor::~IlvexEditor()
+{
+    stopListening();
+}
+
 void IlvexEditor::timerCallback()
 {
     InstrumentEditor::timerCallback();

@@ -18,6 +18,8 @@ public:
     explicit IlvexEditor (InstrumentProcessor&,
                           std::unique_ptr<ContainerBuilder> builder = std::make_unique<ContainerBuilder>());
 
+    ~IlvexEditor() override;
+
     // The generic tick, then the displays that follow parameters and the engine.
     void timerCallback() override;
 

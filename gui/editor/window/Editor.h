@@ -32,8 +32,9 @@ class PresetBrowserActions;
 // Parameter changes arrive on whichever thread made them and only store rule values; every
 // other operation runs on the message thread. The editor listens to the parameters from its
 // first timer tick, when the whole object, derived parts included, is built, until
-// stopListening: a derived editor that overrides parameterChanged calls stopListening first
-// in its destructor, so no call reaches a part already destroyed.
+// stopListening: every derived editor calls stopListening first in its destructor, so no call
+// reaches a part already destroyed, nor dispatches through the object while its destructors
+// change its type.
 class Editor : public juce::AudioProcessorEditor,
                public juce::AudioProcessorValueTreeState::Listener,
                public PluginHeaderDelegate,
