@@ -55,9 +55,14 @@ void CompressorViewContainer::attach (juce::AudioProcessorValueTreeState& state)
 
 void CompressorViewContainer::refresh()
 {
-    repaint();
-    if (window.published.pull())
+    const bool publishedChanged = window.published.pull();
+    const std::pair parameters { HostParameterAccess::plainValue (window.firstParameter),
+                                 HostParameterAccess::plainValue (window.secondParameter) };
+    if (publishedChanged || parameters != drawnParameters)
+    {
+        drawnParameters = parameters;
         window.repaint();
+    }
 }
 
 void CompressorViewContainer::setAccentColour (juce::Colour colour)

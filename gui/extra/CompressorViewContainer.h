@@ -4,6 +4,9 @@
 #include "gui/toolkit/UIContainer.h"
 #include "gui/toolkit/UIView.h"
 
+#include <limits>
+#include <utility>
+
 // A compressor's transfer curve and level fill, drawn from the five values the engine
 // publishes for the container's display parameter (threshold, slope, knee, level, make-up).
 // A diagonal drag edits two parameters: towards the top right the first, towards the bottom
@@ -52,4 +55,8 @@ public:
     Parameter* const firstParameter;
     Parameter* const secondParameter;
     CompressorWindow window;
+
+private:
+    // The two parameter values the window last drew, so an idle tick repaints nothing.
+    std::pair<float, float> drawnParameters { std::numeric_limits<float>::quiet_NaN(), 0.0f };
 };

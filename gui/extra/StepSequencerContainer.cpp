@@ -136,7 +136,6 @@ void StepSequencerContainer::attach (juce::AudioProcessorValueTreeState& state)
 
 void StepSequencerContainer::refresh()
 {
-    repaint();
     for (auto& step : steps)
         step->refresh();
 }

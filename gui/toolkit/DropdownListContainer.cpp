@@ -192,6 +192,8 @@ void DropdownListContainer::resized()
     const float free = (float) getHeight() - labelHeight;
     const float a = showArrows ? std::min ({ 18.0f * line, 0.8f * free, width / 4.0f }) : 0.0f;
 
+    previousButton.setVisible (showArrows);
+    nextButton.setVisible (showArrows);
     previousButton.setBounds ((int) t, (int) labelHeight, (int) a, (int) free);
     nextButton.setBounds ((int) (width - a), (int) labelHeight, (int) a, (int) free);
     const juce::Rectangle<int> middle ((int) (a + t), (int) labelHeight, (int) (width - 2.0f * a - 2.0f * t), (int) (free - t));

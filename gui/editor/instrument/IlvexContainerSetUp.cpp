@@ -96,8 +96,6 @@ void IlvexContainerSetUp::apply (const ContainerLookup& find)
     // Plain menus whose every entry takes the colour of the menu's own section.
     change<DropdownListContainer> (find, destinationMenus, [] (DropdownListContainer& menu) {
         menu.showArrows = false;
-        menu.previousButton.setVisible (false);
-        menu.nextButton.setVisible (false);
         menu.resized();
         menu.useValueColours = false;
         menu.fixedItemColours = true;

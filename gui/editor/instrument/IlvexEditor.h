@@ -26,8 +26,6 @@ public:
     // The algorithm menu's pictures, one per algorithm of the engine's table, in its order.
     static juce::Array<juce::Image> algorithmPictures();
 
-    const IlvexLiveDisplays& getLiveDisplays() const noexcept { return *liveDisplays; }
-
 private:
     std::unique_ptr<IlvexLiveDisplays> liveDisplays;
 

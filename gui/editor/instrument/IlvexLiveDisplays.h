@@ -36,8 +36,6 @@ public:
     static int filterTypeFor (float value) noexcept;
     static int stageCountFor (float doubleFilter) noexcept;
 
-    MotionSequencerDisplay* getSequencer() const noexcept { return sequencer.get(); }
-
 private:
     // Any thread: marks a watched parameter changed.
     void parameterChanged (const juce::String& identifier, float value) override;

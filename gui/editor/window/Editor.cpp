@@ -384,12 +384,6 @@ void Editor::parameterChanged (const juce::String& identifier, float value)
         rules->parameterChanged (it->second, value);
 }
 
-bool Editor::isParameterNamed (const juce::String& identifier, int parameterId) const noexcept
-{
-    const auto it = idsByIdentifier.find (identifier);
-    return it != idsByIdentifier.end() && it->second == parameterId;
-}
-
 void Editor::updateRulesFromParameters()
 {
     rules->readAll ([this] (int id) { return pluginProcessor.getParameterValue (id); });

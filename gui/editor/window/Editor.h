@@ -53,9 +53,6 @@ public:
 
     // Any thread: stores the value of every rule that watches the parameter.
     void parameterChanged (const juce::String& identifier, float value) override;
-    // True when the parameter with that id has that identifier; allocation-free, so the
-    // parameter listeners of derived editors may use it on the audio thread.
-    bool isParameterNamed (const juce::String& identifier, int parameterId) const noexcept;
 
     // Every rule reads its parameter's current value, then all rules are applied.
     void updateRulesFromParameters();

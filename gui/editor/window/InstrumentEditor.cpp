@@ -13,8 +13,7 @@ InstrumentEditor::InstrumentEditor (InstrumentProcessor& processorToUse, std::un
     addAndMakeVisible (*performanceView);
     if (resizableCorner != nullptr)
         resizableCorner->toFront (false);
-    Editor::resized();
-    layOutPerformanceView();
+    resized();
 }
 
 InstrumentEditor::~InstrumentEditor()
