@@ -102,6 +102,12 @@ public:
     std::vector<juce::String> categoryFilter;
     juce::String searchText;
     Preset* currentPreset = nullptr;
+    // The current preset, when it is one of the user's own files: only those can be
+    // overwritten or deleted.
+    Preset* currentUserPreset() const noexcept
+    {
+        return currentPreset != nullptr && currentPreset->kind == PresetKind::UserFile ? currentPreset : nullptr;
+    }
     Preset* selectedPreset = nullptr;
     PresetDirectory* selectedDirectory = nullptr; // null stands for ALL
     std::unique_ptr<PresetParser> parser;

@@ -20,7 +20,7 @@ namespace HostParameterAccess
 
     float plainValue (const juce::RangedAudioParameter* parameter, float fallback)
     {
-        return parameter != nullptr ? parameter->convertFrom0to1 (parameter->getValue()) : fallback;
+        return HostParameterAssignment::plainValue (parameter, fallback);
     }
 
     float valueAtProportion (const juce::RangedAudioParameter& parameter, float proportion)

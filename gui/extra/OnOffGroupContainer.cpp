@@ -149,7 +149,7 @@ void BitFlagsGroupContainer::attach (juce::AudioProcessorValueTreeState& stateTo
 {
     OnOffGroupContainerBase::attach (stateToUse);
     state = &stateToUse;
-    hostParameter = HostParameterAccess::find (state, parameter);
+    hostParameter = findHostParameter (stateToUse);
 }
 
 void BitFlagsGroupContainer::simpleButtonClicked (SimpleButtonContainer*)

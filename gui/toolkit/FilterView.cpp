@@ -9,14 +9,6 @@
 
 #include <cmath>
 
-namespace
-{
-    float plainValueOf (const juce::RangedAudioParameter* parameter)
-    {
-        return parameter != nullptr ? parameter->convertFrom0to1 (parameter->getValue()) : 0.0f;
-    }
-}
-
 juce::Path FilterView::computeResponsePath (const Plot& plot, float cutoff, float resonance)
 {
     const float frequency = cutoff > maximumFrequency ? maximumFrequency : std::max (cutoff, plot.minimumFrequency);
@@ -118,8 +110,8 @@ void FilterView::paint (juce::Graphics& g)
     const bool showsLive = ! dimmed && xDisplayValue.isBound();
     if (responsePath.isEmpty())
     {
-        const float cutoff = plainValueOf (xHostParameter);
-        const float resonance = plainValueOf (yHostParameter);
+        const float cutoff = HostParameterAssignment::plainValue (xHostParameter);
+        const float resonance = HostParameterAssignment::plainValue (yHostParameter);
         readoutLabel.setText (readoutText (cutoff, resonance, minimumFrequency), juce::dontSendNotification);
         responsePath = computeResponsePath (plot(), cutoff, resonance);
         if (showsLive)

@@ -4,6 +4,11 @@
 
 namespace HostParameterAssignment
 {
+    float plainValue (const juce::RangedAudioParameter* parameter, float fallback)
+    {
+        return parameter != nullptr ? parameter->convertFrom0to1 (parameter->getValue()) : fallback;
+    }
+
     namespace
     {
         // The normalised value to set, or nothing when the value is unusable or already set.

@@ -9,6 +9,8 @@
 // nothing at all for a value that is not a number or that the parameter already has.
 namespace HostParameterAssignment
 {
+    // The parameter's value in its own units; the fallback when there is no parameter.
+    float plainValue (const juce::RangedAudioParameter*, float fallback = 0.0f);
     // Assigns a value in the parameter's own units. Returns whether the parameter changed.
     bool assign (juce::RangedAudioParameter&, float plainValue, juce::UndoManager*);
     // The same inside the transaction the caller opened (the steps of one drag).

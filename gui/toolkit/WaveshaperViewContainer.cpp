@@ -3,14 +3,6 @@
 #include "gui/toolkit/HostParameterAssignment.h"
 #include "gui/toolkit/UIScale.h"
 
-namespace
-{
-    float plainValueOf (const juce::RangedAudioParameter& parameter)
-    {
-        return parameter.convertFrom0to1 (parameter.getValue());
-    }
-}
-
 WaveshaperWindow::WaveshaperWindow()
 {
     shaper.rippleEnabled = true;
@@ -92,8 +84,8 @@ void WaveshaperWindow::mouseDown (const juce::MouseEvent& event)
     if (! canDrag())
         return;
     pressPosition = event.position;
-    firstStartValue = plainValueOf (*firstParameter);
-    secondStartValue = plainValueOf (*secondParameter);
+    firstStartValue = HostParameterAssignment::plainValue (firstParameter);
+    secondStartValue = HostParameterAssignment::plainValue (secondParameter);
 }
 
 void WaveshaperWindow::mouseDrag (const juce::MouseEvent& event)

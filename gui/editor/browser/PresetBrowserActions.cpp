@@ -34,17 +34,11 @@ void PresetBrowserActions::presetSelected (Preset* preset)
         browser.setCurrentPreset (presetManager.selectedPreset);
 }
 
-Preset* PresetBrowserActions::currentUserPreset() const
-{
-    auto* current = presetManager.currentPreset;
-    return current != nullptr && current->kind == PresetKind::UserFile ? current : nullptr;
-}
-
 void PresetBrowserActions::saveCurrentPreset()
 {
     // Overwriting is saving the user preset again under its own name; without one there is
     // no name to save under.
-    if (auto* current = currentUserPreset())
+    if (auto* current = presetManager.currentUserPreset())
         savePresetAs (current->name, current->categories);
 }
 
@@ -64,7 +58,7 @@ void PresetBrowserActions::savePresetAs (juce::String name, std::vector<juce::St
 
 void PresetBrowserActions::deleteCurrentPreset()
 {
-    auto* current = currentUserPreset();
+    auto* current = presetManager.currentUserPreset();
     if (current == nullptr)
         return;
 

@@ -37,7 +37,6 @@ public:
     static inline const juce::String deleteFailedMessage { "The preset could not be deleted." };
 
 private:
-    Preset* currentUserPreset() const;
     void showFilteredPresets();
 
     PresetManager& presetManager;

@@ -218,12 +218,6 @@ void PluginHeader::stepPreset (int step)
         selectPresetRow (row >= 0 && row < rows ? row : rows - 1);
 }
 
-Preset* PluginHeader::currentUserPreset() const
-{
-    auto* current = presetManager->currentPreset;
-    return current != nullptr && current->kind == PresetKind::UserFile ? current : nullptr;
-}
-
 void PluginHeader::directorySelected (PresetDirectory* directory)
 {
     if (delegate == nullptr)
@@ -251,7 +245,7 @@ void PluginHeader::saveCurrentPreset()
     if (delegate == nullptr)
         return;
 
-    if (auto* current = currentUserPreset())
+    if (auto* current = presetManager->currentUserPreset())
     {
         delegate->savePreset (current);
         return;
@@ -277,7 +271,7 @@ void PluginHeader::deleteCurrentPreset()
 {
     if (delegate == nullptr)
         return;
-    if (auto* current = currentUserPreset())
+    if (auto* current = presetManager->currentUserPreset())
         delegate->deletePreset (current);
 }
 

@@ -96,9 +96,6 @@ private:
     // Selects a row of the browser's list as the user would; the browser reports the preset.
     void selectPresetRow (int row);
     void stepPreset (int step);
-    // The current preset, when it is one of the user's own files: only those can be
-    // overwritten or deleted.
-    Preset* currentUserPreset() const;
     void togglePresetBrowser();
 
     const std::string productIdentifier;

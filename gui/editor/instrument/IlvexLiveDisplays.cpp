@@ -1,6 +1,7 @@
 #include "gui/editor/instrument/IlvexLiveDisplays.h"
 
 #include "engine/core/FmParameterIds.h"
+#include "gui/editor/instrument/WholeNumbers.h"
 #include "gui/toolkit/FilterView.h"
 #include "gui/toolkit/WaveshaperViewContainer.h"
 
@@ -15,17 +16,6 @@ namespace
         const auto* descriptor = processor.getKernel().getParameterList()->getDescriptor (id);
         const auto identifier = descriptor != nullptr ? juce::String (descriptor->name) : juce::String();
         return { id, identifier, processor.parameters.getRawParameterValue (identifier) };
-    }
-
-    // Whole numbers of host values; a value that is not finite counts as 0.
-    int rounded (float value) noexcept
-    {
-        return std::isfinite (value) ? (int) std::round (juce::jlimit (-1.0e6f, 1.0e6f, value)) : 0;
-    }
-
-    int truncated (float value) noexcept
-    {
-        return std::isfinite (value) ? (int) juce::jlimit (-1.0e6f, 1.0e6f, value) : 0;
     }
 }
 
@@ -80,19 +70,19 @@ void IlvexLiveDisplays::parameterChanged (const juce::String& identifier, float)
 
 bool IlvexLiveDisplays::usesStrength (float state, float algorithm) noexcept
 {
-    const int shape = truncated (algorithm);
+    const int shape = WholeNumbers::truncated (algorithm);
     return state != 0.0f && (shape == 2 || shape == 3);
 }
 
 int IlvexLiveDisplays::filterTypeFor (float value) noexcept
 {
-    const int type = rounded (value);
+    const int type = WholeNumbers::rounded (value);
     return type >= 1 && type <= 3 ? type : 0;
 }
 
 int IlvexLiveDisplays::stageCountFor (float value) noexcept
 {
-    return rounded (value) != 0 ? 2 : 1;
+    return WholeNumbers::rounded (value) != 0 ? 2 : 1;
 }
 
 void IlvexLiveDisplays::update()
@@ -122,7 +112,7 @@ void IlvexLiveDisplays::applyWaveshaperState()
 
     if (strengthContainer != nullptr)
         strengthContainer->setDimmed (! usesStrength (waveshaperState.latest(), waveshaperAlgorithm.latest()));
-    const int shape = truncated (waveshaperAlgorithm.latest());
+    const int shape = WholeNumbers::truncated (waveshaperAlgorithm.latest());
     if (waveshaperWindow != nullptr && waveshaperWindow->algorithm != shape)
     {
         waveshaperWindow->algorithm = shape;

@@ -1,17 +1,8 @@
 #include "gui/editor/instrument/MotionSequencerDisplay.h"
 
-#include <cmath>
+#include "gui/editor/instrument/WholeNumbers.h"
 
-namespace
-{
-    // A published or host value as a whole number; anything not finite counts as `fallback`.
-    int wholeNumber (float value, int fallback) noexcept
-    {
-        if (! std::isfinite (value))
-            return fallback;
-        return (int) std::round (juce::jlimit (-1.0e6f, 1.0e6f, value));
-    }
-}
+#include <cmath>
 
 MotionSequencerDisplay::MotionSequencerDisplay (CurveSequencerContainer& sequencer) : container (sequencer) {}
 
@@ -36,7 +27,7 @@ void MotionSequencerDisplay::applyLength (float length)
     const int existing = (int) container.steps.size();
     if (existing == 0)
         return;
-    const int n = juce::jlimit (1, existing, wholeNumber (length, existing));
+    const int n = juce::jlimit (1, existing, WholeNumbers::rounded (length, existing));
     container.stepCount = n;
     container.grid.stepCount = n;
     container.grid.repaint();
@@ -58,7 +49,7 @@ void MotionSequencerDisplay::applyRandomness (float percent)
 
 void MotionSequencerDisplay::showCurrentStep (float published)
 {
-    const int s = wholeNumber (published, -1);
+    const int s = WholeNumbers::rounded (published, -1);
     if (s >= 0 && s != shownStep && s < (int) container.steps.size())
         container.steps[(size_t) s]->startHighlight (std::max (12.0f / container.stepGrouping, 1.0f));
     shownStep = s;
