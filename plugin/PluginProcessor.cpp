@@ -178,9 +178,10 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     int subBlockStart = 0;
 
     // Events of a sub-block reach the kernel before its audio is rendered; every note event
-    // at a new position closes the current sub-block and opens the next. Other events join
-    // the sub-block they fall in, so one long host block sounds exactly like host blocks of
-    // maxSubBlockSize samples carrying the same events.
+    // at a new position closes the current sub-block and opens the next. Any other event takes
+    // effect from the start of the engine block it falls in (maxSubBlockSize samples counted
+    // from the host block's start), as with host blocks of that size: a long host block sounds
+    // exactly like those.
     for (const auto metadata : midi)
     {
         const auto message = metadata.getMessage();
