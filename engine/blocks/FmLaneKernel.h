@@ -1,0 +1,240 @@
+#pragma once
+
+// The lane kernel's body, included only by the units that compile it for one instruction set
+// each (FmLanes*.cpp). Everything lives in an anonymous namespace and each entry point inlines
+// it whole, so no code compiled for a wide set is ever shared with a unit built for a narrower one.
+
+#include "engine/blocks/CosOscillator.h"
+#include "engine/blocks/FmLanes.h"
+#include "engine/blocks/Gain.h"
+
+#include <xsimd/xsimd.hpp>
+
+#include <cmath>
+#include <cstddef>
+
+namespace
+{
+    template <class Arch>
+    struct FmLaneRenderer
+    {
+        using Floats = xsimd::batch<float, Arch>;
+        using Doubles = xsimd::batch<double, Arch>;
+        static constexpr std::size_t width = Floats::size;
+        static constexpr std::size_t doublesWidth = Doubles::size;
+        static constexpr std::size_t operators = EngineLimits::operatorCount;
+        // Samples gathered per pass; a multiple of every batch width. The workspace lives on the
+        // audio thread's stack (about 23 KB at 16 lanes).
+        static constexpr std::size_t chunk = 16;
+        static constexpr float twoPi = CosOscillator::twoPi;
+        static constexpr float decibelFactor = (float) Gain::decibelFactor;
+
+        // One group of lanes over one chunk, sample-major ([sample][lane]) so that each sample
+        // of all lanes is one batch.
+        struct Workspace
+        {
+            alignas (64) double increment[operators][chunk][width]; // cycles per sample
+            alignas (64) double phaseBefore[chunk][width];
+            alignas (64) float phase[operators][chunk][width];
+            alignas (64) float envelope[operators][chunk][width];
+            alignas (64) float level[operators][chunk][width];
+            alignas (64) float feedback[chunk][width];
+            alignas (64) float output[chunk][width];
+            alignas (64) float levelScratch[chunk];
+            alignas (64) double phaseState[operators][width];
+            // All bits set where the routing holds, else 0.
+            alignas (64) float modulates[operators][operators][width]; // [source][target]
+            alignas (64) float carries[operators][width];
+            alignas (64) float feedsBack[operators][width];
+            alignas (64) float memory[width];
+        };
+
+        static float allBits() noexcept { return __builtin_bit_cast (float, 0xffffffffu); }
+
+        static void render (const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) noexcept
+        {
+            Workspace w;
+            for (std::size_t first = 0; first < voiceCount; first += width)
+            {
+                const std::size_t lanes = voiceCount - first < width ? voiceCount - first : width;
+                renderGroup (w, voices + first, lanes, count);
+            }
+        }
+
+        static void renderGroup (Workspace& w, const FmVoiceLane* voices, std::size_t lanes, std::size_t count) noexcept
+        {
+            setUp (w, voices, lanes);
+            for (std::size_t start = 0; start < count; start += chunk)
+            {
+                const std::size_t n = count - start < chunk ? count - start : chunk;
+                gather (w, voices, lanes, start, n);
+                advancePhases (w, n);
+                shape (w, n);
+                for (std::size_t l = 0; l < lanes; ++l)
+                    for (std::size_t i = 0; i < n; ++i)
+                        voices[l].output[start + i] = w.output[i][l];
+            }
+            for (std::size_t l = 0; l < lanes; ++l)
+            {
+                for (std::size_t k = 0; k < operators; ++k)
+                    *voices[l].operators[k].phase = w.phaseState[k][l];
+                if (voices[l].feedback != nullptr)
+                    *voices[l].feedbackMemory = w.memory[l];
+            }
+        }
+
+        // Routing masks and state of the group; lanes without a voice run on zeros.
+        static void setUp (Workspace& w, const FmVoiceLane* voices, std::size_t lanes) noexcept
+        {
+            for (std::size_t l = 0; l < width; ++l)
+            {
+                for (std::size_t k = 0; k < operators; ++k)
+                {
+                    for (std::size_t j = 0; j < operators; ++j)
+                        w.modulates[j][k][l] = 0.0f;
+                    w.carries[k][l] = 0.0f;
+                    w.feedsBack[k][l] = 0.0f;
+                    w.phaseState[k][l] = 0.0;
+                    for (std::size_t i = 0; i < chunk; ++i)
+                    {
+                        w.increment[k][i][l] = 0.0;
+                        w.envelope[k][i][l] = 0.0f;
+                        w.level[k][i][l] = 0.0f;
+                    }
+                }
+                for (std::size_t i = 0; i < chunk; ++i)
+                    w.feedback[i][l] = 0.0f;
+                w.memory[l] = 0.0f;
+            }
+
+            for (std::size_t l = 0; l < lanes; ++l)
+            {
+                const FmVoiceLane& voice = voices[l];
+                const FmAlgorithm& algorithm = *voice.algorithm;
+                // The feedback operator ignores its modulator list, with or without feedback.
+                for (std::size_t target = 0; target < algorithm.modulators.size(); ++target)
+                    if (target != algorithm.feedbackOperator)
+                        for (auto source : algorithm.modulators[target])
+                            w.modulates[source][target][l] = allBits();
+                for (auto carrier : algorithm.carriers)
+                    w.carries[carrier][l] = allBits();
+                if (voice.feedback != nullptr)
+                {
+                    w.feedsBack[algorithm.feedbackOperator][l] = allBits();
+                    w.memory[l] = *voice.feedbackMemory;
+                }
+                for (std::size_t k = 0; k < operators; ++k)
+                    w.phaseState[k][l] = *voice.operators[k].phase;
+            }
+        }
+
+        // e^(dB * ln 10 / 20) as the per-voice path converts a moving level.
+        static Floats gainOf (const Floats& decibels) noexcept
+        {
+            const Floats x = decibels * Floats (decibelFactor);
+            const auto large = x > Floats (88.0f);
+            const Floats y = xsimd::exp (xsimd::select (large, x * Floats (0.5f), x));
+            return xsimd::select (large, y * y, y);
+        }
+
+        // Each voice's buffers into the lanes, sample-major.
+        static void gather (Workspace& w, const FmVoiceLane* voices, std::size_t lanes, std::size_t start, std::size_t n) noexcept
+        {
+            for (std::size_t l = 0; l < lanes; ++l)
+            {
+                const FmVoiceLane& voice = voices[l];
+                for (std::size_t k = 0; k < operators; ++k)
+                {
+                    const FmOperatorLane& op = voice.operators[k];
+                    const float* frequency = op.frequency + start;
+                    const float* envelope = op.envelope + start;
+                    for (std::size_t i = 0; i < n; ++i)
+                    {
+                        w.increment[k][i][l] = (double) frequency[i] * op.secondsPerSample;
+                        w.envelope[k][i][l] = envelope[i];
+                    }
+
+                    if (op.volume == nullptr)
+                    {
+                        for (std::size_t i = 0; i < n; ++i)
+                            w.level[k][i][l] = op.gain;
+                        continue;
+                    }
+                    // A moving level converts along the voice's own samples, a batch at a time.
+                    for (std::size_t i = 0; i < chunk; ++i)
+                        w.levelScratch[i] = i < n ? op.volume[start + i] : 0.0f;
+                    for (std::size_t i = 0; i < chunk; i += width)
+                        gainOf (Floats::load_aligned (w.levelScratch + i)).store_aligned (w.levelScratch + i);
+                    for (std::size_t i = 0; i < n; ++i)
+                        w.level[k][i][l] = w.levelScratch[i];
+                }
+
+                if (voice.feedback != nullptr)
+                    for (std::size_t i = 0; i < n; ++i)
+                        w.feedback[i][l] = voice.feedback[start + i];
+            }
+        }
+
+        // The phasors of every lane and operator: sample i is the phase before increment[i]
+        // applies, kept in double precision. x - trunc (x) gives what the phasor's wrap gives
+        // (within (-1, 1) trunc is a zero, and -0 comes out as 0), without a branch.
+        static void advancePhases (Workspace& w, std::size_t n) noexcept
+        {
+            for (std::size_t k = 0; k < operators; ++k)
+            {
+                for (std::size_t l = 0; l < width; l += doublesWidth)
+                {
+                    Doubles state = Doubles::load_aligned (w.phaseState[k] + l);
+                    for (std::size_t i = 0; i < n; ++i)
+                    {
+                        state.store_aligned (w.phaseBefore[i] + l);
+                        state = state + Doubles::load_aligned (w.increment[k][i] + l);
+                        state = state - xsimd::trunc (state);
+                    }
+                    state.store_aligned (w.phaseState[k] + l);
+                }
+                for (std::size_t i = 0; i < n; ++i)
+                {
+                    for (std::size_t l = 0; l < width; ++l)
+                        w.phase[k][i][l] = (float) w.phaseBefore[i][l];
+                    const Floats cycles = load (w.phase[k][i]);
+                    (cycles - xsimd::trunc (cycles)).store_aligned (w.phase[k][i]);
+                }
+            }
+        }
+
+        static Floats load (const float* values) noexcept { return Floats::load_aligned (values); }
+
+        // Operators 3 to 0 per sample, each lane routed by its masks: the feedback operator hears
+        // its own last output, the others the sum of their modulators.
+        static void shape (Workspace& w, std::size_t n) noexcept
+        {
+            const Floats twoPiBatch (twoPi);
+            Floats memory = load (w.memory);
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                Floats out[operators];
+                for (std::size_t k = operators; k-- > 0;)
+                {
+                    Floats modulation (0.0f);
+                    for (std::size_t j = k + 1; j < operators; ++j)
+                        modulation = modulation + (out[j] & load (w.modulates[j][k]));
+                    const Floats x = (load (w.phase[k][i]) + (memory & load (w.feedsBack[k]))) + modulation;
+                    const Floats y = xsimd::cos (x * twoPiBatch) * load (w.envelope[k][i]);
+                    out[k] = y * load (w.level[k][i]);
+                }
+
+                Floats fedBack (0.0f);
+                Floats mix (0.0f);
+                for (std::size_t k = 0; k < operators; ++k)
+                {
+                    fedBack = fedBack | (out[k] & load (w.feedsBack[k]));
+                    mix = mix + (out[k] & load (w.carries[k]));
+                }
+                memory = load (w.feedback[i]) * fedBack;
+                mix.store_aligned (w.output[i]);
+            }
+            memory.store_aligned (w.memory);
+        }
+    };
+}
