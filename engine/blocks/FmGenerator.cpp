@@ -95,7 +95,7 @@ const float* FmGenerator::computeNoteFrequency (std::size_t count) noexcept
 }
 
 std::array<FmOperatorParameters, FmGenerator::operatorCount> FmGenerator::operatorParameters (const FmAlgorithm& algorithm,
-                                                                                          std::size_t count) noexcept
+                                                                                              std::size_t count) noexcept
 {
     const float* noteHz = computeNoteFrequency (count);
     std::array<FmOperatorParameters, operatorCount> parameters;

@@ -49,7 +49,7 @@ namespace
             alignas (64) float memory[width];
         };
 
-        static float allBits() noexcept { return __builtin_bit_cast (float, 0xffffffffu); }
+        static float allBits() noexcept { return __builtin_bit_cast(float, 0xffffffffu); }
 
         static void render (const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) noexcept
         {
