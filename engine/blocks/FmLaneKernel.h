@@ -29,16 +29,28 @@ namespace
         static constexpr float twoPi = CosOscillator::twoPi;
         static constexpr float decibelFactor = (float) Gain::decibelFactor;
 
-        // One group of lanes over one chunk, sample-major ([sample][lane]) so that each sample
-        // of all lanes is one batch.
+        // One input of one operator across a group: a value per lane while every lane's value
+        // holds for the block (the common case: a held note, a sustained envelope), else a row
+        // of lanes per sample, where lanes that hold repeat their value.
+        template <typename T>
+        struct Input
+        {
+            alignas (64) T perSample[chunk][width];
+            alignas (64) T held[width];
+            bool holds[width];
+            bool moves;
+
+            const T* row (std::size_t i) const noexcept { return moves ? perSample[i] : held; }
+        };
+
         struct Workspace
         {
-            alignas (64) double increment[operators][chunk][width]; // cycles per sample
+            Input<double> increment[operators]; // cycles per sample
+            Input<float> envelope[operators];
+            Input<float> level[operators];
+            Input<float> feedback;
             alignas (64) double phaseBefore[chunk][width];
             alignas (64) float phase[operators][chunk][width];
-            alignas (64) float envelope[operators][chunk][width];
-            alignas (64) float level[operators][chunk][width];
-            alignas (64) float feedback[chunk][width];
             alignas (64) float output[chunk][width];
             alignas (64) float levelScratch[chunk];
             alignas (64) double phaseState[operators][width];
@@ -63,11 +75,11 @@ namespace
 
         static void renderGroup (Workspace& w, const FmVoiceLane* voices, std::size_t lanes, std::size_t count) noexcept
         {
-            setUp (w, voices, lanes);
+            setUp (w, voices, lanes, count);
             for (std::size_t start = 0; start < count; start += chunk)
             {
                 const std::size_t n = count - start < chunk ? count - start : chunk;
-                gather (w, voices, lanes, start, n);
+                gather (w, voices, start, n);
                 advancePhases (w, n);
                 shape (w, n);
                 for (std::size_t l = 0; l < lanes; ++l)
@@ -83,9 +95,41 @@ namespace
             }
         }
 
-        // Routing masks and state of the group; lanes without a voice run on zeros.
-        static void setUp (Workspace& w, const FmVoiceLane* voices, std::size_t lanes) noexcept
+        // True when all n values equal the first (false for a NaN, which then takes the
+        // per-sample path as it is).
+        static bool allEqual (const float* values, std::size_t n) noexcept
         {
+            const float first = values[0];
+            const Floats reference (first);
+            std::size_t i = 0;
+            for (; i + width <= n; i += width)
+                if (xsimd::any (Floats::load_unaligned (values + i) != reference))
+                    return false;
+            for (; i < n; ++i)
+                if (! (values[i] == first))
+                    return false;
+            return first == first;
+        }
+
+        template <typename T>
+        static void hold (Input<T>& input, std::size_t l, bool holds, T value) noexcept
+        {
+            input.holds[l] = holds;
+            input.held[l] = value;
+            input.moves = input.moves || ! holds;
+        }
+
+        // Routing masks, state and which inputs move; lanes without a voice hold zeros.
+        static void setUp (Workspace& w, const FmVoiceLane* voices, std::size_t lanes, std::size_t count) noexcept
+        {
+            for (std::size_t k = 0; k < operators; ++k)
+            {
+                w.increment[k].moves = false;
+                w.envelope[k].moves = false;
+                w.level[k].moves = false;
+            }
+            w.feedback.moves = false;
+
             for (std::size_t l = 0; l < width; ++l)
             {
                 for (std::size_t k = 0; k < operators; ++k)
@@ -95,15 +139,11 @@ namespace
                     w.carries[k][l] = 0.0f;
                     w.feedsBack[k][l] = 0.0f;
                     w.phaseState[k][l] = 0.0;
-                    for (std::size_t i = 0; i < chunk; ++i)
-                    {
-                        w.increment[k][i][l] = 0.0;
-                        w.envelope[k][i][l] = 0.0f;
-                        w.level[k][i][l] = 0.0f;
-                    }
+                    hold (w.increment[k], l, true, 0.0);
+                    hold (w.envelope[k], l, true, 0.0f);
+                    hold (w.level[k], l, true, 0.0f);
                 }
-                for (std::size_t i = 0; i < chunk; ++i)
-                    w.feedback[i][l] = 0.0f;
+                hold (w.feedback, l, true, 0.0f);
                 w.memory[l] = 0.0f;
             }
 
@@ -122,9 +162,16 @@ namespace
                 {
                     w.feedsBack[algorithm.feedbackOperator][l] = allBits();
                     w.memory[l] = *voice.feedbackMemory;
+                    hold (w.feedback, l, allEqual (voice.feedback, count), voice.feedback[0]);
                 }
                 for (std::size_t k = 0; k < operators; ++k)
-                    w.phaseState[k][l] = *voice.operators[k].phase;
+                {
+                    const FmOperatorLane& op = voice.operators[k];
+                    w.phaseState[k][l] = *op.phase;
+                    hold (w.increment[k], l, allEqual (op.frequency, count), (double) op.frequency[0] * op.secondsPerSample);
+                    hold (w.envelope[k], l, allEqual (op.envelope, count), op.envelope[0]);
+                    hold (w.level[k], l, op.volume == nullptr, op.gain);
+                }
             }
         }
 
@@ -137,42 +184,51 @@ namespace
             return xsimd::select (large, y * y, y);
         }
 
-        // Each voice's buffers into the lanes, sample-major.
-        static void gather (Workspace& w, const FmVoiceLane* voices, std::size_t lanes, std::size_t start, std::size_t n) noexcept
+        // The moving inputs of each voice into their rows, sample-major.
+        template <typename T, typename Source>
+        static void gatherInput (Input<T>& input, std::size_t n, Source source) noexcept
         {
-            for (std::size_t l = 0; l < lanes; ++l)
+            if (! input.moves)
+                return;
+            for (std::size_t l = 0; l < width; ++l)
             {
-                const FmVoiceLane& voice = voices[l];
-                for (std::size_t k = 0; k < operators; ++k)
-                {
-                    const FmOperatorLane& op = voice.operators[k];
-                    const float* frequency = op.frequency + start;
-                    const float* envelope = op.envelope + start;
+                if (input.holds[l])
                     for (std::size_t i = 0; i < n; ++i)
-                    {
-                        w.increment[k][i][l] = (double) frequency[i] * op.secondsPerSample;
-                        w.envelope[k][i][l] = envelope[i];
-                    }
+                        input.perSample[i][l] = input.held[l];
+                else
+                    source (l);
+            }
+        }
 
-                    if (op.volume == nullptr)
-                    {
-                        for (std::size_t i = 0; i < n; ++i)
-                            w.level[k][i][l] = op.gain;
-                        continue;
-                    }
-                    // A moving level converts along the voice's own samples, a batch at a time.
+        static void gather (Workspace& w, const FmVoiceLane* voices, std::size_t start, std::size_t n) noexcept
+        {
+            for (std::size_t k = 0; k < operators; ++k)
+            {
+                gatherInput (w.increment[k], n, [&] (std::size_t l) {
+                    const FmOperatorLane& op = voices[l].operators[k];
+                    for (std::size_t i = 0; i < n; ++i)
+                        w.increment[k].perSample[i][l] = (double) op.frequency[start + i] * op.secondsPerSample;
+                });
+                gatherInput (w.envelope[k], n, [&] (std::size_t l) {
+                    const float* envelope = voices[l].operators[k].envelope + start;
+                    for (std::size_t i = 0; i < n; ++i)
+                        w.envelope[k].perSample[i][l] = envelope[i];
+                });
+                // A moving level converts along the voice's own samples, a batch at a time.
+                gatherInput (w.level[k], n, [&] (std::size_t l) {
+                    const float* volume = voices[l].operators[k].volume + start;
                     for (std::size_t i = 0; i < chunk; ++i)
-                        w.levelScratch[i] = i < n ? op.volume[start + i] : 0.0f;
+                        w.levelScratch[i] = i < n ? volume[i] : 0.0f;
                     for (std::size_t i = 0; i < chunk; i += width)
                         gainOf (Floats::load_aligned (w.levelScratch + i)).store_aligned (w.levelScratch + i);
                     for (std::size_t i = 0; i < n; ++i)
-                        w.level[k][i][l] = w.levelScratch[i];
-                }
-
-                if (voice.feedback != nullptr)
-                    for (std::size_t i = 0; i < n; ++i)
-                        w.feedback[i][l] = voice.feedback[start + i];
+                        w.level[k].perSample[i][l] = w.levelScratch[i];
+                });
             }
+            gatherInput (w.feedback, n, [&] (std::size_t l) {
+                for (std::size_t i = 0; i < n; ++i)
+                    w.feedback.perSample[i][l] = voices[l].feedback[start + i];
+            });
         }
 
         // The phasors of every lane and operator: sample i is the phase before increment[i]
@@ -182,13 +238,14 @@ namespace
         {
             for (std::size_t k = 0; k < operators; ++k)
             {
+                const Input<double>& increment = w.increment[k];
                 for (std::size_t l = 0; l < width; l += doublesWidth)
                 {
                     Doubles state = Doubles::load_aligned (w.phaseState[k] + l);
                     for (std::size_t i = 0; i < n; ++i)
                     {
                         state.store_aligned (w.phaseBefore[i] + l);
-                        state = state + Doubles::load_aligned (w.increment[k][i] + l);
+                        state = state + Doubles::load_aligned (increment.row (i) + l);
                         state = state - xsimd::trunc (state);
                     }
                     state.store_aligned (w.phaseState[k] + l);
@@ -220,8 +277,8 @@ namespace
                     for (std::size_t j = k + 1; j < operators; ++j)
                         modulation = modulation + (out[j] & load (w.modulates[j][k]));
                     const Floats x = (load (w.phase[k][i]) + (memory & load (w.feedsBack[k]))) + modulation;
-                    const Floats y = xsimd::cos (x * twoPiBatch) * load (w.envelope[k][i]);
-                    out[k] = y * load (w.level[k][i]);
+                    const Floats y = xsimd::cos (x * twoPiBatch) * load (w.envelope[k].row (i));
+                    out[k] = y * load (w.level[k].row (i));
                 }
 
                 Floats fedBack (0.0f);
@@ -231,7 +288,7 @@ namespace
                     fedBack = fedBack | (out[k] & load (w.feedsBack[k]));
                     mix = mix + (out[k] & load (w.carries[k]));
                 }
-                memory = load (w.feedback[i]) * fedBack;
+                memory = load (w.feedback.row (i)) * fedBack;
                 mix.store_aligned (w.output[i]);
             }
             memory.store_aligned (w.memory);

@@ -18,6 +18,16 @@ namespace
     }
 #endif
 
+    std::size_t lanesOf (FmLaneKernel::InstructionSet set) noexcept
+    {
+        switch (set)
+        {
+            case FmLaneKernel::InstructionSet::avx2: return 8;
+            case FmLaneKernel::InstructionSet::avx512: return 16;
+            default: return xsimd::batch<float>::size;
+        }
+    }
+
     FmLaneKernel::Function functionFor (FmLaneKernel::InstructionSet set) noexcept
     {
         switch (set)
@@ -64,12 +74,19 @@ bool FmLaneKernel::choose (InstructionSet set) noexcept
     if (! isAvailable (set))
         return false;
     current = set;
-    function = functionFor (set);
+    for (std::size_t voices = 0; voices < functions.size(); ++voices)
+    {
+        auto fitting = set;
+        for (auto narrower : { InstructionSet::avx2, InstructionSet::portable })
+            if (narrower < set && isAvailable (narrower) && lanesOf (narrower) >= voices)
+                fitting = narrower;
+        functions[voices] = functionFor (fitting);
+    }
     return true;
 }
 
 void FmLaneKernel::render (const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) const noexcept
 {
     if (voiceCount > 0 && count > 0)
-        function (voices, voiceCount, count);
+        functions[voiceCount < functions.size() ? voiceCount : functions.size() - 1](voices, voiceCount, count);
 }

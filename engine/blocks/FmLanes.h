@@ -55,14 +55,17 @@ public:
     bool choose (InstructionSet set) noexcept;
     InstructionSet chosen() const noexcept { return current; }
 
-    // Renders `count` samples of `voiceCount` voices (any number; groups of lanes in turn).
+    // Renders `count` samples of `voiceCount` voices (any number; groups of lanes in turn). A
+    // few voices take the narrowest chosen-or-narrower set that holds them in one group, so
+    // unused lanes cost little.
     void render (const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) const noexcept;
 
     using Function = void (*) (const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) noexcept;
 
 private:
     InstructionSet current = InstructionSet::portable;
-    Function function = nullptr;
+    // Indexed by the number of voices.
+    std::array<Function, maxLanes + 1> functions {};
 };
 
 // One entry per instruction set, each in its own unit compiled for that set.

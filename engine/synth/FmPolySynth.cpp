@@ -122,17 +122,29 @@ void FmPolySynth::process (std::size_t n)
 
     vibratoLfo.render (vibrato.get(), n, 0, vibratoInputs, nullptr);
     // Voice 0 carries the LFOs the voices share, so it runs its modulation while any voice sounds.
-    std::size_t laneCount = 0;
+    std::size_t rendered = 0;
     for (auto& v : voices)
         if ((v->active || v->voiceIndex == 0) && renderVoice (*v, n))
-        {
-            lanes[laneCount] = v->generator.laneInputs (v->output.get(), n);
-            laneVoices[laneCount++] = v.get();
-        }
+            laneVoices[rendered++] = v.get();
 
-    laneKernel.render (lanes.data(), laneCount, n);
-    for (std::size_t l = 0; l < laneCount; ++l)
+    renderOperators (rendered, n);
+    for (std::size_t l = 0; l < rendered; ++l)
         laneVoices[l]->renderAfterOperators (n);
+}
+
+void FmPolySynth::renderOperators (std::size_t rendered, std::size_t n)
+{
+    // Below three voices each voice's own generator is cheaper than lanes left mostly empty.
+    if (rendered < minimumLaneVoices)
+    {
+        for (std::size_t l = 0; l < rendered; ++l)
+            laneVoices[l]->generator.render (laneVoices[l]->output.get(), n);
+        return;
+    }
+
+    for (std::size_t l = 0; l < rendered; ++l)
+        lanes[l] = laneVoices[l]->generator.laneInputs (laneVoices[l]->output.get(), n);
+    laneKernel.render (lanes.data(), rendered, n);
 }
 
 void FmPolySynth::skipLfos (std::size_t n)

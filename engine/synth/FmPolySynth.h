@@ -42,10 +42,13 @@ private:
     void renderGlobalPitch (std::size_t n);
     // A voice's modulation and operator inputs; true when it joins the lanes.
     bool renderVoice (FmMonoSynth& v, std::size_t n);
+    // The operators of the first `rendered` voices in laneVoices, into each voice's output.
+    void renderOperators (std::size_t rendered, std::size_t n);
     // Nothing sounds: the LFOs only move on, so a note played later finds them where they
     // would have been.
     void skipLfos (std::size_t n);
 
+    static constexpr std::size_t minimumLaneVoices = 3;
     int filterSections = 1;
     std::array<FmVoiceLane, maxVoices> lanes;
     std::array<FmMonoSynth*, maxVoices> laneVoices {};

@@ -20,13 +20,14 @@ namespace
 
     // Voice v: algorithm v (the last two again with other settings); feedback off, holding or
     // moving; one operator fixed in every other voice; levels holding or moving; pitch moving
-    // in some.
+    // in some, envelopes holding in some, so that the kernel meets every input both ways.
     std::unique_ptr<GeneratorRig> makeVoice (std::size_t v)
     {
         auto rig = std::make_unique<GeneratorRig> (length, sampleRate);
         rig->setAlgorithm (v % fmAlgorithmCount);
         const bool movingLevel = v % 3 == 1;
         const bool movingPitch = v % 4 == 2;
+        const bool holdingEnvelope = v % 5 == 0;
         for (std::size_t i = 0; i < length; ++i)
         {
             const float t = (float) i / (float) length;
@@ -35,7 +36,7 @@ namespace
             rig->values (FmGenerator::feedbackId)[i] = feedback[v % 3];
             for (std::size_t k = 0; k < FmGenerator::operatorCount; ++k)
             {
-                rig->envelopes[k][i] = (0.3f + 0.15f * (float) k) * (1.0f - 0.5f * t);
+                rig->envelopes[k][i] = (0.3f + 0.15f * (float) k) * (holdingEnvelope ? 1.0f : 1.0f - 0.5f * t);
                 rig->operatorValues (k, FmGenerator::coarseOffset)[i] = 0.5f + (float) ((k + v) % 4);
                 rig->operatorValues (k, FmGenerator::fineOffset)[i] = 0.003f * (float) k;
                 rig->operatorValues (k, FmGenerator::volumeOffset)[i] = movingLevel ? -12.0f * t : -1.5f * (float) k;
