@@ -11,7 +11,7 @@ namespace
     bool cpuRuns (FmLaneKernel::InstructionSet set) noexcept
     {
         __builtin_cpu_init();
-        const bool avx2 = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+        const bool avx2 = __builtin_cpu_supports ("avx2");
         if (set == FmLaneKernel::InstructionSet::avx2)
             return avx2;
         return avx2 && __builtin_cpu_supports ("avx512f");
@@ -56,7 +56,7 @@ const char* FmLaneKernel::nameOf (InstructionSet set) noexcept
 {
     switch (set)
     {
-        case InstructionSet::avx2: return "avx2+fma";
+        case InstructionSet::avx2: return "avx2";
         case InstructionSet::avx512: return "avx512f";
         default: return xsimd::default_arch::name();
     }

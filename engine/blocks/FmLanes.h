@@ -39,7 +39,7 @@ public:
     enum class InstructionSet
     {
         portable, // what the whole build targets (SSE2 on x86-64)
-        avx2,     // AVX2 with FMA
+        avx2,     // AVX2
         avx512,   // AVX-512 foundation
     };
     static constexpr std::size_t maxLanes = 16;
