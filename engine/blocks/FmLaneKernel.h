@@ -49,6 +49,8 @@ namespace
             Input<float> envelope[operators];
             Input<float> level[operators];
             Input<float> feedback;
+            // The envelope rests at 0 in every lane: the operator gives zeros (its phase moves on).
+            bool silent[operators];
             alignas (64) double phaseBefore[chunk][width];
             alignas (64) float phase[operators][chunk][width];
             alignas (64) float output[chunk][width];
@@ -173,6 +175,13 @@ namespace
                     hold (w.level[k], l, op.volume == nullptr, op.gain);
                 }
             }
+
+            for (std::size_t k = 0; k < operators; ++k)
+            {
+                w.silent[k] = ! w.envelope[k].moves;
+                for (std::size_t l = 0; l < width; ++l)
+                    w.silent[k] = w.silent[k] && w.envelope[k].held[l] == 0.0f;
+            }
         }
 
         // e^(dB * ln 10 / 20) as the per-voice path converts a moving level.
@@ -273,6 +282,11 @@ namespace
                 Floats out[operators];
                 for (std::size_t k = operators; k-- > 0;)
                 {
+                    if (w.silent[k])
+                    {
+                        out[k] = Floats (0.0f);
+                        continue;
+                    }
                     Floats modulation (0.0f);
                     for (std::size_t j = k + 1; j < operators; ++j)
                         modulation = modulation + (out[j] & load (w.modulates[j][k]));

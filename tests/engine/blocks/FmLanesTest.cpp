@@ -37,6 +37,9 @@ namespace
             for (std::size_t k = 0; k < FmGenerator::operatorCount; ++k)
             {
                 rig->envelopes[k][i] = (0.3f + 0.15f * (float) k) * (holdingEnvelope ? 1.0f : 1.0f - 0.5f * t);
+                // Operator 3 rests for the first blocks in every voice.
+                if (k == 3 && i < length / 3)
+                    rig->envelopes[k][i] = 0.0f;
                 rig->operatorValues (k, FmGenerator::coarseOffset)[i] = 0.5f + (float) ((k + v) % 4);
                 rig->operatorValues (k, FmGenerator::fineOffset)[i] = 0.003f * (float) k;
                 rig->operatorValues (k, FmGenerator::volumeOffset)[i] = movingLevel ? -12.0f * t : -1.5f * (float) k;
