@@ -24,7 +24,7 @@ namespace
         static constexpr std::size_t doublesWidth = Doubles::size;
         static constexpr std::size_t operators = EngineLimits::operatorCount;
         // Samples gathered per pass; a multiple of every batch width. The workspace lives on the
-        // audio thread's stack (about 23 KB at 16 lanes).
+        // audio thread's stack (under 32 KB at 16 lanes).
         static constexpr std::size_t chunk = 16;
         static constexpr float twoPi = CosOscillator::twoPi;
         static constexpr float decibelFactor = (float) Gain::decibelFactor;
