@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 namespace
 {
@@ -271,29 +272,36 @@ namespace
 
         static Floats load (const float* values) noexcept { return Floats::load_aligned (values); }
 
-        // Operators 3 to 0 per sample, each lane routed by its masks: the feedback operator hears
-        // its own last output, the others the sum of their modulators.
+        // Operator k of sample i, each lane routed by its masks: the feedback operator hears its
+        // own last output, the others the sum of their modulators (higher operators, done first).
+        template <std::size_t k>
+        static void renderOperator (const Workspace& w, std::size_t i, const Floats& memory, Floats (&out)[operators]) noexcept
+        {
+            if (w.silent[k])
+            {
+                out[k] = Floats (0.0f);
+                return;
+            }
+            Floats modulation (0.0f);
+            for (std::size_t j = k + 1; j < operators; ++j)
+                modulation = modulation + (out[j] & load (w.modulates[j][k]));
+            const Floats x = (load (w.phase[k][i]) + (memory & load (w.feedsBack[k]))) + modulation;
+            const Floats y = xsimd::cos (x * Floats (twoPi)) * load (w.envelope[k].row (i));
+            out[k] = y * load (w.level[k].row (i));
+        }
+
         static void shape (Workspace& w, std::size_t n) noexcept
         {
-            const Floats twoPiBatch (twoPi);
             Floats memory = load (w.memory);
             for (std::size_t i = 0; i < n; ++i)
             {
                 Floats out[operators];
-                for (std::size_t k = operators; k-- > 0;)
+                // Written out per operator, 3 to 0, so the outputs stay in registers.
+                [&]<std::size_t... k> (std::index_sequence<k...>)
                 {
-                    if (w.silent[k])
-                    {
-                        out[k] = Floats (0.0f);
-                        continue;
-                    }
-                    Floats modulation (0.0f);
-                    for (std::size_t j = k + 1; j < operators; ++j)
-                        modulation = modulation + (out[j] & load (w.modulates[j][k]));
-                    const Floats x = (load (w.phase[k][i]) + (memory & load (w.feedsBack[k]))) + modulation;
-                    const Floats y = xsimd::cos (x * twoPiBatch) * load (w.envelope[k].row (i));
-                    out[k] = y * load (w.level[k].row (i));
+                    (renderOperator<operators - 1 - k> (w, i, memory, out), ...);
                 }
+                (std::make_index_sequence<operators> {});
 
                 Floats fedBack (0.0f);
                 Floats mix (0.0f);
