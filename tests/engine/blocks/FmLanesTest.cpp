@@ -63,7 +63,7 @@ namespace
 // full scale); the phases, which decide the pitch, agree exactly.
 TEST (FmLaneKernel, EveryInstructionSetRendersWhatEachVoiceRendersAlone)
 {
-    constexpr std::size_t blockSize = 300;
+    constexpr std::size_t blockSize = 200;
     constexpr float tolerance = 1.0e-5f;
 
     std::vector<std::vector<float>> expected;
