@@ -243,7 +243,8 @@ namespace
 
         // The phasors of every lane and operator: sample i is the phase before increment[i]
         // applies, kept in double precision. x - trunc (x) gives what the phasor's wrap gives
-        // (within (-1, 1) trunc is a zero, and -0 comes out as 0), without a branch.
+        // (within (-1, 1) trunc is a zero, and -0 comes out as 0), without a branch; the float
+        // phase wraps where it is read.
         static void advancePhases (Workspace& w, std::size_t n) noexcept
         {
             for (std::size_t k = 0; k < operators; ++k)
@@ -261,12 +262,8 @@ namespace
                     state.store_aligned (w.phaseState[k] + l);
                 }
                 for (std::size_t i = 0; i < n; ++i)
-                {
                     for (std::size_t l = 0; l < width; ++l)
                         w.phase[k][i][l] = (float) w.phaseBefore[i][l];
-                    const Floats cycles = load (w.phase[k][i]);
-                    (cycles - xsimd::trunc (cycles)).store_aligned (w.phase[k][i]);
-                }
             }
         }
 
@@ -285,7 +282,10 @@ namespace
             Floats modulation (0.0f);
             for (std::size_t j = k + 1; j < operators; ++j)
                 modulation = modulation + (out[j] & load (w.modulates[j][k]));
-            const Floats x = (load (w.phase[k][i]) + (memory & load (w.feedsBack[k]))) + modulation;
+            // The phase as a float wraps again: a phase just below a whole cycle may round to it.
+            const Floats cycles = load (w.phase[k][i]);
+            const Floats phase = cycles - xsimd::trunc (cycles);
+            const Floats x = (phase + (memory & load (w.feedsBack[k]))) + modulation;
             const Floats y = xsimd::cos (x * Floats (twoPi)) * load (w.envelope[k].row (i));
             out[k] = y * load (w.level[k].row (i));
         }
