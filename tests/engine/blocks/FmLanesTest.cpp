@@ -59,12 +59,12 @@ namespace
 // Each voice rendered by its own generator, and all of them in lanes on every instruction set
 // this CPU runs, over blocks that end inside the kernel's chunks. Rounding may differ (a moving
 // level converts in single precision where the feedback operator alone uses double; the
-// cosine's range reduction is chosen per batch), so the signals agree within 1e-5 (-100 dB of
+// cosine's range reduction is chosen per batch), so the signals agree within 1e-6 (-120 dB of
 // full scale); the phases, which decide the pitch, agree exactly.
 TEST (FmLaneKernel, EveryInstructionSetRendersWhatEachVoiceRendersAlone)
 {
     constexpr std::size_t blockSize = 200;
-    constexpr float tolerance = 1.0e-5f;
+    constexpr float tolerance = 1.0e-6f;
 
     std::vector<std::vector<float>> expected;
     std::vector<std::unique_ptr<GeneratorRig>> alone;
