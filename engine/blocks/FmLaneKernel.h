@@ -243,8 +243,8 @@ namespace
 
         // The phasors of every lane and operator: sample i is the phase before increment[i]
         // applies, kept in double precision. x - trunc (x) gives what the phasor's wrap gives
-        // (within (-1, 1) trunc is a zero, and -0 comes out as 0), without a branch; the float
-        // phase wraps where it is read.
+        // without a branch (within (-1, 1) trunc is a zero; only a zero phase's sign may differ,
+        // which no later sum or cosine sees); the float phase wraps where it is read.
         static void advancePhases (Workspace& w, std::size_t n) noexcept
         {
             for (std::size_t k = 0; k < operators; ++k)
