@@ -289,11 +289,12 @@ void FmMonoSynth::applyTimeRatio (std::size_t n)
     int count = 0;
     for (const int id : timeRatioTargets)
     {
-        if (const float* values = buffer (id))
-        {
-            ids[(std::size_t) count] = id;
-            times[(std::size_t) count++] = values[0];
-        }
+        const float* values = buffer (id);
+        // A ratio of 0 stretches nothing: times this voice does not modulate stay the shared ones.
+        if (values == nullptr || (r == 0.0f && values == parameterBuffers->entries[(std::size_t) id]->shared))
+            continue;
+        ids[(std::size_t) count] = id;
+        times[(std::size_t) count++] = values[0];
     }
 
     ParameterCurves::cubeToNormalised (envelopeTimeMinimum, envelopeTimeMaximum, times.data(), count);
