@@ -105,7 +105,7 @@ namespace KeltroDSP
         // between in single precision: the filled values are the closed form's to float rounding.
         constexpr std::size_t anchorInterval = 16;
 
-        // base^exponent by squaring, so every anchor of a lane is one short product.
+        // base^exponent by squaring: where an approach stands after a whole block.
         double power (double base, std::size_t exponent) noexcept
         {
             double result = 1.0;
@@ -160,13 +160,24 @@ namespace KeltroDSP
         // a slope per anchor interval over a shape (0, 1, 2, ... or ratio^0, ratio^1, ...).
         void renderSteadyLane (const ADSR::SteadyLane& lane, float* output, std::size_t count) noexcept
         {
+            const auto target = (float) lane.target;
+            const double offset = lane.start - lane.target;
+            // An approach closer to its target than a quarter of a float step gives the target throughout.
+            if (lane.approach && std::fabs (offset) <= std::fabs (lane.target) * 0x1p-26)
+            {
+                const float x = std::max (std::min (target, 1.0f), 0.0f);
+                std::fill (output, output + count, x * x);
+                return;
+            }
+
             alignas (64) float shape[anchorInterval];
             std::size_t end = count;
+            double anchorShare = 1.0; // ratio^a at the anchor a
+            double intervalShare = 1.0;
             if (lane.approach)
             {
-                double p = 1.0;
-                for (std::size_t j = 0; j < anchorInterval; ++j, p *= lane.ratio)
-                    shape[j] = (float) p;
+                for (std::size_t j = 0; j < anchorInterval; ++j, intervalShare *= lane.ratio)
+                    shape[j] = (float) intervalShare;
             }
             else
             {
@@ -175,9 +186,7 @@ namespace KeltroDSP
                 end = lineEnd (lane.start, lane.step, count);
             }
 
-            const auto target = (float) lane.target;
             const auto step = (float) lane.step;
-            const double offset = lane.start - lane.target;
             // A line's last interval before its end is worked out per sample in double, so no
             // float rounding reaches 0 ahead of the end sample.
             const std::size_t lastFilled = lane.approach || end == count ? end : end - std::min (end, anchorInterval);
@@ -186,7 +195,10 @@ namespace KeltroDSP
             {
                 const auto length = std::min (anchorInterval, lastFilled - a);
                 if (lane.approach)
-                    fillInterval (output + a, length, target, (float) (offset * power (lane.ratio, a)), shape);
+                {
+                    fillInterval (output + a, length, target, (float) (offset * anchorShare), shape);
+                    anchorShare *= intervalShare;
+                }
                 else
                     fillInterval (output + a, length, (float) (lane.start + (double) a * lane.step), step, shape);
             }
