@@ -190,6 +190,22 @@ namespace
     constexpr float semitoneTolerance = 1.0e-4f;
     constexpr float rangeTolerance = 1.0e-6f;
 
+    // 0, 1, 2, ... for the straight lines over one interval.
+    alignas (64) constexpr float steps[] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
+    static_assert (sizeof (steps) / sizeof (float) == controlInterval && controlInterval % VectorKernels::batchSize == 0);
+
+    // x[j] = first + slope * j for j < length.
+    void fillLine (float* x, int length, float first, float slope) noexcept
+    {
+        using VectorKernels::Batch;
+        const Batch base (first), rise (slope);
+        int j = 0;
+        for (; j + (int) Batch::size <= length; j += (int) Batch::size)
+            (base + rise * Batch::load_aligned (steps + j)).store_unaligned (x + j);
+        for (; j < length; ++j)
+            x[j] = first + slope * (float) j;
+    }
+
     // True when x[0..length] lies within `tolerance` of the straight line from x[0] to x[length].
     bool isStraight (const float* x, int length, float tolerance) noexcept
     {
@@ -197,8 +213,6 @@ namespace
         const float first = x[0];
         const float slope = (x[length] - first) / (float) length;
         const Batch base (first), rise (slope), limit (tolerance);
-        alignas (64) static constexpr float steps[] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
-        static_assert (sizeof (steps) / sizeof (float) == controlInterval && controlInterval % Batch::size == 0);
 
         auto strays = base != base;
         int j = 0;
@@ -292,8 +306,7 @@ void ModulationSlot::apply (int numSamples, const float* source, float* scratch,
         // The interval's last sample is the next one's first; the block's last is written at the end.
         if (straight)
         {
-            for (int j = 0; j < length; ++j)
-                target[a + j] = first + slope * (float) j;
+            fillLine (target + a, length, first, slope);
         }
         else
         {
