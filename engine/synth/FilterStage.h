@@ -9,8 +9,7 @@
 
 // The voice filter: a cascade of up to two biquad sections whose cutoff (a note number per
 // sample) is the "FilterCutoff" value plus the filter envelope and key tracking, smoothed and
-// limited to the audible band below Nyquist. The filter's taps are worked out every
-// controlInterval samples and move in a straight line from one such knot to the next.
+// limited to the audible band below Nyquist.
 class FilterStage
 {
 public:
@@ -39,7 +38,6 @@ public:
     // The highest cutoff note: 97 % of Nyquist.
     static float topNote (double sampleRate) noexcept;
     static constexpr float bottomNote = 22.0f;
-    static constexpr std::size_t controlInterval = 16;
 
     bool enabled = true;
     KeltroDSP::ADSR envelope;
@@ -50,8 +48,4 @@ public:
     WorkBuffer modulation;
     double sampleRate = 44100.0;
     std::uint64_t channelCount = 1;
-
-private:
-    // The main filter over the block with taps from the cutoffs (Hz) and resonances at the knots.
-    void sweep (float* signal, std::size_t n, const float* hertz, const float* resonance);
 };
