@@ -17,7 +17,9 @@
 // default sound is the one the instrument starts with; the heavy patch is set over it.
 // "scalarLoopRatio" compares the same run with a plain scalar four-operator voice loop
 // (ScalarReferenceVoice) playing as many voices: the noise of a shared machine largely cancels
-// in it. "voices" counts the voices sounding at the end of the run.
+// in it. "voices" counts the voices sounding at the end of the run. The argument is the host's
+// block size; the fourteen-voice cases also run at 1024 and 4096 samples, which the processor
+// renders in engine blocks of its own.
 namespace
 {
     constexpr double sampleRate = 48000.0;
@@ -361,10 +363,10 @@ namespace
 BENCHMARK (effectsOnChord)->Arg (64)->Arg (256)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (playInstrument, idle, Patch::defaultSound, 0)->Arg (64)->Arg (256)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (playInstrument, defaultOneVoice, Patch::defaultSound, 1)->Arg (64)->Arg (256)->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (playInstrument, defaultFourteenVoices, Patch::defaultSound, 14)->Arg (64)->Arg (256)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (playInstrument, defaultFourteenVoices, Patch::defaultSound, 14)->Arg (64)->Arg (256)->Arg (1024)->Arg (4096)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (playInstrument, chordEffectsOff, Patch::effectsOff, 4)->Arg (64)->Arg (256)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (playInstrument, chordAllEffects, Patch::allEffects, 4)->Arg (64)->Arg (256)->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (playInstrument, heavyFourteenVoices, Patch::heavy, 14)->Arg (64)->Arg (256)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (playInstrument, heavyFourteenVoices, Patch::heavy, 14)->Arg (64)->Arg (256)->Arg (1024)->Arg (4096)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {

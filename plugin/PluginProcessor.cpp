@@ -178,16 +178,21 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     int subBlockStart = 0;
 
     // Events of a sub-block reach the kernel before its audio is rendered; every note event
-    // at a new position closes the current sub-block and opens the next.
+    // at a new position closes the current sub-block and opens the next. Any other event takes
+    // effect from the start of the engine block it falls in (maxSubBlockSize samples counted
+    // from the host block's start), as with host blocks of that size: a long host block sounds
+    // exactly like those.
     for (const auto metadata : midi)
     {
         const auto message = metadata.getMessage();
         const int position = std::clamp (metadata.samplePosition, 0, std::max (numSamples - 1, 0));
+        const bool isNote = message.isNoteOn (true) || message.isNoteOff (true);
+        const int renderUpTo = isNote ? position : position - position % maxSubBlockSize;
 
-        if ((message.isNoteOn (true) || message.isNoteOff (true)) && position > subBlockStart)
+        if (renderUpTo > subBlockStart)
         {
-            renderSubBlock (buffer, subBlockStart, position);
-            subBlockStart = position;
+            renderSubBlock (buffer, subBlockStart, renderUpTo);
+            subBlockStart = renderUpTo;
         }
 
         processMidi (message, position);
@@ -201,11 +206,12 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
 void PluginProcessor::renderSubBlock (juce::AudioBuffer<float>& buffer, int start, int end)
 {
+    // Cut at every multiple of maxSubBlockSize from the host block's start.
     while (start < end)
     {
-        const int length = std::min (end - start, maxSubBlockSize);
-        processAudio (buffer, length, start);
-        start += length;
+        const int next = std::min (end, (start / maxSubBlockSize + 1) * maxSubBlockSize);
+        processAudio (buffer, next - start, start);
+        start = next;
     }
 }
 

@@ -13,7 +13,7 @@ class PresetManager;
 
 // The juce::AudioProcessor that binds one DSP kernel to the host: host parameters made from
 // the kernel's parameter list, parameter changes forwarded to the kernel, and each host block
-// cut into sub-blocks at its note events.
+// cut into sub-blocks at its note events and at every maxSubBlockSize samples from its start.
 class PluginProcessor : public juce::AudioProcessor,
                         private juce::AudioProcessorValueTreeState::Listener,
                         private juce::Timer

@@ -42,7 +42,7 @@ public:
     // The voice's note number per sample, valid for the next render call.
     void setPitchBuffer (const float* pitch) noexcept { pitchBuffer = pitch; }
 
-    // Overwrites `count` samples (at most 4096) of `output` with the voice signal. The operators'
+    // Overwrites `count` samples (at most EngineLimits::maxBlockSize) of `output` with the voice signal. The operators'
     // envelope buffers must be filled first.
     void render (float* output, std::size_t count);
 

@@ -7,18 +7,17 @@
 
 void PeakMeter::process (float* data, std::size_t count, std::size_t channel, const ProcessBlockParameters&)
 {
-    float* h = history[channel].get();
-    const auto window = (std::size_t) std::min<std::uint64_t> (windowLength, WorkBuffer::capacity);
+    float* h = history[channel];
 
-    for (std::size_t start = 0; start < count; start += window)
+    for (std::size_t start = 0; start < count; start += windowLength)
     {
-        const auto n = std::min (window, count - start);
+        const auto n = std::min (windowLength, count - start);
 
         // Newest samples at the front; the oldest n drop off the end.
-        VectorKit::copy (h + n, h, (int) (window - n));
+        VectorKit::copy (h + n, h, (int) (windowLength - n));
         VectorKit::copy (h, data + start, (int) n);
 
-        const float peak = VectorKit::maxAbs (h, (int) window);
+        const float peak = VectorKit::maxAbs (h, (int) windowLength);
         float level = 20.0f * std::log10 (std::max (peak, 0.000001f));
 
         if (offsetAndFloor)

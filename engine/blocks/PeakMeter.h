@@ -1,9 +1,8 @@
 #pragma once
 
 #include "engine/blocks/ProcessBlock.h"
-#include "engine/blocks/WorkBuffer.h"
 
-#include <cstdint>
+#include <cstddef>
 
 // Peak level per channel over the last windowLength samples, in dB. With offsetAndFloor the
 // level is shifted by +100 and floored at 0, so full scale reads 100 and silence 0; without it
@@ -15,8 +14,10 @@ public:
 
     void process (float* data, std::size_t count, std::size_t channel, const ProcessBlockParameters& parameters) override;
 
-    std::uint64_t windowLength = 1024;
-    WorkBuffer history[maxChannels];
+    // Longer than an engine block: the level falls back only after the window has passed.
+    static constexpr std::size_t windowLength = 1024;
+
+    alignas (64) float history[maxChannels][windowLength] {};
     float levels[maxChannels] = { 0.0f, 0.0f };
     bool offsetAndFloor = true;
 };

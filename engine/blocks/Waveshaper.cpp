@@ -3,6 +3,7 @@
 #include "engine/vector/VectorKit.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 
@@ -104,9 +105,8 @@ void Waveshaper::renderTransfer (float* data, int count, float strength, float d
     settings.depth.setConstant (depth);
     settings.period.setConstant (period);
     settings.offset.setConstant (0.0f);
-    const int n = std::min (count, (int) WorkBuffer::capacity);
-    if (n > 0)
-        shapeWithRipple (data, n, settings);
+    for (int start = 0; start < count; start += (int) WorkBuffer::capacity)
+        shapeWithRipple (data + start, std::min (count - start, (int) WorkBuffer::capacity), settings);
 }
 
 void Waveshaper::settleFilter (const WaveshaperParameters& parameters)
@@ -117,10 +117,13 @@ void Waveshaper::settleFilter (const WaveshaperParameters& parameters)
     process (&rest, 1, 0, parameters);
     dcFilterEnabled = filtering;
 
+    // One pass over the whole stretch, longer than an engine block: the filter's arithmetic
+    // differs at the seams of shorter passes.
+    std::array<float, settleLength> settling;
     for (int c = 0; c < numChannels; ++c)
     {
-        VectorKit::fill (first.get(), rest, (int) settleLength);
-        dcFilter.process (first.get(), settleLength, (std::size_t) c, dcSettings);
+        settling.fill (rest);
+        dcFilter.process (settling.data(), settleLength, (std::size_t) c, dcSettings);
     }
 }
 

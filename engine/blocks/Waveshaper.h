@@ -62,9 +62,8 @@ public:
     // sample on instead of decaying away audibly.
     void settleFilter (const WaveshaperParameters& parameters);
 
-    // The transfer curve as the block plays it, for displays: each of up to
-    // WorkBuffer::capacity values shaped with constant settings (and the ripple when enabled),
-    // without the input offset and the DC filter.
+    // The transfer curve as the block plays it, for displays: each of `count` values shaped with
+    // constant settings (and the ripple when enabled), without the input offset and the DC filter.
     void renderTransfer (float* data, int count, float strength, float depth, float period) noexcept;
 
     bool rippleEnabled = false;

@@ -5,7 +5,9 @@
 namespace EngineLimits
 {
     // The longest stretch one engine call renders; every engine buffer holds this many samples.
-    inline constexpr int maxBlockSize = 4096;
+    // Longer host blocks are rendered as several engine blocks, so an instance's memory does
+    // not grow with the host's block size.
+    inline constexpr int maxBlockSize = 256;
     // Voices of the poly synth.
     inline constexpr int voiceCount = 14;
     // Steps of the motion sequencer.

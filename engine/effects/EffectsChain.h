@@ -48,7 +48,7 @@ public:
     // "ReverbState"; other ids change nothing.
     void setSwitch (int id, float value);
 
-    // Processes the first prepared-count channels of the list in place; numSamples <= 4096.
+    // Processes the first prepared-count channels of the list in place; numSamples <= EngineLimits::maxBlockSize.
     // Effects whose input and memory are silent sleep, and so does the chain when all of them do.
     void process (std::span<float* const> channels, std::uint64_t numSamples);
     // True while a block of silence would change nothing: every effect asleep or cleared.

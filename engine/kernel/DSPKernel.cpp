@@ -186,7 +186,8 @@ float DSPKernel::getParameterValue (int id) const noexcept
 void DSPKernel::renderInto (float* const* channels, int numSamples, int startOffset)
 {
     outputChannels = channels;
-    process (numSamples, startOffset, 0);
+    for (int done = 0; done < numSamples; done += maxBlockSize)
+        process (std::min (numSamples - done, maxBlockSize), startOffset + done, 0);
 }
 
 void DSPKernel::process (int, int, int subBlockIndex)

@@ -57,7 +57,7 @@ public:
     // published ramps on the first sub-block. Overrides call it first.
     virtual void process (int numSamples, int startOffset, int subBlockIndex);
     // Audio thread: renders numSamples samples of a host block into `channels` (the block's
-    // channel pointers, written from startOffset on) as one render call.
+    // channel pointers, written from startOffset on), in render calls of at most maxBlockSize.
     void renderInto (float* const* channels, int numSamples, int startOffset);
     virtual void handleMidiMessage (const std::uint8_t* data, int size, std::int64_t timeStamp, std::int64_t samplePosition);
     virtual void setDiscreteParameter (int id, float value) = 0;

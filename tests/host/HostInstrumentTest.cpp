@@ -235,8 +235,8 @@ TEST (HostInstrument, HostileStatesLeaveAPlayableInstrument)
 TEST (HostInstrument, LargeBlocksRandomAutomationAndMidiStayClean)
 {
     // A VST3 host never passes more samples than it announced (the plug-in layer renders into
-    // scratch memory of that size), so the announced size is large: the blocks still exceed the
-    // engine's own 4096-sample buffers. Blocks beyond the prepared size are covered in-process.
+    // scratch memory of that size), so the announced size is large: the blocks far exceed the
+    // engine's own blocks. Blocks beyond the prepared size are covered in-process.
     PluginHost host;
     auto instance = host.create (48000.0, 16384);
     ASSERT_NE (instance, nullptr);

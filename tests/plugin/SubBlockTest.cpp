@@ -28,18 +28,17 @@ namespace
     std::vector<SplitCase> splitCases()
     {
         using M = juce::MidiMessage;
+        // The engine block; the positions below lie inside the first one.
+        constexpr int b = PluginProcessor::maxSubBlockSize;
+        static_assert (b > 200);
         return {
-            { "noteOnAndOff", 512, { { 100, M::noteOn (1, 60, 0.8f) }, { 300, M::noteOff (1, 60) } },
-              { { 0, 100, 0 }, { 100, 200, 1 }, { 300, 212, 1 } } },
-            { "twoNotesAtOnePositionShare", 512, { { 0, M::noteOn (1, 60, 0.8f) }, { 0, M::noteOn (1, 64, 0.8f) } },
-              { { 0, 512, 2 } } },
-            { "controllerJoinsTheCurrentSubBlock", 512,
-              { { 0, M::noteOn (1, 60, 0.8f) }, { 50, M::controllerEvent (1, 1, 64) }, { 100, M::noteOn (1, 62, 0.8f) } },
-              { { 0, 100, 2 }, { 100, 412, 1 } } },
-            { "velocityZeroIsANoteOff", 256, { { 64, M (0x90, 60, 0) } }, { { 0, 64, 0 }, { 64, 192, 1 } } },
-            { "longBlocksAreSplit", 8192, {}, { { 0, 4096, 0 }, { 4096, 4096, 0 } } },
-            { "longSubBlocksAreSplitToo", 9000, { { 10, M::noteOn (1, 60, 0.5f) } },
-              { { 0, 10, 0 }, { 10, 4096, 1 }, { 4106, 4096, 0 }, { 8202, 798, 0 } } },
+            { "noteOnAndOff", b, { { 100, M::noteOn (1, 60, 0.8f) }, { 200, M::noteOff (1, 60) } }, { { 0, 100, 0 }, { 100, 100, 1 }, { 200, b - 200, 1 } } },
+            { "twoNotesAtOnePositionShare", b, { { 0, M::noteOn (1, 60, 0.8f) }, { 0, M::noteOn (1, 64, 0.8f) } }, { { 0, b, 2 } } },
+            { "controllerJoinsTheCurrentSubBlock", b, { { 0, M::noteOn (1, 60, 0.8f) }, { 50, M::controllerEvent (1, 1, 64) }, { 100, M::noteOn (1, 62, 0.8f) } }, { { 0, 100, 2 }, { 100, b - 100, 1 } } },
+            { "controllerInALaterEngineBlockWaitsForIt", 2 * b, { { 10, M::noteOn (1, 60, 0.8f) }, { b + 50, M::controllerEvent (1, 1, 64) } }, { { 0, 10, 0 }, { 10, b - 10, 1 }, { b, b, 1 } } },
+            { "velocityZeroIsANoteOff", b, { { 64, M (0x90, 60, 0) } }, { { 0, 64, 0 }, { 64, b - 64, 1 } } },
+            { "longBlocksAreSplit", 2 * b, {}, { { 0, b, 0 }, { b, b, 0 } } },
+            { "longSubBlocksAreCutAtEngineBlocksOfTheHostBlock", 2 * b + 100, { { 10, M::noteOn (1, 60, 0.5f) } }, { { 0, 10, 0 }, { 10, b - 10, 1 }, { b, b, 0 }, { 2 * b, 100, 0 } } },
         };
     }
 

@@ -1,6 +1,8 @@
 #include "engine/blocks/ADSR.h"
 #include "engine/core/RandomSource.h"
 
+#include "tests/support/EngineBlocks.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,7 +24,7 @@ namespace
 
         void hold (std::size_t from, std::size_t to) { std::fill (gate.begin() + (long) from, gate.begin() + (long) to, 1.0f); }
 
-        std::vector<float> render (ADSR& envelope, const ADSRParameters& parameters, std::size_t blockSize = 4096) const
+        std::vector<float> render (ADSR& envelope, const ADSRParameters& parameters, std::size_t blockSize = WorkBuffer::capacity) const
         {
             std::vector<float> out (gate.size());
             for (std::size_t start = 0; start < out.size(); start += blockSize)
@@ -137,17 +139,17 @@ TEST (ADSR, LongSegmentsKeepTheirTimesAndSettleOnTheSustainLevel)
     ADSR envelope;
     envelope.prepare (1, sampleRate);
     const auto parameters = times (time, time, 0.85f, time);
-    const std::vector<float> held (4096, 1.0f), released (4096, 0.0f), zeros (4096, 0.0f);
-    std::vector<float> out (4096);
+    constexpr long block = (long) WorkBuffer::capacity;
+    const std::vector<float> held (block, 1.0f), released (block, 0.0f), zeros (block, 0.0f);
+    std::vector<float> out (block);
 
     // Runs until `done` holds for an output sample; returns that sample's index.
     long position = 0;
-    auto runUntil = [&] (const std::vector<float>& gate, long limit, auto done)
-    {
-        for (const long start = position; position - start < limit; position += 4096)
+    auto runUntil = [&] (const std::vector<float>& gate, long limit, auto done) {
+        for (const long start = position; position - start < limit; position += block)
         {
-            envelope.render (out.data(), 4096, gate.data(), held.data(), zeros.data(), parameters);
-            for (long i = 0; i < 4096; ++i)
+            envelope.render (out.data(), block, gate.data(), held.data(), zeros.data(), parameters);
+            for (long i = 0; i < block; ++i)
                 if (done (out[(std::size_t) i]))
                     return position + i;
         }
@@ -276,7 +278,10 @@ TEST (ADSR, FastReleaseFallsByPeakOver128PerSampleAndIgnoresTheGate)
     std::vector<float> out (400);
     envelope.render (out.data(), 100, run.gate.data(), run.peak.data(), run.retrigger.data(), parameters);
     envelope.stage = ADSR::fastReleaseStage;
-    envelope.render (out.data() + 100, 300, run.gate.data() + 100, run.peak.data() + 100, run.retrigger.data() + 100, parameters);
+    forEachEngineBlock (300, [&] (std::size_t start, std::size_t count) {
+        const auto at = 100 + start;
+        envelope.render (out.data() + at, count, run.gate.data() + at, run.peak.data() + at, run.retrigger.data() + at, parameters);
+    });
 
     EXPECT_EQ (out[100], 1.0f);
     EXPECT_NEAR (std::sqrt (out[164]), 0.5f, 1.0e-4f);
@@ -335,7 +340,7 @@ TEST (ADSR, RandomSplitsRenderTheSameEnvelope)
     std::vector<float> out (4096);
     for (std::size_t start = 0; start < out.size();)
     {
-        const auto n = std::min<std::size_t> (out.size() - start, 1 + (std::size_t) random.nextInt() % 500);
+        const auto n = std::min<std::size_t> (out.size() - start, 1 + (std::size_t) random.nextInt() % WorkBuffer::capacity);
         split.render (out.data() + start, n, run.gate.data() + start, run.peak.data() + start, run.retrigger.data() + start, parameters);
         start += n;
     }
@@ -345,19 +350,21 @@ TEST (ADSR, RandomSplitsRenderTheSameEnvelope)
 // Envelopes rendered side by side in short blocks, where most blocks run their steady stages
 // in closed form, give what each gives alone from its per-sample stage machine (blocks with a
 // gate change in them), in every stage: attack, a decay from above and from below the sustain
-// level, release, fast release and idle, with rates that hold and rates that move.
+// level, release, fast release and idle, with rates that hold and rates that move. At a low
+// sample rate, so that two engine blocks hold all of it.
 TEST (ADSR, EnvelopesRenderedTogetherMatchEachRenderedAlone)
 {
-    constexpr std::size_t length = 4096;
-    constexpr std::size_t fastReleaseStart = 3072;
+    constexpr double sampleRate = 4000.0;
+    constexpr std::size_t length = 2 * WorkBuffer::capacity;
+    constexpr std::size_t fastReleaseStart = WorkBuffer::capacity;
     EnvelopeRun run (length, 0.8f);
-    run.hold (100, 3500);
+    run.hold (8, fastReleaseStart + 36);
 
     std::vector<float> decayRamp (length), releaseRamp (length);
     for (std::size_t i = 0; i < length; ++i)
     {
-        decayRamp[i] = 20.0f + 0.01f * (float) i;
-        releaseRamp[i] = 40.0f - 0.005f * (float) i;
+        decayRamp[i] = 20.0f + 0.12f * (float) i;
+        releaseRamp[i] = 40.0f - 0.06f * (float) i;
     }
     std::vector<ADSRParameters> settings { times (2.0f, 10.0f, 0.5f, 20.0f), times (0.0f, 40.0f, 1.0f, 5.0f),
                                            times (30.0f, 5.0f, 0.0f, 60.0f), times (5.0f, 0.0f, 0.7f, 0.0f),
@@ -372,7 +379,7 @@ TEST (ADSR, EnvelopesRenderedTogetherMatchEachRenderedAlone)
     {
         for (std::size_t k = 0; k < settings.size(); ++k)
         {
-            (*envelopes)[k].prepare (1, 48000.0);
+            (*envelopes)[k].prepare (1, sampleRate);
             (*envelopes)[k].level = k == 1 ? 0.9 : 0.0; // one starts above its peak
         }
     }
@@ -398,7 +405,7 @@ TEST (ADSR, EnvelopesRenderedTogetherMatchEachRenderedAlone)
                              run.retrigger.data() + start, from (k, start));
     }
 
-    constexpr std::size_t block = 256;
+    constexpr std::size_t block = 32;
     for (std::size_t start = 0; start < length; start += block)
     {
         if (start == fastReleaseStart)

@@ -23,17 +23,17 @@ namespace
     }
 }
 
-TEST (WorkBuffer, HoldsFourThousandZeroedAlignedFloats)
+TEST (WorkBuffer, HoldsAnEngineBlockOfZeroedAlignedFloats)
 {
     WorkBuffer buffer;
-    EXPECT_EQ (buffer.size, 4096u);
+    EXPECT_EQ (buffer.size, (std::uint64_t) EngineLimits::maxBlockSize);
     EXPECT_EQ (reinterpret_cast<std::uintptr_t> (buffer.data) % 64, 0u);
     for (std::size_t i = 0; i < WorkBuffer::capacity; ++i)
         ASSERT_EQ (buffer[i], 0.0f);
 
     WorkBuffer filled (1.5f);
     EXPECT_EQ (filled[0], 1.5f);
-    EXPECT_EQ (filled[4095], 1.5f);
+    EXPECT_EQ (filled[WorkBuffer::capacity - 1], 1.5f);
 }
 
 TEST (Gain, ConstantAndPerSampleDecibels)
@@ -49,7 +49,7 @@ TEST (Gain, ConstantAndPerSampleDecibels)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.decibels);
-        const auto input = ramp (300);
+        const auto input = ramp (250);
 
         Gain constantGain;
         GainParameters constant;

@@ -79,7 +79,7 @@ TEST (FmGenerator, RandomSplitsRenderTheSameSignal)
         std::vector<float> pieces (length);
         for (std::size_t start = 0; start < length;)
         {
-            const auto count = std::min<std::size_t> (length - start, 1 + (std::size_t) random.nextInt() % 700);
+            const auto count = std::min<std::size_t> (length - start, 1 + (std::size_t) random.nextInt() % WorkBuffer::capacity);
             split->render (pieces.data() + start, start, count);
             start += count;
         }

@@ -28,7 +28,7 @@ namespace
               multiplier (length, 1.0f), volume (length, 0.0f), feedback (length, 0.0f), out (length)
         {
             op.prepare (1, sampleRate);
-            std::fill_n (op.getEnvelopeBuffer(), 4096, 1.0f);
+            std::fill_n (op.getEnvelopeBuffer(), WorkBuffer::capacity, 1.0f);
         }
 
         FmOperatorParameters at (std::size_t offset, bool withFeedback)
@@ -46,11 +46,11 @@ namespace
 
         const std::vector<float>& run (bool withFeedback = false, const float* modulation = nullptr)
         {
-            for (std::size_t start = 0; start < out.size(); start += 4096)
+            for (std::size_t start = 0; start < out.size(); start += WorkBuffer::capacity)
             {
                 auto p = at (start, withFeedback);
                 p.modulation = modulation;
-                op.process (out.data() + start, std::min<std::size_t> (4096, out.size() - start), 0, p);
+                op.process (out.data() + start, std::min (WorkBuffer::capacity, out.size() - start), 0, p);
             }
             return out;
         }
@@ -154,7 +154,7 @@ TEST (FmVoice, CarrierStaysOnPitchForTenMinutes)
     p.coarse.setConstant (1.0f);
 
     // Count rising zero crossings over the whole span.
-    std::vector<float> block (4096);
+    std::vector<float> block (WorkBuffer::capacity);
     float previous = 1.0f;
     double first = -1.0, last = 0.0;
     long crossings = 0;
@@ -237,7 +237,7 @@ TEST (FmOperator, FeedbackMatchesReferenceAndIgnoresModulationInput)
             rig.pitch[i] = 60.0f + 12.0f * (float) i / (float) length;
         }
         std::fill (rig.volume.begin(), rig.volume.end(), c.volumeDb);
-        std::fill_n (rig.op.getEnvelopeBuffer(), 4096, 0.7f);
+        std::fill_n (rig.op.getEnvelopeBuffer(), WorkBuffer::capacity, 0.7f);
 
         const auto& out = rig.run (true, modulation.data());
 

@@ -90,7 +90,7 @@ namespace FmTestSupport
             generator.render (out, count);
         }
 
-        std::vector<float> renderAll (std::size_t blockSize = 4096)
+        std::vector<float> renderAll (std::size_t blockSize = WorkBuffer::capacity)
         {
             std::vector<float> out (length);
             for (std::size_t start = 0; start < length; start += blockSize)

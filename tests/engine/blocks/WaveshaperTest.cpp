@@ -1,6 +1,8 @@
 #include "engine/blocks/DriveStage.h"
 #include "engine/blocks/Waveshaper.h"
 
+#include "tests/support/EngineBlocks.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -82,6 +84,13 @@ namespace
         p.shaper.period.setConstant (shaper.period);
         p.shaper.offset.setConstant (shaper.offset);
         return p;
+    }
+
+    // A signal of any length through the stage in engine blocks; per-sample settings hold one
+    // block's values, the same for every block.
+    void processStage (DriveStage& stage, std::vector<float>& voice, const DriveStageParameters& settings)
+    {
+        forEachEngineBlock (voice.size(), [&] (std::size_t start, std::size_t count) { stage.process (voice.data() + start, count, settings); });
     }
 
     struct StageFixture : testing::Test
@@ -176,7 +185,7 @@ TEST_F (StageFixture, SecondOrderPolynomialOnSilenceHasNoOffsetFromTheFirstBlock
     // of settling leave.
     stage.waveshaper.setAlgorithm (A::polynomial2);
     std::vector<float> voice (512, 0.0f);
-    stage.process (voice.data(), voice.size(), stageSettings (0.0f, 100.0f));
+    processStage (stage, voice, stageSettings (0.0f, 100.0f));
     for (float v : voice)
         ASSERT_NEAR (v, 0.0f, 0.01f);
 
@@ -184,7 +193,7 @@ TEST_F (StageFixture, SecondOrderPolynomialOnSilenceHasNoOffsetFromTheFirstBlock
     stage.waveshaper.setAlgorithm (A::polynomial4);
     stage.reset();
     std::vector<float> again (512, 0.0f);
-    stage.process (again.data(), again.size(), stageSettings (0.0f, 100.0f));
+    processStage (stage, again, stageSettings (0.0f, 100.0f));
     for (float v : again)
         ASSERT_NEAR (v, 0.0f, 0.01f);
 }
@@ -196,7 +205,7 @@ TEST_F (StageFixture, WithoutSettlingTheRestOffsetWouldLeak)
     bare.prepare (1, 44100.0);
     bare.setAlgorithm (A::polynomial2);
     bare.dcFilterEnabled = true;
-    std::vector<float> voice (512, 0.0f);
+    std::vector<float> voice (WorkBuffer::capacity, 0.0f);
     bare.process (voice.data(), voice.size(), 0, stageSettings (0.0f, 100.0f).shaper);
     EXPECT_LT (voice[0], -0.9f);
 }
@@ -211,7 +220,7 @@ TEST_F (StageFixture, SwitchedOffIsBitIdentical)
     const auto input = voice;
 
     stage.enabled = false;
-    stage.process (voice.data(), voice.size(), stageSettings (24.0f, 100.0f, { .depth = 1.0f }));
+    processStage (stage, voice, stageSettings (24.0f, 100.0f, { .depth = 1.0f }));
     EXPECT_EQ (std::memcmp (voice.data(), input.data(), sizeof (float) * voice.size()), 0);
 }
 
@@ -226,7 +235,7 @@ TEST_F (StageFixture, BlendMixesDryAndShapedWithLinearGains)
         s.enabled = true;
         s.waveshaper.setAlgorithm (A::softClip);
         auto voice = input;
-        s.process (voice.data(), voice.size(), stageSettings (12.0f, blend));
+        processStage (s, voice, stageSettings (12.0f, blend));
         return voice;
     };
 
@@ -252,7 +261,7 @@ TEST_F (StageFixture, DriveGainFeedsTheShaper)
         s.prepare (44100.0);
         s.enabled = true;
         auto voice = sine (4096, 0.05f, 1000.0, 44100.0);
-        s.process (voice.data(), voice.size(), stageSettings (driveDb, 100.0f));
+        processStage (s, voice, stageSettings (driveDb, 100.0f));
         float peak = 0.0f;
         for (std::size_t i = 2205; i < voice.size(); ++i)
             peak = std::max (peak, std::abs (voice[i]));
@@ -280,7 +289,7 @@ TEST (DriveStage, FullDriveOnFullScaleStaysFinite)
                 auto voice = sine (1024, amplitude, 110.0, 44100.0);
                 voice[0] = amplitude;
                 voice[1] = -amplitude;
-                stage.process (voice.data(), voice.size(), settings);
+                processStage (stage, voice, settings);
                 for (float v : voice)
                 {
                     ASSERT_TRUE (std::isfinite (v));

@@ -10,7 +10,7 @@ TEST (LinearRamp, StaysBetweenStartAndTargetAndArrivesOnTime)
     std::mt19937 rng (7);
     std::uniform_real_distribution<float> values (-100.0f, 100.0f);
     std::uniform_int_distribution<int> lengths (1, 600);
-    std::uniform_int_distribution<int> blocks (1, 300);
+    std::uniform_int_distribution<int> blocks (1, (int) LinearRamp::capacity);
 
     LinearRamp ramp (0.0f);
 

@@ -13,8 +13,9 @@
 namespace
 {
     using effectTest::noise;
-    using effectTest::runPerChannel;
     using effectTest::rms;
+    using effectTest::runChannel;
+    using effectTest::runPerChannel;
 
     constexpr double rate = 48000.0;
 
@@ -131,18 +132,18 @@ TEST (SimpleTremolo, SwitchedOffPassesTheSignalAndHoldsItsPhase)
     const auto input = noise (1000, 5);
     auto a = input;
     auto b = input;
-    continuous.process (a.data(), a.size(), 0, settings);
-    interrupted.process (b.data(), b.size(), 0, settings);
+    runChannel (continuous, settings, a);
+    runChannel (interrupted, settings, b);
 
     interrupted.setDiscreteParameter (SimpleTremolo::stateId, 0.0f);
     auto passed = input;
-    interrupted.process (passed.data(), passed.size(), 0, settings);
+    runChannel (interrupted, settings, passed);
     EXPECT_EQ (passed, input);
 
     interrupted.setDiscreteParameter (SimpleTremolo::stateId, 1.0f);
     a = input;
     b = input;
-    continuous.process (a.data(), a.size(), 0, settings);
-    interrupted.process (b.data(), b.size(), 0, settings);
+    runChannel (continuous, settings, a);
+    runChannel (interrupted, settings, b);
     EXPECT_EQ (a, b);
 }

@@ -47,7 +47,7 @@ TEST_P (DelayLineEcho, MatchesAPlainShiftOverManyWraps)
 {
     const auto& c = GetParam();
 
-    for (std::size_t callSize : { 1u, 63u, 64u, 4096u })
+    for (std::size_t callSize : { (std::size_t) 1, (std::size_t) 63, (std::size_t) 64, WorkBuffer::capacity })
     {
         DelayLine line (c.maxDelayMs);
         line.setInterpolation (c.interpolation);
@@ -157,7 +157,7 @@ TEST (DelayLine, FeedbackRepeatsTheEchoWithFallingLevel)
     DelayLineParameters parameters;
     parameters.delayTime.setConstant (5.0f);
     parameters.feedback.setConstant (0.5f);
-    line.process (data.data(), data.size(), 0, parameters);
+    effectTest::runChannel (line, parameters, data);
 
     const int period = 240 + 65;
     for (std::size_t t = 0; t < data.size(); ++t)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "engine/core/EngineLimits.h"
+
+#include "tests/support/EngineBlocks.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -31,7 +35,7 @@ namespace effectTest
     // Runs a per-channel effect over two channels in blocks, channel 0 first in each block.
     template <typename Effect, typename Settings>
     void runPerChannel (Effect& effect, const Settings& settings, std::vector<float>& left, std::vector<float>& right,
-                        std::size_t blockSize = 512)
+                        std::size_t blockSize = EngineLimits::maxBlockSize)
     {
         for (std::size_t start = 0; start < left.size(); start += blockSize)
         {
@@ -39,5 +43,12 @@ namespace effectTest
             effect.process (left.data() + start, n, 0, settings);
             effect.process (right.data() + start, n, 1, settings);
         }
+    }
+
+    // Runs one channel of an effect over a whole signal in engine blocks.
+    template <typename Effect, typename Settings>
+    void runChannel (Effect& effect, const Settings& settings, std::vector<float>& x, std::size_t channel = 0)
+    {
+        forEachEngineBlock (x.size(), [&] (std::size_t start, std::size_t count) { effect.process (x.data() + start, count, channel, settings); });
     }
 }

@@ -90,7 +90,7 @@ namespace
 TEST_P (EffectsChainSolo, WithOneEffectOnTheChainSoundsLikeThatEffectAlone)
 {
     const auto& c = GetParam();
-    constexpr std::size_t blockSize = 1000;
+    constexpr std::size_t blockSize = 200;
 
     ChainFixture fixture;
     fixture.chain.setSwitch (delayPingPong, 1.0f);
@@ -197,17 +197,17 @@ TEST (EffectsChain, SwitchingAnEffectOffAndOnSilencesItsTail)
 
         auto left = noise (5000, 30);
         auto right = noise (5000, 31);
-        fixture.run (left, right, 500);
+        fixture.run (left, right, 250);
 
         fixture.chain.setSwitch (id, 0.0f);
         std::vector<float> silentLeft (500, 0.0f);
         std::vector<float> silentRight (500, 0.0f);
-        fixture.run (silentLeft, silentRight, 500);
+        fixture.run (silentLeft, silentRight, 250);
         fixture.chain.setSwitch (id, 1.0f);
 
         std::vector<float> tailLeft (20000, 0.0f);
         std::vector<float> tailRight (20000, 0.0f);
-        fixture.run (tailLeft, tailRight, 500);
+        fixture.run (tailLeft, tailRight, 250);
         EXPECT_EQ (std::count (tailLeft.begin(), tailLeft.end(), 0.0f), (std::ptrdiff_t) tailLeft.size()) << id;
         EXPECT_EQ (std::count (tailRight.begin(), tailRight.end(), 0.0f), (std::ptrdiff_t) tailRight.size()) << id;
     }
@@ -242,8 +242,8 @@ TEST (EffectsChain, LongBlocksSoundLikeShortOnes)
         return std::pair { left, right };
     };
 
-    const auto whole = render ({ 4096 });
-    const auto pieces = render ({ 1, 63, 64, 700, 2500, 13 });
+    const auto whole = render ({ EngineLimits::maxBlockSize });
+    const auto pieces = render ({ 1, 63, 64, 200, 250, 13 });
     for (std::size_t i = 0; i < inputLeft.size(); ++i)
     {
         ASSERT_NEAR (whole.first[i], pieces.first[i], 1e-5f) << i;
@@ -260,7 +260,7 @@ TEST (EffectsChain, MonoPreparationTouchesOnlyTheFirstChannel)
     const auto input = noise (8000, 50);
     auto left = input;
     auto right = input;
-    fixture.run (left, right, 512);
+    fixture.run (left, right, EngineLimits::maxBlockSize);
 
     EXPECT_NE (left, input);
     EXPECT_TRUE (std::all_of (left.begin(), left.end(), [] (float v) { return std::isfinite (v); }));
@@ -279,7 +279,7 @@ TEST (EffectsChain, UnpreparedOrWithoutParameterBuffersThePassIsDry)
         auto left = input;
         auto right = input;
         const std::array<float*, 2> channels { left.data(), right.data() };
-        chain.process (channels, 1000);
+        chain.process (channels, 250);
         EXPECT_EQ (left, input);
         EXPECT_EQ (right, input);
     }
@@ -292,10 +292,10 @@ TEST (EffectsChain, UnpreparedOrWithoutParameterBuffersThePassIsDry)
         chain.prepare (2, rate);
         auto left = input;
         auto right = input;
-        for (std::size_t start = 0; start < input.size(); start += 500)
+        for (std::size_t start = 0; start < input.size(); start += 250)
         {
             const std::array<float*, 2> channels { left.data() + start, right.data() + start };
-            chain.process (channels, 500);
+            chain.process (channels, 250);
         }
         EXPECT_EQ (left, input);
         EXPECT_EQ (right, input);

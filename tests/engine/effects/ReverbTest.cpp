@@ -26,7 +26,7 @@ namespace
     }
 
     void run (SimpleReverb& reverb, const SimpleReverbParameters& settings, std::vector<float>& left,
-              std::vector<float>& right, std::size_t blockSize = 512)
+              std::vector<float>& right, std::size_t blockSize = EngineLimits::maxBlockSize)
     {
         for (std::size_t start = 0; start < left.size(); start += blockSize)
         {
@@ -118,27 +118,27 @@ TEST (SimpleReverb, LongestTailStaysFiniteAndDiesAwayAtEverySampleRate)
 
 TEST (SimpleReverb, FirstBlockStartsAtItsOwnLoopGain)
 {
-    // A block long enough for the network to feed back into itself within the block.
-    constexpr std::size_t blockSize = 4096;
+    // Long enough for the network to feed back into itself.
+    constexpr std::size_t length = 4096;
     const auto settings = reverbSettings (1.0f, 100.0f);
-    std::vector<float> impulse (blockSize, 0.0f);
+    std::vector<float> impulse (length, 0.0f);
     impulse[0] = 1.0f;
 
     SimpleReverb fresh;
     fresh.prepare (2, 44100.0);
     auto freshLeft = impulse;
     auto freshRight = impulse;
-    run (fresh, settings, freshLeft, freshRight, blockSize);
+    run (fresh, settings, freshLeft, freshRight);
 
-    // The same block after one silent block has settled the loop gain.
+    // The same blocks after one silent block has settled the loop gain.
     SimpleReverb settled;
     settled.prepare (2, 44100.0);
-    std::vector<float> silence (blockSize, 0.0f);
+    std::vector<float> silence (EngineLimits::maxBlockSize, 0.0f);
     auto silenceRight = silence;
-    run (settled, settings, silence, silenceRight, blockSize);
+    run (settled, settings, silence, silenceRight);
     auto settledLeft = impulse;
     auto settledRight = impulse;
-    run (settled, settings, settledLeft, settledRight, blockSize);
+    run (settled, settings, settledLeft, settledRight);
 
     EXPECT_EQ (freshLeft, settledLeft);
     EXPECT_EQ (freshRight, settledRight);
@@ -153,9 +153,9 @@ TEST (SimpleReverb, OneChannelFeedsBothNetworkInputs)
     mono.prepare (1, 44100.0);
     auto monoOut = input;
     auto untouched = input;
-    for (std::size_t start = 0; start < input.size(); start += 512)
+    for (std::size_t start = 0; start < input.size(); start += EngineLimits::maxBlockSize)
     {
-        const auto n = std::min<std::size_t> (512, input.size() - start);
+        const auto n = std::min<std::size_t> (EngineLimits::maxBlockSize, input.size() - start);
         // A second buffer in the list lies beyond what a mono preparation processes.
         const std::array<float*, 2> channels { monoOut.data() + start, untouched.data() + start };
         mono.processChannels (channels, n, settings);
@@ -240,13 +240,12 @@ namespace
 }
 
 // The network's delays, damping, loop gain, taps and mix against the plain reference, for
-// different impulses on the two inputs, in blocks of every kind of length (a block longer than
-// the shortest line is rendered in pieces).
+// different impulses on the two inputs, in blocks of every kind of length up to an engine block.
 TEST (Reverb, MatchesASampleBySampleReferenceNetwork)
 {
     constexpr double rate = 48000.0;
     constexpr float length = 1.5f, colour = 4000.0f;
-    for (const std::size_t blockSize : { 1u, 37u, 256u, 4096u })
+    for (const std::size_t blockSize : { (std::size_t) 1, (std::size_t) 37, (std::size_t) 200, WorkBuffer::capacity })
     {
         KeltroDSP::Reverb network;
         network.prepare (2, rate);

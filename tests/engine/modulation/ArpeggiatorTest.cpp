@@ -170,7 +170,8 @@ TEST (Arpeggiator, GateLength)
         f.stage.setParameter (28, c.gatePercent);
         f.press ({ 60, 64 });
 
-        const auto events = f.play ((long) c.stepMs * 6, 4096);
+        constexpr long block = (long) WorkBuffer::capacity;
+        const auto events = f.play ((long) c.stepMs * 6, (int) block);
         for (std::size_t i = 0; i < events.size(); ++i)
         {
             if (events[i].velocity == 0)
@@ -179,7 +180,8 @@ TEST (Arpeggiator, GateLength)
                                            [&] (const Event& e) { return e.velocity == 0 && e.note == events[i].note; });
             ASSERT_NE (end, events.end());
             EXPECT_EQ (end->time - events[i].time + 1, c.samplesSounding);
-            EXPECT_EQ (end->serial, events[i].serial);
+            // A note ended in a later block than it started in no longer knows its serial.
+            EXPECT_EQ (end->serial, end->time / block == events[i].time / block ? events[i].serial : 0u);
             EXPECT_EQ (events[i].time % (long) c.stepMs, 0);
         }
     }
@@ -192,7 +194,7 @@ TEST (Arpeggiator, ANoteStillSoundingIsEndedWhereItStartsAgain)
     f.stage.clock.freeRateMs = 50.0f;   // pulses faster than the arpeggiator's own step
     f.press ({ 60 });
 
-    const auto events = f.play (120, 4096);
+    const auto events = f.play (120, (int) WorkBuffer::capacity);
     ASSERT_GE (events.size(), 4u);
     EXPECT_EQ (events[0].velocity, 100);
     EXPECT_EQ (events[0].time, 0);

@@ -9,23 +9,23 @@
 namespace
 {
     constexpr double sampleRate = 2000.0;
-    constexpr std::size_t maxBlock = 4096;
+    constexpr std::size_t maxBlock = WorkBuffer::capacity;
 
     std::vector<float> constant (float value)
     {
         return std::vector<float> (maxBlock, value);
     }
 
-    // Renders `total` samples of channel 0 in blocks of `blockSize`, advancing the song position
-    // the way the owners do.
+    // Renders `total` samples of channel 0 in blocks of `blockSize` (at most an engine block),
+    // advancing the song position the way the owners do.
     std::vector<float> renderMono (Lfo& lfo, std::size_t total, std::size_t blockSize, const LfoInputs& inputs,
                                    const float* triggers = nullptr)
     {
         std::vector<float> out (total);
-        for (std::size_t start = 0; start < total; start += blockSize)
+        for (std::size_t start = 0, n = 0; start < total; start += n)
         {
-            const auto n = std::min (blockSize, total - start);
-            lfo.render (out.data() + start, n, 0, inputs, triggers);
+            n = std::min ({ blockSize, total - start, maxBlock });
+            lfo.render (out.data() + start, n, 0, inputs, triggers != nullptr ? triggers + start : nullptr);
             lfo.beatPosition += (double) n * lfo.tempo / (60.0 * lfo.sampleRate);
         }
         return out;
@@ -162,7 +162,7 @@ TEST_F (LfoFixture, SyncedLfosStartedApartAgreeAtEqualSongPositions)
         // later, with other block sizes and an unrelated free-running history.
         auto early = makeSynced();
         early->beatPosition = -2.0;
-        const auto earlyOut = renderMono (*early, 8000, 700, { nullptr, offset.data() });
+        const auto earlyOut = renderMono (*early, 8000, 170, { nullptr, offset.data() });
 
         auto late = makeSynced();
         const auto rate = constant (5.0f);
@@ -170,7 +170,7 @@ TEST_F (LfoFixture, SyncedLfosStartedApartAgreeAtEqualSongPositions)
         renderMono (*late, 333, 333, { rate.data() });
         late->syncMode = Lfo::SyncMode::synced;
         late->beatPosition = -2.0 + 1234.0 * 133.0 / (60.0 * sampleRate);
-        const auto lateOut = renderMono (*late, 8000 - 1234, 911, { nullptr, offset.data() });
+        const auto lateOut = renderMono (*late, 8000 - 1234, 229, { nullptr, offset.data() });
 
         for (std::size_t i = 0; i < lateOut.size(); ++i)
             ASSERT_NEAR (lateOut[i], earlyOut[i + 1234], 2e-3f) << "sample " << i;
@@ -315,10 +315,10 @@ TEST_F (LfoFixture, StereoPhaseShiftsOneChannel)
         stereo.prepare (2, sampleRate);
         stereo.waveform = Lfo::Waveform::risingSaw;
         std::vector<float> left (900), right (900);
-        for (std::size_t start = 0; start < 900; start += 300)
+        for (std::size_t start = 0; start < 900; start += 225)
         {
-            stereo.render (left.data() + start, 300, 0, { rate.data(), nullptr, c.left }, nullptr);
-            stereo.render (right.data() + start, 300, 1, { rate.data(), nullptr, c.right }, nullptr);
+            stereo.render (left.data() + start, 225, 0, { rate.data(), nullptr, c.left }, nullptr);
+            stereo.render (right.data() + start, 225, 1, { rate.data(), nullptr, c.right }, nullptr);
         }
         for (std::size_t i = 0; i < left.size(); ++i)
         {

@@ -178,7 +178,8 @@ namespace
         }
 
         // Renders host blocks as the kernel does: the stage's clock into its gate, then the
-        // sequencer from that gate. `splitter` cuts the host blocks into random sub-blocks.
+        // sequencer from that gate, in engine blocks. `splitter` cuts the host blocks into random
+        // sub-blocks instead.
         std::vector<float> render (int hostBlocks, std::mt19937* splitter)
         {
             constexpr int hostBlock = 4096;
@@ -193,9 +194,9 @@ namespace
 
                 for (int offset = 0; offset < hostBlock;)
                 {
-                    int n = hostBlock - offset;
+                    int n = std::min (hostBlock - offset, EngineLimits::maxBlockSize);
                     if (splitter != nullptr)
-                        n = std::min (n, std::uniform_int_distribution<int> (1, 900) (*splitter));
+                        n = std::min (n, std::uniform_int_distribution<int> (1, EngineLimits::maxBlockSize) (*splitter));
                     float* out = output.data() + block * hostBlock + offset;
 
                     stage.setTransport (transport, true);

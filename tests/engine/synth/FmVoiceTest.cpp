@@ -166,22 +166,23 @@ TEST (FmVoice, AnIdleFirstVoiceKeepsItsEnvelopeAtRest)
     // Long blocks hold the note, a short one ends it: the samples beyond that short block are
     // no part of the voice's gate any more. A second voice keeps sounding, so the idle first
     // voice still runs its modulation for the LFOs the voices share.
+    constexpr int longBlock = EngineLimits::maxBlockSize;
     KernelHarness h;
     setAllReleases (h, 2.0f);
     h.set (EnvelopeRelease, 2.0f);
-    h.render (4096, 512);
+    h.render (4096, longBlock);
     h.noteOn (60);
     h.noteOn (67);
-    h.render (2048, 512);
+    h.render (2048, longBlock);
     h.noteOff (60);
-    h.render (128, 128);
+    h.render (longBlock / 2, longBlock / 2);
 
     auto& v = voice (h, 0);
     for (int block = 0; block < 4; ++block)
     {
-        h.render (512, 512);
+        h.render (longBlock, longBlock);
         EXPECT_FALSE (v.active);
-        EXPECT_EQ (maxOf (v.envelopeOutput.get(), 512), 0.0f) << block;
+        EXPECT_EQ (maxOf (v.envelopeOutput.get(), (std::size_t) longBlock), 0.0f) << block;
     }
     EXPECT_EQ (v.envelope.level, 0.0);
 }
@@ -200,13 +201,18 @@ TEST (FmVoice, MonoModeGlidesBackToTheKeyStillHeld)
     EXPECT_FLOAT_EQ (v.inputs.pitch[0], 69.0f);
 
     h.noteOff (69);
-    h.render (2400, 2400);   // the first half of the glide time
-    EXPECT_NEAR (v.inputs.pitch[1200], 66.0f, 0.01f);
+    // The pitch `sample` samples after the note-off, read from a block of one sample there.
+    int rendered = 0;
+    const auto pitchAt = [&] (int sample) {
+        h.render (sample - rendered);
+        h.render (1);
+        rendered = sample + 1;
+        return v.inputs.pitch[0];
+    };
+    EXPECT_NEAR (pitchAt (1200), 66.0f, 0.01f); // a quarter of the glide time
     EXPECT_TRUE (v.lastNoteIsOn());
-    h.render (2400, 2400);
-    EXPECT_NEAR (v.inputs.pitch[0], 63.0f, 0.01f);
-    h.render (256);
-    EXPECT_FLOAT_EQ (v.inputs.pitch[0], 57.0f);
+    EXPECT_NEAR (pitchAt (2400), 63.0f, 0.01f);
+    EXPECT_FLOAT_EQ (pitchAt (4800), 57.0f);
 }
 
 TEST (FmVoice, RetriggerRestartsTheEnvelopesOnlyInMonoMode)
