@@ -176,25 +176,45 @@ float Lfo::phaseIncrement (float periodMs) const noexcept
     return periodMs > 0.0f ? (1.0f / (periodMs * 0.001f)) / (float) sampleRate : 0.0f;
 }
 
-void Lfo::renderFree (float* output, int n, std::size_t channel, const LfoInputs& inputs, const float* triggers)
+void Lfo::advanceFree (int n, const LfoInputs& inputs, const float* triggers)
 {
     const float periodMs = freePeriodMs (inputs);
+    const float* restarts = syncMode == SyncMode::retriggered ? triggers : nullptr;
 
+    // Every wave draws, so the shared random sequence does not depend on the waveform; only the
+    // random wave keeps the values.
+    if (randomUpdate)
+        advanceRandomValues (n, periodMs, restarts, waveform == Waveform::random ? randomSteps.get() : nullptr);
+
+    renderPhases (phaseBuffer.get(), n, phaseIncrement (periodMs), restarts);
+}
+
+float Lfo::moveOn (std::size_t count, const LfoInputs& inputs, const float* triggers)
+{
+    const int n = (int) count;
+    if (n <= 0)
+        return 0.0f;
+
+    if (syncMode == SyncMode::synced && playing)
+    {
+        renderSynced (phaseBuffer.get(), n, 0, inputs);
+        return phaseBuffer[0];
+    }
+
+    advanceFree (n, inputs, triggers);
+    if (waveform == Waveform::random)
+        return randomUpdate ? randomSteps[0] : randomValues[0];
+
+    float first = phaseBuffer[0];
+    shape (&first, 1);
+    return first;
+}
+
+void Lfo::renderFree (float* output, int n, std::size_t channel, const LfoInputs& inputs, const float* triggers)
+{
     if (channel == 0)
-    {
-        const float increment = phaseIncrement (periodMs);
-        const float* restarts = syncMode == SyncMode::retriggered ? triggers : nullptr;
-
-        if (randomUpdate)
-            advanceRandomValues (n, periodMs, restarts, randomSteps.get());
-
-        renderPhases (output, n, increment, restarts);
-        VectorKit::copy (phaseBuffer.get(), output, n);
-    }
-    else
-    {
-        VectorKit::copy (output, phaseBuffer.get(), n);
-    }
+        advanceFree (n, inputs, triggers);
+    VectorKit::copy (output, phaseBuffer.get(), n);
 
     const float* stereo = inputs.stereoPhase;
     if (stereo != nullptr && (stereo[0] >= 0.0f ? channel == 1 : channel == 0))
@@ -222,24 +242,32 @@ void Lfo::advanceRandomValues (int n, float periodMs, const float* triggers, flo
 
     const auto msPerSample = (float) (1000.0 / sampleRate);
 
+    // The counter stays in a local and each held value is written as one run, so the loop is
+    // the counter's additions alone.
+    float counter = randomCounter;
+    int runStart = 0;
     for (int i = 0; i < n; ++i)
     {
         if (triggers != nullptr && triggers[i] > 0.0f)
-            randomCounter = stepMs;
+            counter = stepMs;
 
-        randomCounter += msPerSample;
-        if (randomCounter >= stepMs)
+        counter += msPerSample;
+        if (counter >= stepMs)
         {
+            if (steps != nullptr)
+                VectorKit::fill (steps + runStart, randomValues[0], i - runStart);
+            runStart = i;
             randomValues[0] = randomValues[1] = bipolarRandom (random);
-            randomCounter -= stepMs;
+            counter -= stepMs;
             // A counter still a whole step overdue (its start value, or a rate that just rose)
             // starts a new schedule instead of drawing a burst of values.
-            if (randomCounter >= stepMs)
-                randomCounter = 0.0f;
+            if (counter >= stepMs)
+                counter = 0.0f;
         }
-        if (steps != nullptr)
-            steps[i] = randomValues[0];
     }
+    randomCounter = counter;
+    if (steps != nullptr)
+        VectorKit::fill (steps + runStart, randomValues[0], n - runStart);
 }
 
 void Lfo::renderPhases (float* output, int n, float increment, const float* triggers) noexcept

@@ -55,6 +55,10 @@ public:
     // the phase where it would have been. The amount and the smoothing are not applied, and
     // only the random wave draws its random steps.
     float skip (std::size_t count, const LfoInputs& inputs);
+    // Moves channel 0 on exactly as render would, random steps drawn alike, without shaping the
+    // wave: for owners whose listeners hear nothing this block. Returns the first sample's value
+    // before the amount and the smoothing, which it leaves alone.
+    float moveOn (std::size_t count, const LfoInputs& inputs, const float* triggers);
 
     bool playing = false;
     float tempo = 120.0f;              // beats per minute
@@ -73,6 +77,8 @@ public:
 private:
     void renderSynced (float* output, int n, std::size_t channel, const LfoInputs& inputs);
     void renderFree (float* output, int n, std::size_t channel, const LfoInputs& inputs, const float* triggers);
+    // Channel 0's phases into phaseBuffer and its random steps into randomSteps.
+    void advanceFree (int n, const LfoInputs& inputs, const float* triggers);
     float freePeriodMs (const LfoInputs& inputs) const noexcept;
     float phaseIncrement (float periodMs) const noexcept;
     // Steps the random wave on by n samples; `steps` (null for none) takes its value per sample.

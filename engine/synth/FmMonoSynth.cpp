@@ -372,6 +372,30 @@ float FmMonoSynth::skipLfo (std::size_t n, std::size_t k)
     return lfos[k].skip (n, lfoSettings (k));
 }
 
+float FmMonoSynth::moveLfoOn (std::size_t n, std::size_t k)
+{
+    return lfos[k].moveOn (n, lfoSettings (k), inputs.trigger.get());
+}
+
+bool FmMonoSynth::hearsLfo (std::size_t n, std::size_t k)
+{
+    const auto& destinations = destinationLists[(std::size_t) (k == 0 ? ModulationSource::lfo1 : ModulationSource::lfo2)];
+    for (const std::size_t slot : { 2 * k, 2 * k + 1 })
+    {
+        auto& s = modulationSlots[slot];
+        s.amount = buffer (slotRoutes[slot].amountId);
+        if (s.isHeard ((int) n, destinations))
+            return true;
+    }
+    return false;
+}
+
+bool FmMonoSynth::hearsVibrato (std::size_t n) const noexcept
+{
+    const float* amount = buffer (FmParameterId::VibratoAmount);
+    return sounding && n > 0 && amount != nullptr && ! (amount[0] == 0.0f && VectorKernels::allEqual (amount, n));
+}
+
 void FmMonoSynth::applyLfoSlots (std::size_t n, std::size_t k)
 {
     const int list = k == 0 ? ModulationSource::lfo1 : ModulationSource::lfo2;
@@ -399,10 +423,13 @@ bool FmMonoSynth::renderOperatorInputs (std::size_t n)
     for (std::size_t k = 0; k < FmGenerator::operatorCount; ++k)
         fillPeak (operatorVelocity[k].peak.get(), operatorVelocity[k].amount, n);
 
-    if (vibratoSource != nullptr)
-        if (const float* vibrato = buffer (FmParameterId::VibratoAmount))
-            for (std::size_t i = 0; i < n; ++i)
-                pitch[i] += vibratoSource[i] * vibrato[i];
+    // Adding a vibrato of amount 0 changes no pitch, so a voice that hears none skips it.
+    if (vibratoSource != nullptr && hearsVibrato (n))
+    {
+        const float* vibrato = buffer (FmParameterId::VibratoAmount);
+        for (std::size_t i = 0; i < n; ++i)
+            pitch[i] += vibratoSource[i] * vibrato[i];
+    }
 
     // The four operator envelopes and the filter envelope follow the same gate, so they render
     // side by side.

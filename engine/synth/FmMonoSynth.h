@@ -71,6 +71,13 @@ public:
     void renderLfo (std::size_t n, std::size_t k);
     // LFO k moved on by n samples without rendering; returns its first sample.
     float skipLfo (std::size_t n, std::size_t k);
+    // LFO k moved on as renderLfo would (the same random draws) without its wave; returns its
+    // first sample.
+    float moveLfoOn (std::size_t n, std::size_t k);
+    // Whether a slot of LFO k, or the vibrato, adds anything to this voice in this block: an
+    // amount not 0 throughout, into a bound destination. Valid once renderModulation has run.
+    bool hearsLfo (std::size_t n, std::size_t k);
+    bool hearsVibrato (std::size_t n) const noexcept;
     void applyLfoSlots (std::size_t n, std::size_t k);
     void render (std::size_t n);
     // render in three steps, for a poly synth that renders the operators of all its voices

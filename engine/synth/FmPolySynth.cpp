@@ -81,21 +81,46 @@ bool FmPolySynth::renderVoice (FmMonoSynth& v, std::size_t n)
 
     for (std::size_t k = 0; k < 2; ++k)
     {
+        const bool heard = v.hearsLfo (n, k);
         if (lfoModes[k] == Lfo::SyncMode::retriggered)
         {
-            v.renderLfo (n, k);
+            // An LFO nobody hears moves on (drawing its random steps), unshaped.
+            if (heard)
+                v.renderLfo (n, k);
+            else
+                lfoMeter[k] = v.moveLfoOn (n, k);
         }
         else if (v.voiceIndex == 0)
         {
-            v.renderLfo (n, k);
-            VectorKit::copy (sharedLfo[k].get(), v.lfoOutputs[k].get(), (int) n);
+            // Later voices may hear the shared LFO; with voice 0 alone its own slots decide.
+            if (heard || othersActive)
+            {
+                v.renderLfo (n, k);
+                VectorKit::copy (sharedLfo[k].get(), v.lfoOutputs[k].get(), (int) n);
+            }
+            else
+            {
+                sharedLfo[k][0] = v.moveLfoOn (n, k);
+            }
+            lfoMeter[k] = sharedLfo[k][0];
         }
-        else
+        else if (heard)
         {
             VectorKit::copy (v.lfoOutputs[k].get(), sharedLfo[k].get(), (int) n);
         }
-        lfoMeter[k] = v.lfoOutputs[k][0];
-        v.applyLfoSlots (n, k);
+
+        if (heard)
+        {
+            lfoMeter[k] = v.lfoOutputs[k][0];
+            v.applyLfoSlots (n, k);
+        }
+    }
+
+    // The vibrato is rendered once, for the first voice that hears it.
+    if (! vibratoRendered && v.hearsVibrato (n))
+    {
+        vibratoLfo.render (vibrato.get(), n, 0, vibratoInputs, nullptr);
+        vibratoRendered = true;
     }
 
     return v.renderOperatorInputs (n);
@@ -111,7 +136,7 @@ void FmPolySynth::process (std::size_t n)
     renderGlobalPitch (n);
     renderVoiceInputs (n);
 
-    LfoInputs vibratoInputs;
+    vibratoInputs = {};
     vibratoInputs.rate = globalBuffer (FmParameterId::VibratoSpeed);
     if (! isSounding())
     {
@@ -120,12 +145,16 @@ void FmPolySynth::process (std::size_t n)
         return;
     }
 
-    vibratoLfo.render (vibrato.get(), n, 0, vibratoInputs, nullptr);
+    othersActive = std::any_of (voices.begin() + 1, voices.end(), [] (const auto& v) { return v->active; });
+    vibratoRendered = false;
     // Voice 0 carries the LFOs the voices share, so it runs its modulation while any voice sounds.
     std::size_t rendered = 0;
     for (auto& v : voices)
         if ((v->active || v->voiceIndex == 0) && renderVoice (*v, n))
             laneVoices[rendered++] = v.get();
+    // The vibrato has no random steps, so moving it on after the voices changes nothing.
+    if (! vibratoRendered)
+        vibratoLfo.skip (n, vibratoInputs);
 
     renderOperators (rendered, n);
     for (std::size_t l = 0; l < rendered; ++l)
