@@ -106,6 +106,8 @@ std::array<FmOperatorParameters, FmGenerator::operatorCount> FmGenerator::operat
         p.pitch = pitchBuffer;
         p.coarse = buffer (attackId + coarseOffset);
         p.fine = buffer (attackId + fineOffset);
+        p.ratioHolds = parameterBuffers != nullptr && parameterBuffers->holdsConstant (voiceIndex, attackId + coarseOffset)
+                       && parameterBuffers->holdsConstant (voiceIndex, attackId + fineOffset);
         p.fixedFrequency = buffer (attackId + fixedFrequencyOffset);
         p.multiplier = buffer (attackId + multiplierOffset);
         p.volume = buffer (attackId + volumeOffset);

@@ -26,6 +26,27 @@ namespace
             slot.setBuffer (buffer);
     }
 
+    // Coarse and fine into the voice's slots: one value each when they hold for the block
+    // (the frequency is the same, worked out in one pass), else their buffers.
+    void setRatio (FmVoiceParameters& voiceParameters, const FmOperatorParameters& parameters, bool needsBuffers) noexcept
+    {
+        if (parameters.ratioHolds && parameters.coarse != nullptr && parameters.fine != nullptr)
+        {
+            voiceParameters.coarse.setConstant (parameters.coarse[0]);
+            voiceParameters.fine.setConstant (parameters.fine[0]);
+        }
+        else if (needsBuffers)
+        {
+            voiceParameters.coarse.setBuffer (valuesOf (parameters.coarse));
+            voiceParameters.fine.setBuffer (valuesOf (parameters.fine));
+        }
+        else
+        {
+            setSlot (voiceParameters.coarse, parameters.coarse);
+            setSlot (voiceParameters.fine, parameters.fine);
+        }
+    }
+
     // The level of a block rendered as a whole: e^(dB * factor) on the exp kernel.
     Batch blockGain (const Batch& decibels) noexcept
     {
@@ -129,8 +150,7 @@ Phasor::Job FmOperator::beginBlock (float* data, std::size_t count, std::size_t 
         else
         {
             voiceParameters.note.setBuffer (valuesOf (parameters.pitch));
-            voiceParameters.coarse.setBuffer (valuesOf (parameters.coarse));
-            voiceParameters.fine.setBuffer (valuesOf (parameters.fine));
+            setRatio (voiceParameters, parameters, true);
         }
     }
     else if (fixed)
@@ -141,8 +161,7 @@ Phasor::Job FmOperator::beginBlock (float* data, std::size_t count, std::size_t 
     else
     {
         setSlot (voiceParameters.note, parameters.pitch);
-        setSlot (voiceParameters.coarse, parameters.coarse);
-        setSlot (voiceParameters.fine, parameters.fine);
+        setRatio (voiceParameters, parameters, false);
     }
     if (! fixed)
         voiceParameters.noteFrequency = parameters.noteFrequency;

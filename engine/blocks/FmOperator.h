@@ -24,6 +24,8 @@ struct FmOperatorParameters
     // The note's frequency in Hz per sample, when the owner has worked it out for all its
     // operators; pitch is then not read.
     const float* noteFrequency = nullptr;
+    // Coarse and fine each hold one value for the block, so the ratio is worked out once.
+    bool ratioHolds = false;
 };
 
 // One FM operator: oscillator, amplitude envelope, level and optional self-feedback.

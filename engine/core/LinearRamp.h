@@ -45,6 +45,8 @@ public:
     float getCurrentValue() const noexcept { return target + (float) remaining * step; }
     std::uint64_t getRemaining() const noexcept { return remaining; }
     float* getBuffer() noexcept { return buffer.get(); }
+    // True when the last render wrote one value throughout: the ramp was at rest for the block.
+    bool holds() const noexcept { return bufferValid; }
 
 private:
     void startPublished (std::uint64_t length) noexcept;

@@ -54,7 +54,11 @@ float* ParameterBufferList::claimVoiceCopy (std::uint64_t voice, int id, bool& w
     auto& e = *entries[(std::size_t) id];
     std::uint64_t i = 0;
     if (! voiceSlot (e, voice, i))
+    {
+        e.sharedHolds = false;
+        e.sharedWritten = true;
         return e.shared;
+    }
 
     wasFilled = e.voiceBufferFilled[i];
     e.voiceBufferFilled[i] = true;
@@ -84,6 +88,16 @@ const float* ParameterBufferList::readBuffer (std::uint64_t voice, int id) const
     if (! voiceSlot (e, voice, i) || ! e.voiceBufferFilled[i])
         return e.shared;
     return e.voiceBuffers[i].get();
+}
+
+bool ParameterBufferList::holdsConstant (std::uint64_t voice, int id) const noexcept
+{
+    if (! hasEntry (id))
+        return false;
+
+    const auto& e = *entries[(std::size_t) id];
+    std::uint64_t i = 0;
+    return e.sharedHolds && e.shared != nullptr && ! (voiceSlot (e, voice, i) && e.voiceBufferFilled[i]);
 }
 
 float* ParameterBufferList::overwriteBuffer (std::uint64_t voice, int id) noexcept

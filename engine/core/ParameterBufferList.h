@@ -16,6 +16,10 @@ struct ParameterBuffers
     explicit ParameterBuffers (std::uint64_t voiceCount = 1);
 
     float* shared = nullptr;
+    // The shared buffer holds one value for this render call (its ramp is at rest).
+    bool sharedHolds = false;
+    // Someone took the shared buffer to write into: it is never trusted to hold.
+    bool sharedWritten = false;
     bool hasVoiceBuffers = false;
     std::vector<std::unique_ptr<float[]>> voiceBuffers;
     std::unique_ptr<bool[]> voiceBufferFilled;
@@ -41,14 +45,21 @@ public:
     // buffer, which holds the same values. Takes no copy, so voices that do not modulate a
     // parameter never copy it.
     const float* readBuffer (std::uint64_t voice, int id) const noexcept;
+    // True when the values readBuffer gives hold one value for the whole call: a shared buffer
+    // published as holding that the voice has taken no copy of. False means "maybe not".
+    bool holdsConstant (std::uint64_t voice, int id) const noexcept;
     // As getBuffer, for a caller that overwrites the whole block: the copy is not taken.
     float* overwriteBuffer (std::uint64_t voice, int id) noexcept;
 
     // A new render call: the shared buffer of `id` changed or per-voice copies must be retaken.
-    void setShared (int id, float* buffer) noexcept
+    // `holds` says the buffer holds one value throughout, so readers may skip their scans.
+    void setShared (int id, float* buffer, bool holds = false) noexcept
     {
-        if (hasEntry (id))
-            entries[(std::size_t) id]->shared = buffer;
+        if (! hasEntry (id))
+            return;
+        auto& e = *entries[(std::size_t) id];
+        e.shared = buffer;
+        e.sharedHolds = holds && ! e.sharedWritten;
     }
     void clearVoiceCopies (int id) noexcept
     {

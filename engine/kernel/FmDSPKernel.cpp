@@ -232,7 +232,9 @@ void FmDSPKernel::renderParameterRamps (int n)
         if (p->ramp.linearRamp == nullptr)
             continue;
         bool changed = false;
-        bufferList.setShared (p->id, const_cast<float*> (p->ramp.linearRamp->render ((std::uint64_t) n, changed)));
+        auto& ramp = *p->ramp.linearRamp;
+        const float* values = ramp.render ((std::uint64_t) n, changed);
+        bufferList.setShared (p->id, const_cast<float*> (values), ramp.holds());
         // Voice copies are taken again every call, so modulation never builds up from one
         // block to the next, whether or not the ramp moved.
         bufferList.clearVoiceCopies (p->id);

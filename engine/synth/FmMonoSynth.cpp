@@ -195,6 +195,11 @@ void FmMonoSynth::fillPeak (float* peak, float amountPercent, std::size_t n) con
     // 1 - (a / 100) * (1 - velocity), written the way the velocity curve is defined in MIDI units.
     const float b = (float) (127.0 - 1.27 * (double) amountPercent);
     const float* velocity = inputs.velocity.get();
+    if (inputs.velocityHolds)
+    {
+        VectorKit::fill (peak, (velocity[0] * (127.0f - b) + b) * 0.007874016f, (int) n);
+        return;
+    }
     for (std::size_t i = 0; i < n; ++i)
         peak[i] = (velocity[i] * (127.0f - b) + b) * 0.007874016f;
 }
@@ -204,7 +209,11 @@ ADSRParameters FmMonoSynth::envelopeSettings (int attackId) const noexcept
     ADSRParameters settings;
     setSlot (settings.attack, buffer (attackId), 0.0f);
     setSlot (settings.decay, buffer (attackId + 1), 0.0f);
-    setSlot (settings.sustain, buffer (attackId + 2), 1.0f);
+    const float* sustain = buffer (attackId + 2);
+    if (sustain != nullptr && parameterBuffers->holdsConstant (voiceIndex, attackId + 2))
+        settings.sustain.setConstant (sustain[0]);
+    else
+        setSlot (settings.sustain, sustain, 1.0f);
     setSlot (settings.release, buffer (attackId + 3), 0.0f);
     return settings;
 }
@@ -383,17 +392,24 @@ bool FmMonoSynth::hearsLfo (std::size_t n, std::size_t k)
     for (const std::size_t slot : { 2 * k, 2 * k + 1 })
     {
         auto& s = modulationSlots[slot];
-        s.amount = buffer (slotRoutes[slot].amountId);
-        if (s.isHeard ((int) n, destinations))
+        const int amountId = slotRoutes[slot].amountId;
+        s.amount = buffer (amountId);
+        const bool silent = s.amount != nullptr && s.amount[0] == 0.0f && parameterBuffers->holdsConstant (voiceIndex, amountId);
+        if (! silent && s.isHeard ((int) n, destinations))
             return true;
     }
     return false;
 }
 
+bool FmMonoSynth::holds (int id, const float* values, std::size_t n) const noexcept
+{
+    return parameterBuffers->holdsConstant (voiceIndex, id) || VectorKernels::allEqual (values, n);
+}
+
 bool FmMonoSynth::hearsVibrato (std::size_t n) const noexcept
 {
     const float* amount = buffer (FmParameterId::VibratoAmount);
-    return sounding && n > 0 && amount != nullptr && ! (amount[0] == 0.0f && VectorKernels::allEqual (amount, n));
+    return sounding && n > 0 && amount != nullptr && ! (amount[0] == 0.0f && holds (FmParameterId::VibratoAmount, amount, n));
 }
 
 void FmMonoSynth::applyLfoSlots (std::size_t n, std::size_t k)
@@ -423,13 +439,10 @@ bool FmMonoSynth::renderOperatorInputs (std::size_t n)
     for (std::size_t k = 0; k < FmGenerator::operatorCount; ++k)
         fillPeak (operatorVelocity[k].peak.get(), operatorVelocity[k].amount, n);
 
-    // Adding a vibrato of amount 0 changes no pitch, so a voice that hears none skips it.
-    if (vibratoSource != nullptr && hearsVibrato (n))
-    {
-        const float* vibrato = buffer (FmParameterId::VibratoAmount);
-        for (std::size_t i = 0; i < n; ++i)
-            pitch[i] += vibratoSource[i] * vibrato[i];
-    }
+    if (vibratoSource != nullptr)
+        if (const float* vibrato = buffer (FmParameterId::VibratoAmount))
+            for (std::size_t i = 0; i < n; ++i)
+                pitch[i] += vibratoSource[i] * vibrato[i];
 
     // The four operator envelopes and the filter envelope follow the same gate, so they render
     // side by side.

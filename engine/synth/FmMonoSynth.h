@@ -78,6 +78,8 @@ public:
     // amount not 0 throughout, into a bound destination. Valid once renderModulation has run.
     bool hearsLfo (std::size_t n, std::size_t k);
     bool hearsVibrato (std::size_t n) const noexcept;
+    // The values of parameter `id` (as buffer() gives them, n >= 1) are one value throughout.
+    bool holds (int id, const float* values, std::size_t n) const noexcept;
     void applyLfoSlots (std::size_t n, std::size_t k);
     void render (std::size_t n);
     // render in three steps, for a poly synth that renders the operators of all its voices

@@ -116,8 +116,11 @@ bool FmPolySynth::renderVoice (FmMonoSynth& v, std::size_t n)
         }
     }
 
-    // The vibrato is rendered once, for the first voice that hears it.
-    if (! vibratoRendered && v.hearsVibrato (n))
+    // The vibrato is rendered once, for the first voice that hears it; adding a vibrato of
+    // amount 0 changes no pitch, so a voice that hears none skips it.
+    if (! v.hearsVibrato (n))
+        v.vibratoSource = nullptr;
+    else if (! vibratoRendered)
     {
         vibratoLfo.render (vibrato.get(), n, 0, vibratoInputs, nullptr);
         vibratoRendered = true;

@@ -420,4 +420,5 @@ void PolySynth<Voice>::renderVoiceModulation (Voice& v, std::size_t n)
 
     fillWithChanges (v.inputs.gate.get(), n, v.inputs.gateValue, gateChanges.data(), changeCount);
     fillWithChanges (v.inputs.velocity.get(), n, v.inputs.velocityValue, velocityChanges.data(), changeCount);
+    v.inputs.velocityHolds = changeCount == 0;
 }

@@ -9,6 +9,7 @@ struct VoiceInputs
     WorkBuffer gate;
     float velocityValue = 0.0f;   // note-on velocity / 127, kept through the note-off
     WorkBuffer velocity;
+    bool velocityHolds = true;    // no velocity change inside the last block: `velocity` holds one value
     WorkBuffer pitch;             // note number per sample
     WorkBuffer trigger;           // 1 where a new note starts, cleared every block
 };
