@@ -195,19 +195,25 @@ float Lfo::moveOn (std::size_t count, const LfoInputs& inputs, const float* trig
     if (n <= 0)
         return 0.0f;
 
-    if (syncMode == SyncMode::synced && playing)
+    movedOnSynced = syncMode == SyncMode::synced && playing;
+    if (movedOnSynced)
     {
         renderSynced (phaseBuffer.get(), n, 0, inputs);
         return phaseBuffer[0];
     }
 
     advanceFree (n, inputs, triggers);
-    if (waveform == Waveform::random)
-        return randomUpdate ? randomSteps[0] : randomValues[0];
-
     float first = phaseBuffer[0];
-    shape (&first, 1);
+    shapeFree (&first, 1, 0);
     return first;
+}
+
+void Lfo::renderMovedOn (float* output, std::size_t count)
+{
+    const int n = (int) count;
+    VectorKit::copy (output, phaseBuffer.get(), n);
+    if (! movedOnSynced)
+        shapeFree (output, n, 0);
 }
 
 void Lfo::renderFree (float* output, int n, std::size_t channel, const LfoInputs& inputs, const float* triggers)
@@ -224,6 +230,11 @@ void Lfo::renderFree (float* output, int n, std::size_t channel, const LfoInputs
         VectorKit::frac (output, output, n);
     }
 
+    shapeFree (output, n, channel);
+}
+
+void Lfo::shapeFree (float* output, int n, std::size_t channel) noexcept
+{
     // The random wave follows its steps sample by sample, so a step lands on its own sample
     // whatever the block size; channel 1 reuses the steps channel 0 drew.
     if (waveform != Waveform::random)

@@ -59,6 +59,9 @@ public:
     // wave: for owners whose listeners hear nothing this block. Returns the first sample's value
     // before the amount and the smoothing, which it leaves alone.
     float moveOn (std::size_t count, const LfoInputs& inputs, const float* triggers);
+    // Writes the wave of the block moveOn last moved on, as render would have written it: for an
+    // owner that finds a listener after all.
+    void renderMovedOn (float* output, std::size_t count);
 
     bool playing = false;
     float tempo = 120.0f;              // beats per minute
@@ -79,6 +82,8 @@ private:
     void renderFree (float* output, int n, std::size_t channel, const LfoInputs& inputs, const float* triggers);
     // Channel 0's phases into phaseBuffer and its random steps into randomSteps.
     void advanceFree (int n, const LfoInputs& inputs, const float* triggers);
+    // Turns the free phases in `output` into the wave of `channel`, in place.
+    void shapeFree (float* output, int n, std::size_t channel) noexcept;
     float freePeriodMs (const LfoInputs& inputs) const noexcept;
     float phaseIncrement (float periodMs) const noexcept;
     // Steps the random wave on by n samples; `steps` (null for none) takes its value per sample.
@@ -93,6 +98,7 @@ private:
     WorkBuffer amountScale;
     WorkBuffer triangleScratch;
     WorkBuffer randomSteps;            // the free random wave's value at each sample of the block
+    bool movedOnSynced = false;        // moveOn left the synced wave itself in phaseBuffer
 
     float randomCounter = 99999.0f;    // ms since the last free-running random step
     float randomValues[2] {};

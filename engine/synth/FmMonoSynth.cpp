@@ -412,11 +412,11 @@ bool FmMonoSynth::hearsVibrato (std::size_t n) const noexcept
     return sounding && n > 0 && amount != nullptr && ! (amount[0] == 0.0f && holds (FmParameterId::VibratoAmount, amount, n));
 }
 
-void FmMonoSynth::applyLfoSlots (std::size_t n, std::size_t k)
+void FmMonoSynth::applyLfoSlots (std::size_t n, std::size_t k, const float* wave)
 {
     const int list = k == 0 ? ModulationSource::lfo1 : ModulationSource::lfo2;
-    applySlot (2 * k, n, lfoOutputs[k].get(), list, false);
-    applySlot (2 * k + 1, n, lfoOutputs[k].get(), list, false);
+    applySlot (2 * k, n, wave, list, false);
+    applySlot (2 * k + 1, n, wave, list, false);
 }
 
 void FmMonoSynth::render (std::size_t n)

@@ -80,7 +80,8 @@ public:
     bool hearsVibrato (std::size_t n) const noexcept;
     // The values of parameter `id` (as buffer() gives them, n >= 1) are one value throughout.
     bool holds (int id, const float* values, std::size_t n) const noexcept;
-    void applyLfoSlots (std::size_t n, std::size_t k);
+    // The slots of LFO k fed by `wave`: the voice's own LFO output or the LFO the voices share.
+    void applyLfoSlots (std::size_t n, std::size_t k, const float* wave);
     void render (std::size_t n);
     // render in three steps, for a poly synth that renders the operators of all its voices
     // together: what feeds the operators (false, doing nothing, for a voice that is not

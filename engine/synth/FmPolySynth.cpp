@@ -82,37 +82,36 @@ bool FmPolySynth::renderVoice (FmMonoSynth& v, std::size_t n)
     for (std::size_t k = 0; k < 2; ++k)
     {
         const bool heard = v.hearsLfo (n, k);
+        const float* wave = v.lfoOutputs[k].get();
         if (lfoModes[k] == Lfo::SyncMode::retriggered)
         {
-            // An LFO nobody hears moves on (drawing its random steps), unshaped.
+            // An LFO nobody hears moves on (drawing its random steps) without its wave.
             if (heard)
                 v.renderLfo (n, k);
             else
                 lfoMeter[k] = v.moveLfoOn (n, k);
         }
-        else if (v.voiceIndex == 0)
+        else
         {
-            // Later voices may hear the shared LFO; with voice 0 alone its own slots decide.
-            if (heard || othersActive)
+            // The shared LFO moves on in voice 0 (the first voice rendered), and its wave is
+            // written once, for the first voice that hears it; the voices read it in place.
+            if (v.voiceIndex == 0)
             {
-                v.renderLfo (n, k);
-                VectorKit::copy (sharedLfo[k].get(), v.lfoOutputs[k].get(), (int) n);
+                lfoMeter[k] = v.moveLfoOn (n, k);
+                sharedLfoWritten[k] = false;
             }
-            else
+            if (heard && ! sharedLfoWritten[k])
             {
-                sharedLfo[k][0] = v.moveLfoOn (n, k);
+                voices.front()->lfos[k].renderMovedOn (sharedLfo[k].get(), n);
+                sharedLfoWritten[k] = true;
             }
-            lfoMeter[k] = sharedLfo[k][0];
-        }
-        else if (heard)
-        {
-            VectorKit::copy (v.lfoOutputs[k].get(), sharedLfo[k].get(), (int) n);
+            wave = sharedLfo[k].get();
         }
 
         if (heard)
         {
-            lfoMeter[k] = v.lfoOutputs[k][0];
-            v.applyLfoSlots (n, k);
+            lfoMeter[k] = wave[0];
+            v.applyLfoSlots (n, k, wave);
         }
     }
 
@@ -148,7 +147,6 @@ void FmPolySynth::process (std::size_t n)
         return;
     }
 
-    othersActive = std::any_of (voices.begin() + 1, voices.end(), [] (const auto& v) { return v->active; });
     vibratoRendered = false;
     // Voice 0 carries the LFOs the voices share, so it runs its modulation while any voice sounds.
     std::size_t rendered = 0;

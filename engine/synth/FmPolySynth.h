@@ -51,7 +51,7 @@ private:
     static constexpr std::size_t minimumLaneVoices = 3;
     LfoInputs vibratoInputs;
     bool vibratoRendered = false;
-    bool othersActive = false; // a voice other than voice 0 plays in this block
+    std::array<bool, 2> sharedLfoWritten {};
     int filterSections = 1;
     std::array<FmVoiceLane, maxVoices> lanes;
     std::array<FmMonoSynth*, maxVoices> laneVoices {};
