@@ -105,3 +105,20 @@ TEST (LinearRamp, PublishedTargetsStartOnTheAudioThread)
     ramp.startIfChanged (8);
     EXPECT_EQ (ramp.getRemaining(), 8u); // nothing new was published
 }
+
+TEST (LinearRamp, HoldsOnlyForBlocksRenderedAtRest)
+{
+    LinearRamp ramp (2.0f);
+    bool changed = false;
+    ramp.render (64, changed);
+    EXPECT_TRUE (ramp.holds());
+
+    ramp.setTarget (1.0f, 100, false);
+    ramp.render (64, changed);
+    EXPECT_FALSE (ramp.holds());
+    ramp.render (64, changed); // arrives inside this block
+    EXPECT_FALSE (ramp.holds());
+    const float* values = ramp.render (64, changed);
+    EXPECT_TRUE (ramp.holds());
+    EXPECT_TRUE (std::all_of (values, values + 64, [] (float x) { return x == 1.0f; }));
+}

@@ -179,3 +179,33 @@ TEST (ParameterBufferList, ReadingTakesNoCopyAndOverwritingTakesItWithoutCopying
     EXPECT_EQ (list.readBuffer (2, 2), overwritten);
     EXPECT_EQ (list.readBuffer (0, 99), nullptr);
 }
+
+// Readers skip their scans on a buffer said to hold, so the claim must never outlive a write:
+// a voice's own copy, or a writer given the shared buffer itself, ends it.
+TEST (ParameterBufferList, HoldsOnlyWhilePublishedHoldingAndUnwritten)
+{
+    ParameterBufferList list;
+    list.addVoiceBuffers (2, 3);
+    list.addBuffer (5);
+    float held[4] = { 3, 3, 3, 3 };
+    float other[4] = { 1, 1, 1, 1 };
+    list.blockLength = 4;
+
+    list.setShared (2, held, true);
+    EXPECT_TRUE (list.holdsConstant (0, 2));
+    list.getBuffer (1, 2)[0] = 9.0f;
+    EXPECT_FALSE (list.holdsConstant (1, 2)); // its modulated copy
+    EXPECT_TRUE (list.holdsConstant (0, 2));
+    list.clearVoiceCopies (2);
+    EXPECT_TRUE (list.holdsConstant (1, 2));
+    list.setShared (2, held, false);
+    EXPECT_FALSE (list.holdsConstant (0, 2));
+
+    list.setShared (5, other, true);
+    EXPECT_TRUE (list.holdsConstant (0, 5));
+    list.getBuffer (0, 5)[0] = 2.0f; // no voice copies: the shared buffer itself
+    EXPECT_FALSE (list.holdsConstant (0, 5));
+    list.setShared (5, other, true);
+    EXPECT_FALSE (list.holdsConstant (0, 5));
+    EXPECT_FALSE (list.holdsConstant (0, 99));
+}

@@ -437,3 +437,64 @@ TEST (Lfo, SkippingABlockMovesOnAsRenderingItWould)
             EXPECT_NEAR (skipped.second[i], rendered.second[i], 1.0e-6f) << "waveform " << c.waveform << ", block " << i;
     }
 }
+
+// A voice whose slots hear nothing moves its LFO on and writes the wave only when a listener
+// turns up: the waves it writes, its first samples and the shared random sequence afterwards
+// must be those of an LFO rendered throughout, whatever the waveform.
+TEST (Lfo, MovingOnDrawsAndWritesAsRenderingWould)
+{
+    struct Case
+    {
+        int waveform;
+        int syncMode;
+        bool playing;
+    };
+    const Case cases[] = {
+        { Lfo::Waveform::sine, Lfo::SyncMode::free, false },         { Lfo::Waveform::random, Lfo::SyncMode::free, false },
+        { Lfo::Waveform::square, Lfo::SyncMode::retriggered, false }, { Lfo::Waveform::random, Lfo::SyncMode::retriggered, false },
+        { Lfo::Waveform::triangle, Lfo::SyncMode::synced, true },     { Lfo::Waveform::random, Lfo::SyncMode::synced, true },
+    };
+    enum class Block { render, moveOn, moveOnThenWrite };
+
+    for (const auto& c : cases)
+    {
+        const auto run = [&c] (bool movingOn)
+        {
+            RandomSource random { 11 };
+            Lfo lfo { random };
+            lfo.prepare (1, sampleRate);
+            lfo.waveform = c.waveform;
+            lfo.syncMode = c.syncMode;
+            lfo.playing = c.playing;
+            const auto rate = constant (23.0f);
+            const LfoInputs inputs { rate.data() };
+            auto triggers = constant (0.0f);
+            triggers[100] = 1.0f;
+
+            std::vector<float> out (3000);
+            for (std::size_t start = 0, b = 0; start < out.size(); start += 250, ++b)
+            {
+                float* block = out.data() + start;
+                const auto kind = movingOn ? (Block) (b % 3) : Block::render;
+                if (kind == Block::render)
+                    lfo.render (block, 250, 0, inputs, triggers.data());
+                else
+                {
+                    const float first = lfo.moveOn (250, inputs, triggers.data());
+                    if (kind == Block::moveOnThenWrite)
+                        lfo.renderMovedOn (block, 250);
+                    else
+                        std::fill (block, block + 250, 0.0f);
+                    block[0] = first;
+                }
+                if (! movingOn && (Block) (b % 3) == Block::moveOn)
+                    std::fill (block + 1, block + 250, 0.0f);
+                lfo.beatPosition += 250.0 * lfo.tempo / (60.0 * sampleRate);
+            }
+            out.push_back ((float) random.nextInt());
+            return out;
+        };
+
+        EXPECT_EQ (run (true), run (false)) << "waveform " << c.waveform << ", sync " << c.syncMode;
+    }
+}
