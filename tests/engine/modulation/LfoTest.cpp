@@ -450,16 +450,23 @@ TEST (Lfo, MovingOnDrawsAndWritesAsRenderingWould)
         bool playing;
     };
     const Case cases[] = {
-        { Lfo::Waveform::sine, Lfo::SyncMode::free, false },         { Lfo::Waveform::random, Lfo::SyncMode::free, false },
-        { Lfo::Waveform::square, Lfo::SyncMode::retriggered, false }, { Lfo::Waveform::random, Lfo::SyncMode::retriggered, false },
-        { Lfo::Waveform::triangle, Lfo::SyncMode::synced, true },     { Lfo::Waveform::random, Lfo::SyncMode::synced, true },
+        { Lfo::Waveform::sine, Lfo::SyncMode::free, false },
+        { Lfo::Waveform::random, Lfo::SyncMode::free, false },
+        { Lfo::Waveform::square, Lfo::SyncMode::retriggered, false },
+        { Lfo::Waveform::random, Lfo::SyncMode::retriggered, false },
+        { Lfo::Waveform::triangle, Lfo::SyncMode::synced, true },
+        { Lfo::Waveform::random, Lfo::SyncMode::synced, true },
     };
-    enum class Block { render, moveOn, moveOnThenWrite };
+    enum class Block
+    {
+        render,
+        moveOn,
+        moveOnThenWrite
+    };
 
     for (const auto& c : cases)
     {
-        const auto run = [&c] (bool movingOn)
-        {
+        const auto run = [&c] (bool movingOn) {
             RandomSource random { 11 };
             Lfo lfo { random };
             lfo.prepare (1, sampleRate);
