@@ -78,26 +78,12 @@ float* ParameterBufferList::getBuffer (std::uint64_t voice, int id) noexcept
     return buffer;
 }
 
-const float* ParameterBufferList::readBuffer (std::uint64_t voice, int id) const noexcept
+const float* ParameterBufferList::readTakenCopy (const ParameterBuffers& e, std::uint64_t voice) noexcept
 {
-    if (! hasEntry (id))
-        return nullptr;
-
-    const auto& e = *entries[(std::size_t) id];
     std::uint64_t i = 0;
     if (! voiceSlot (e, voice, i) || ! e.voiceBufferFilled[i])
         return e.shared;
     return e.voiceBuffers[i].get();
-}
-
-bool ParameterBufferList::holdsConstant (std::uint64_t voice, int id) const noexcept
-{
-    if (! hasEntry (id))
-        return false;
-
-    const auto& e = *entries[(std::size_t) id];
-    std::uint64_t i = 0;
-    return e.sharedHolds && e.shared != nullptr && ! (voiceSlot (e, voice, i) && e.voiceBufferFilled[i]);
 }
 
 float* ParameterBufferList::overwriteBuffer (std::uint64_t voice, int id) noexcept

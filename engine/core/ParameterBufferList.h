@@ -44,10 +44,23 @@ public:
     // For reading only: the voice's copy when one was taken in this render call, else the shared
     // buffer, which holds the same values. Takes no copy, so voices that do not modulate a
     // parameter never copy it.
-    const float* readBuffer (std::uint64_t voice, int id) const noexcept;
+    // Inline: voices read dozens of parameters per block, and most have no copy in a call.
+    const float* readBuffer (std::uint64_t voice, int id) const noexcept
+    {
+        if (! hasEntry (id))
+            return nullptr;
+        const auto& e = *entries[(std::size_t) id];
+        return e.anyVoiceBufferFilled ? readTakenCopy (e, voice) : e.shared;
+    }
     // True when the values readBuffer gives hold one value for the whole call: a shared buffer
     // published as holding that the voice has taken no copy of. False means "maybe not".
-    bool holdsConstant (std::uint64_t voice, int id) const noexcept;
+    bool holdsConstant (std::uint64_t voice, int id) const noexcept
+    {
+        if (! hasEntry (id))
+            return false;
+        const auto& e = *entries[(std::size_t) id];
+        return e.sharedHolds && e.shared != nullptr && (! e.anyVoiceBufferFilled || readTakenCopy (e, voice) == e.shared);
+    }
     // As getBuffer, for a caller that overwrites the whole block: the copy is not taken.
     float* overwriteBuffer (std::uint64_t voice, int id) noexcept;
 
@@ -73,6 +86,8 @@ public:
 
 private:
     static void forgetVoiceCopies (ParameterBuffers& entry) noexcept;
+    // The voice's copy when it took one in this call, else the shared buffer.
+    static const float* readTakenCopy (const ParameterBuffers& entry, std::uint64_t voice) noexcept;
     // The voice's copy, marked as taken for this render call (the shared buffer when the voice
     // has none); wasFilled says whether it already held this call's values.
     float* claimVoiceCopy (std::uint64_t voice, int id, bool& wasFilled) noexcept;
