@@ -1,5 +1,6 @@
 #include "engine/blocks/Gain.h"
 
+#include "engine/vector/VectorKernels.h"
 #include "engine/vector/VectorKit.h"
 
 #include <cmath>
@@ -15,7 +16,13 @@ void Gain::process (float* data, std::size_t count, const GainParameters& parame
         return;
     }
 
-    VectorKit::multiplyConstant (linearGain.get(), parameters.gain.buffer, (float) decibelFactor, n);
-    VectorKit::exp (linearGain.get(), linearGain.get(), n);
-    VectorKit::multiply (data, data, linearGain.get(), n);
+    // A level that holds for the block converts once, on the same kernel, so it scales alike.
+    const bool holds = n > 0 && VectorKernels::allEqual (parameters.gain.buffer, count);
+    const int converted = holds ? 1 : n;
+    VectorKit::multiplyConstant (linearGain.get(), parameters.gain.buffer, (float) decibelFactor, converted);
+    VectorKit::exp (linearGain.get(), linearGain.get(), converted);
+    if (holds)
+        VectorKit::multiplyConstant (data, data, linearGain[0], n);
+    else
+        VectorKit::multiply (data, data, linearGain.get(), n);
 }

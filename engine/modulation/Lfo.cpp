@@ -289,17 +289,19 @@ void Lfo::renderPhases (float* output, int n, float increment, const float* trig
     }
     else
     {
+        // A ramp from the phase, restarted from 0 at every trigger.
         float start = phase;
-        int since = 0;
-        for (int i = 0; i < n; ++i, ++since)
+        int runStart = 0;
+        for (int i = 0; i < n; ++i)
         {
             if (triggers[i] != 0.0f)
             {
+                VectorKit::ramp (output + runStart, start, increment, i - runStart);
                 start = 0.0f;
-                since = 0;
+                runStart = i;
             }
-            output[i] = start + increment * (float) since;
         }
+        VectorKit::ramp (output + runStart, start, increment, n - runStart);
     }
 
     VectorKit::frac (output, output, n);
