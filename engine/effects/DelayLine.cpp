@@ -250,7 +250,7 @@ void DelayLine::writeBlock (const float* block, std::size_t count, std::size_t c
     int w = ring.writeIndex;
     auto remaining = (int) count;
 
-    if (VectorKit::maxAbs (block, remaining) >= silenceLevel)
+    if (VectorKernels::anyAbsAtLeast (block, count, silenceLevel))
         ring.silentWrites = 0;
     else if (ring.silentWrites < std::numeric_limits<std::int64_t>::max() / 2)
         ring.silentWrites += remaining;

@@ -50,15 +50,18 @@ public:
     EffectSleep sleep;
 
 private:
+    // One or two channels side by side, the first being channel firstChannel.
+    void render (std::span<float* const> channels, std::size_t count, std::size_t firstChannel, const SimpleChorusParameters& parameters);
+
     Lfo lfo;
     DelayLine line { lineLengthMs };
     BiquadFilter highPass { BiquadType::highPass, 1 };
     KeltroDSP::DryWet dryWet;
     bool previousEnabled = false;
 
-    WorkBuffer modulatedTime;
-    WorkBuffer delayed;
+    WorkBuffer modulatedTime[2];
+    WorkBuffer delayed[2];
     WorkBuffer stereoPhase;
-    WorkBuffer toWrite;
-    WorkBuffer constantSlots[5];
+    WorkBuffer toWrite[2];
+    WorkBuffer constantSlots[4];
 };

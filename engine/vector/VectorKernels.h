@@ -2,6 +2,7 @@
 
 #include <xsimd/xsimd.hpp>
 
+#include <cmath>
 #include <cstddef>
 
 // The batch kernels behind VectorKit's exp and cos, for blocks that fuse several steps into one
@@ -48,5 +49,26 @@ namespace VectorKernels
             if (values[i] != first)
                 return false;
         return true;
+    }
+
+    // True when some |value| is at least `level` (NaNs never are); stops at the first
+    // stretch that holds one, so a loud block costs a few instructions.
+    inline bool anyAbsAtLeast (const float* values, std::size_t n, float level) noexcept
+    {
+        const Batch threshold (level);
+        constexpr std::size_t stretch = 4 * batchSize;
+        std::size_t i = 0;
+        for (; i + stretch <= n; i += stretch)
+        {
+            auto loud = xsimd::abs (Batch::load_unaligned (values + i)) >= threshold;
+            for (std::size_t b = batchSize; b < stretch; b += batchSize)
+                loud = loud | (xsimd::abs (Batch::load_unaligned (values + i + b)) >= threshold);
+            if (xsimd::any (loud))
+                return true;
+        }
+        for (; i < n; ++i)
+            if (std::fabs (values[i]) >= level)
+                return true;
+        return false;
     }
 }
