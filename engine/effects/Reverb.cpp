@@ -1,5 +1,6 @@
 #include "engine/effects/Reverb.h"
 
+#include "engine/vector/VectorKernels.h"
 #include "engine/vector/VectorKit.h"
 
 #include <xsimd/xsimd.hpp>
@@ -84,6 +85,8 @@ namespace KeltroDSP
         // precision, two lines per pair.
         using Lines = xsimd::make_sized_batch_t<float, 4>;
         using LinePair = xsimd::make_sized_batch_t<double, 2>;
+        // Samples side by side, for the steps that treat every sample alike.
+        using Samples = VectorKernels::Batch;
 
         template <typename Batch, typename... Values>
         Batch lanes (Values... values) noexcept
@@ -98,6 +101,45 @@ namespace KeltroDSP
             return LinePair::load_unaligned (values + first);
         }
 
+        void widen (const Lines& x, LinePair& low, LinePair& high) noexcept
+        {
+#if XSIMD_WITH_SSE2
+            low = _mm_cvtps_pd (x);
+            high = _mm_cvtps_pd (_mm_movehl_ps (x, x));
+#else
+            alignas (16) float lane[4];
+            x.store_aligned (lane);
+            low = lanes<LinePair> (lane[0], lane[1]);
+            high = lanes<LinePair> (lane[2], lane[3]);
+#endif
+        }
+
+        Lines narrow (const LinePair& low, const LinePair& high) noexcept
+        {
+#if XSIMD_WITH_SSE2
+            return _mm_movelh_ps (_mm_cvtpd_ps (low), _mm_cvtpd_ps (high));
+#else
+            alignas (16) double lane[4];
+            low.store_aligned (lane);
+            high.store_aligned (lane + 2);
+            return lanes<Lines> (lane[0], lane[1], lane[2], lane[3]);
+#endif
+        }
+
+        // Rows become columns: four samples of four lines turn into four lines of each sample.
+        void transpose (Lines& r0, Lines& r1, Lines& r2, Lines& r3) noexcept
+        {
+            using Halves = xsimd::make_sized_batch_t<double, 2>;
+            const auto t0 = xsimd::bitwise_cast<Halves> (xsimd::zip_lo (r0, r1));
+            const auto t1 = xsimd::bitwise_cast<Halves> (xsimd::zip_hi (r0, r1));
+            const auto t2 = xsimd::bitwise_cast<Halves> (xsimd::zip_lo (r2, r3));
+            const auto t3 = xsimd::bitwise_cast<Halves> (xsimd::zip_hi (r2, r3));
+            r0 = xsimd::bitwise_cast<Lines> (xsimd::zip_lo (t0, t2));
+            r1 = xsimd::bitwise_cast<Lines> (xsimd::zip_hi (t0, t2));
+            r2 = xsimd::bitwise_cast<Lines> (xsimd::zip_lo (t1, t3));
+            r3 = xsimd::bitwise_cast<Lines> (xsimd::zip_hi (t1, t3));
+        }
+
         struct DampingPair
         {
             LinePair b0, b1, b2, a1, a2, s1, s2;
@@ -110,6 +152,33 @@ namespace KeltroDSP
                 return y;
             }
         };
+
+        // One sample of the four lines damped: y = x + damping * (LP(x) - x).
+        Lines damp (const Lines& x, DampingPair (&pairs)[2], float dampingPercent) noexcept
+        {
+            LinePair low, high;
+            widen (x, low, high);
+            const auto lowPassed = narrow (pairs[0].process (low), pairs[1].process (high));
+            return x + (lowPassed - x) * Lines (dampingPercent * 0.01f);
+        }
+
+        // Loop gain, inputs, output taps and the Hadamard mix for one sample or a batch of them;
+        // the lines take what they write back.
+        template <typename Value>
+        void mix (Value (&line)[4], const Value& gain, const Value& inLeft, const Value& inRight, Value& outLeft,
+                  Value& outRight) noexcept
+        {
+            const Value o0 = line[0] * gain + inLeft, o1 = line[1] * gain + inRight;
+            const Value o2 = line[2] * gain, o3 = line[3] * gain;
+            outLeft = (o0 + o2) * Value (Reverb::outputGain);
+            outRight = (o1 + o3) * Value (Reverb::outputGain);
+
+            const Value h0 = o0 + o1, h1 = o0 - o1, h2 = o2 + o3, h3 = o2 - o3;
+            line[0] = h0 + h2;
+            line[1] = h1 + h3;
+            line[2] = h0 - h2;
+            line[3] = h1 - h3;
+        }
     }
 
     void Reverb::renderChunk (float* left, float* right, std::size_t offset, std::size_t count)
@@ -143,42 +212,57 @@ namespace KeltroDSP
                          pairOf (memory[1], first) };
         }
 
+        // First the damping, the one step that runs sample after sample: four samples of the
+        // four lines at a time, turned so that each sample's lines share a batch.
+        const float* dampingAt = dampingPercent + offset;
+        std::size_t i = 0;
+        for (; i + 4 <= count; i += 4)
+        {
+            Lines x[4] { Lines::load_unaligned (lines[0] + i), Lines::load_unaligned (lines[1] + i),
+                         Lines::load_unaligned (lines[2] + i), Lines::load_unaligned (lines[3] + i) };
+            transpose (x[0], x[1], x[2], x[3]);
+            for (std::size_t k = 0; k < 4; ++k)
+                x[k] = damp (x[k], pairs, dampingAt[i + k]);
+            transpose (x[0], x[1], x[2], x[3]);
+            for (std::size_t j = 0; j < 4; ++j)
+                x[j].store_unaligned (lines[j] + i);
+        }
+        for (; i < count; ++i)
+        {
+            alignas (16) float lane[4];
+            damp (lanes<Lines> (lines[0][i], lines[1][i], lines[2][i], lines[3][i]), pairs, dampingAt[i]).store_aligned (lane);
+            for (std::size_t j = 0; j < 4; ++j)
+                lines[j][i] = lane[j];
+        }
+
+        // Then everything else, several samples per instruction; each line's buffer takes the
+        // block it writes back.
         const float* inLeft = left + offset;
         const float* inRight = mono ? inLeft : right + offset;
         const float* gain = loopGain.get() + offset;
-        const float* dampingAt = dampingPercent + offset;
         float* outLeft = left + offset;
         float* outRight = mono ? unheardRight.get() : right + offset;
 
-        // Per sample: damp every line (y = x + damping * (LP(x) - x)), apply the loop gain, add
-        // the inputs, tap the outputs and mix the lines back through the Hadamard matrix; each
-        // line's output buffer takes the block it writes.
-        const auto negateOdd = lanes<Lines> (1.0f, -1.0f, 1.0f, -1.0f);
-        const auto negateHigh = lanes<Lines> (1.0f, 1.0f, -1.0f, -1.0f);
-        alignas (16) float lane[4];
-        alignas (16) double low[4];
-        for (std::size_t i = 0; i < count; ++i)
+        i = 0;
+        for (; i + Samples::size <= count; i += Samples::size)
         {
-            const auto x = lanes<Lines> (lines[0][i], lines[1][i], lines[2][i], lines[3][i]);
-            x.store_aligned (lane);
-            pairs[0].process (lanes<LinePair> (lane[0], lane[1])).store_aligned (low);
-            pairs[1].process (lanes<LinePair> (lane[2], lane[3])).store_aligned (low + 2);
-            const auto lowPassed = lanes<Lines> (low[0], low[1], low[2], low[3]);
-
-            auto o = (x + (lowPassed - x) * Lines (dampingAt[i] * 0.01f)) * Lines (gain[i]);
-            o += lanes<Lines> (inLeft[i], inRight[i], 0.0f, 0.0f);
-            o.store_aligned (lane);
-
-            outLeft[i] = (lane[0] + lane[2]) * outputGain;
-            outRight[i] = (lane[1] + lane[3]) * outputGain;
-
-            // h = (o0 + o1, o0 - o1, o2 + o3, o2 - o3); the lines take (h0 + h2, h1 + h3, h0 - h2, h1 - h3).
-            const auto h = lanes<Lines> (lane[0], lane[0], lane[2], lane[2]) + lanes<Lines> (lane[1], lane[1], lane[3], lane[3]) * negateOdd;
-            h.store_aligned (lane);
-            const auto back = lanes<Lines> (lane[0], lane[1], lane[0], lane[1]) + lanes<Lines> (lane[2], lane[3], lane[2], lane[3]) * negateHigh;
-            back.store_aligned (lane);
+            Samples line[4];
             for (std::size_t j = 0; j < 4; ++j)
-                lines[j][i] = lane[j];
+                line[j] = Samples::load_unaligned (lines[j] + i);
+            Samples l, r;
+            mix (line, Samples::load_unaligned (gain + i), Samples::load_unaligned (inLeft + i),
+                 Samples::load_unaligned (inRight + i), l, r);
+            l.store_unaligned (outLeft + i);
+            r.store_unaligned (outRight + i);
+            for (std::size_t j = 0; j < 4; ++j)
+                line[j].store_unaligned (lines[j] + i);
+        }
+        for (; i < count; ++i)
+        {
+            float line[4] { lines[0][i], lines[1][i], lines[2][i], lines[3][i] };
+            mix (line, gain[i], inLeft[i], inRight[i], outLeft[i], outRight[i]);
+            for (std::size_t j = 0; j < 4; ++j)
+                lines[j][i] = line[j];
         }
 
         // About -600 dB: a decaying tail ends instead of creeping towards subnormals.

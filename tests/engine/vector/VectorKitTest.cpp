@@ -1,5 +1,5 @@
-#include "engine/vector/VectorKernels.h"
 #include "engine/vector/VectorKit.h"
+#include "engine/vector/VectorKernels.h"
 
 #include <gtest/gtest.h>
 
