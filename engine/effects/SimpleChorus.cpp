@@ -1,6 +1,7 @@
 #include "engine/effects/SimpleChorus.h"
 
 #include "engine/effects/EffectHelpers.h"
+#include "engine/effects/SineFromSaw.h"
 #include "engine/effects/StereoBiquad.h"
 
 #include "engine/blocks/BlockOperations.h"
@@ -19,6 +20,8 @@ void SimpleChorus::prepare (int newNumChannels, double newSampleRate)
     line.prepare (newNumChannels, newSampleRate);
     lfo.prepare (newNumChannels, newSampleRate);
     lfo.randomUpdate = false;
+    // The LFO gives the phase, SineFromSaw the sine.
+    lfo.waveform = Lfo::Waveform::risingSaw;
     highPass.prepare (newNumChannels, newSampleRate);
     highPass.maxBlockSize = WorkBuffer::capacity;
     dryWet.prepare (newNumChannels, newSampleRate);
@@ -97,6 +100,7 @@ void SimpleChorus::render (std::span<float* const> channels, std::size_t count, 
         // Delay in seconds: time * (1 + lfo * depth * 0.002) ms.
         float* seconds = delays[c] = modulatedTime[c].get();
         lfo.render (seconds, count, channel, inputs, nullptr);
+        SineFromSaw::apply (seconds, count);
         for (std::size_t i = 0; i < count; ++i)
             seconds[i] = (seconds[i] * depth[i] * 0.002f + 1.0f) * time[i] * 0.001f;
         wet[c] = delayed[c].get();

@@ -1,6 +1,7 @@
 #include "engine/effects/SimpleTremolo.h"
 
 #include "engine/effects/EffectHelpers.h"
+#include "engine/effects/SineFromSaw.h"
 
 #include "engine/blocks/BlockOperations.h"
 
@@ -19,6 +20,8 @@ void SimpleTremolo::prepare (int newNumChannels, double newSampleRate)
     lfo.squareAmount = false;
     // The tremolo never plays the random wave, so it draws no random values.
     lfo.randomUpdate = false;
+    // The LFO gives the phase, SineFromSaw the sine.
+    lfo.waveform = Lfo::Waveform::risingSaw;
 }
 
 void SimpleTremolo::setDiscreteParameter (int id, float value) noexcept
@@ -77,6 +80,7 @@ const float* SimpleTremolo::renderWave (std::size_t count, std::size_t channel, 
     LfoInputs inputs;
     inputs.rate = slotSamples (rate, constantSlots[0].get(), count);
     lfo.render (lfoOutput.get(), count, channel, inputs, nullptr);
+    SineFromSaw::apply (lfoOutput.get(), count);
     return lfoOutput.get();
 }
 

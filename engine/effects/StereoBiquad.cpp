@@ -31,6 +31,33 @@ namespace
         right[i] = (float) values[1];
     }
 
+    // Samples i and i + 1 of both channels.
+    inline void loadTwo (const float* left, const float* right, int i, Pair& first, Pair& second) noexcept
+    {
+#if XSIMD_WITH_SSE2
+        const __m128 l = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (left + i)));
+        const __m128 r = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (right + i)));
+        const __m128 both = _mm_unpacklo_ps (l, r);
+        first = _mm_cvtps_pd (both);
+        second = _mm_cvtps_pd (_mm_movehl_ps (both, both));
+#else
+        first = samplesAt (left, right, i);
+        second = samplesAt (left, right, i + 1);
+#endif
+    }
+
+    inline void storeTwo (const Pair& first, const Pair& second, float* left, float* right, int i) noexcept
+    {
+#if XSIMD_WITH_SSE2
+        const __m128 both = _mm_unpacklo_ps (_mm_cvtpd_ps (first), _mm_cvtpd_ps (second));
+        _mm_storel_pi (reinterpret_cast<__m64*> (left + i), both);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (right + i), both);
+#else
+        store (first, left, right, i);
+        store (second, left, right, i + 1);
+#endif
+    }
+
     // About -600 dB: a decaying tail ends instead of creeping towards subnormals.
     inline double settled (double s) noexcept
     {
@@ -72,22 +99,23 @@ namespace StereoBiquad
             // before the first (see VectorKit::biquad):
             //   ya = ((ffA + 0 * ffA) - a2 * yOlder) - a1 * yPrevious
             //   yb = ((ffB - a1 * ffA) + c2 * yOlder) + c1 * yPrevious
-            const Pair zero (0.0), firstA (-a1), olderA (-a2), olderB (a1 * a2), previousA (-a1), previousB (a1 * a1 - a2);
+            // (0 * ffA adds nothing to a finite ffA, so it is left out.)
+            const Pair firstA (-a1), olderA (-a2), olderB (a1 * a2), previousA (-a1), previousB (a1 * a1 - a2);
             Pair xPrevious = x1, xOlder = x0, yOlder = y0, yPrevious = y1;
             int i = 2;
             for (; i + 1 < n; i += 2)
             {
-                const Pair xa = samplesAt (left, right, i), xb = samplesAt (left, right, i + 1);
+                Pair xa, xb;
+                loadTwo (left, right, i, xa, xb);
                 const Pair feedA = b0 * xa + b1 * xPrevious + b2 * xOlder;
                 const Pair feedB = b0 * xb + b1 * xa + b2 * xPrevious;
-                const Pair ya = ((feedA + zero * feedA) + olderA * yOlder) + previousA * yPrevious;
+                const Pair ya = (feedA + olderA * yOlder) + previousA * yPrevious;
                 const Pair yb = ((feedB + firstA * feedA) + olderB * yOlder) + previousB * yPrevious;
                 xOlder = xa;
                 xPrevious = xb;
                 yOlder = ya;
                 yPrevious = yb;
-                store (ya, left, right, i);
-                store (yb, left, right, i + 1);
+                storeTwo (ya, yb, left, right, i);
             }
 
             if (i < n)
