@@ -89,14 +89,15 @@ bool SimpleDelay::isIdle() const noexcept
 void SimpleDelay::filterLoop (std::span<float* const> blocks, std::size_t count, std::size_t firstChannel,
                               const BlockParameter& highPassFrequency, const BlockParameter& lowPassFrequency)
 {
-    BiquadFilterParameters settings;
-    settings.resonance.setConstant (loopResonance);
-    settings.gain.setConstant (0.0f);
-
-    settings.frequency = highPassFrequency;
-    StereoBiquad::process (highPass, blocks, count, firstChannel, settings);
-    settings.frequency = lowPassFrequency;
-    StereoBiquad::process (lowPass, blocks, count, firstChannel, settings);
+    BiquadFilterParameters highPassSettings, lowPassSettings;
+    for (auto* settings : { &highPassSettings, &lowPassSettings })
+    {
+        settings->resonance.setConstant (loopResonance);
+        settings->gain.setConstant (0.0f);
+    }
+    highPassSettings.frequency = highPassFrequency;
+    lowPassSettings.frequency = lowPassFrequency;
+    StereoBiquad::processInTurn (highPass, highPassSettings, lowPass, lowPassSettings, blocks, count, firstChannel);
 }
 
 void SimpleDelay::process (float* data, std::size_t count, std::size_t channel, const SimpleDelayParameters& parameters)

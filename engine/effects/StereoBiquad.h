@@ -16,6 +16,12 @@ namespace StereoBiquad
     void process (BiquadFilter& filter, std::span<float* const> blocks, std::size_t count, std::size_t firstChannel,
                   const BiquadFilterParameters& parameters) noexcept;
 
+    // `first`, then `second`, as two process calls would run them, in one pass over two channels
+    // so that the two filters' recursions overlap (other channel counts take the two calls).
+    void processInTurn (BiquadFilter& first, const BiquadFilterParameters& firstParameters, BiquadFilter& second,
+                        const BiquadFilterParameters& secondParameters, std::span<float* const> blocks, std::size_t count,
+                        std::size_t firstChannel) noexcept;
+
     // One section over two channels; each channel keeps its own memory.
     void section (float* left, float* right, int n, const VectorKit::BiquadTaps& taps, VectorKit::BiquadState& leftState,
                   VectorKit::BiquadState& rightState) noexcept;
