@@ -3,9 +3,12 @@
 #include "engine/vector/VectorKernels.h"
 #include "engine/vector/VectorKit.h"
 
+#include <xsimd/xsimd.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace
 {
@@ -91,10 +94,20 @@ namespace
 
 namespace
 {
-    // Third-order Lagrange interpolation between s1 and s2, s0 being the newest of the four.
-    inline float lagrange (float s0, float s1, float s2, float s3, float f) noexcept
+    // Third-order Lagrange interpolation between s1 and s2, s0 being the newest of the four;
+    // for one sample or a batch of them.
+    template <typename Value>
+    inline Value lagrange (const Value& s0, const Value& s1, const Value& s2, const Value& s3, const Value& f) noexcept
     {
-        return s1 + f * ((s2 - s1) - (1.0f - f) / 6.0f * (2.0f * s0 - 3.0f * s1 + s3 + f * (s3 - s0 - 3.0f * (s2 - s1))));
+        const Value one (1.0f), two (2.0f), three (3.0f), six (6.0f);
+        return s1 + f * ((s2 - s1) - (one - f) / six * (two * s0 - three * s1 + s3 + f * (s3 - s0 - three * (s2 - s1))));
+    }
+
+    template <typename Batch, typename... Values>
+    Batch lanes (Values... values) noexcept
+    {
+        alignas (16) const typename Batch::value_type array[] { (typename Batch::value_type) values... };
+        return Batch::load_aligned (array);
     }
 
     // A stretch whose samples all lie at one fraction between neighbours: the same arithmetic
@@ -152,6 +165,26 @@ bool DelayLine::readSteadyCubic (float delaySeconds, float* out, std::size_t cha
     return true;
 }
 
+namespace
+{
+    using Floats = xsimd::make_sized_batch_t<float, 4>;
+    using Ints = xsimd::make_sized_batch_t<std::int32_t, 4>;
+
+    // Four rows of four turned into four columns.
+    void transpose (Floats& r0, Floats& r1, Floats& r2, Floats& r3) noexcept
+    {
+        using Halves = xsimd::make_sized_batch_t<double, 2>;
+        const auto t0 = xsimd::bitwise_cast<Halves> (xsimd::zip_lo (r0, r1));
+        const auto t1 = xsimd::bitwise_cast<Halves> (xsimd::zip_hi (r0, r1));
+        const auto t2 = xsimd::bitwise_cast<Halves> (xsimd::zip_lo (r2, r3));
+        const auto t3 = xsimd::bitwise_cast<Halves> (xsimd::zip_hi (r2, r3));
+        r0 = xsimd::bitwise_cast<Floats> (xsimd::zip_lo (t0, t2));
+        r1 = xsimd::bitwise_cast<Floats> (xsimd::zip_hi (t0, t2));
+        r2 = xsimd::bitwise_cast<Floats> (xsimd::zip_lo (t1, t3));
+        r3 = xsimd::bitwise_cast<Floats> (xsimd::zip_hi (t1, t3));
+    }
+}
+
 void DelayLine::readCubic (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) noexcept
 {
     const float* s = rings[channel].storage.data();
@@ -162,32 +195,60 @@ void DelayLine::readCubic (const float* delaySeconds, float* out, std::size_t ch
     const float longest = longestDelay();
     const int writePos = readers[channel].writePos;
 
-    // Positions and fractions first (several samples per instruction), then the four
-    // neighbours of every position side by side, then the interpolation over all of them.
-    for (int start = 0; start < (int) count; start += CubicStage::length)
+    // Where sample i reads: the sample it interpolates from (s1 is the one before it) and the
+    // fraction, for one sample or four side by side.
+    const auto locate = [&] (auto delay, auto index, auto& position, auto& fraction)
     {
-        const int m = std::min (CubicStage::length, (int) count - start);
-        const int first = writePos + start - readOffset;
-        for (int i = 0; i < m; ++i)
+        using Value = decltype (delay);
+        using Index = decltype (index);
+        auto d = delay * Value (rate);
+        if constexpr (std::is_same_v<Value, float>)
+            d = limitDelay (d, shortest, longest);
+        else
+            d = xsimd::min (xsimd::select (d >= Value (shortest), d, Value (shortest)), Value (longest));
+        Index whole;
+        if constexpr (std::is_same_v<Value, float>)
         {
-            const float d = limitDelay (delaySeconds[start + i] * rate, shortest, longest);
-            const int whole = (int) d;
-            stage.fractions[i] = d - (float) whole;
-            const int p = first + i - whole;
-            stage.positions[i] = std::clamp (p < 4 ? p + n : p, 3, lastIndex);
+            whole = (int) d;
+            fraction = d - (float) whole;
+            const int p = writePos - readOffset + index - whole;
+            position = std::clamp (p < 4 ? p + n : p, 3, lastIndex);
         }
-
-        for (int i = 0; i < m; ++i)
+        else
         {
-            const float* at = s + stage.positions[i];
-            stage.s0[i] = at[0];
-            stage.s1[i] = at[-1];
-            stage.s2[i] = at[-2];
-            stage.s3[i] = at[-3];
+            whole = xsimd::batch_cast<std::int32_t> (d);
+            fraction = d - xsimd::batch_cast<float> (whole);
+            const Index p = Index (writePos - readOffset) + index - whole;
+            const Index moved = xsimd::select (p < Index (4), p + Index (n), p);
+            position = xsimd::min (xsimd::max (moved, Index (3)), Index (lastIndex));
         }
+    };
 
-        for (int i = 0; i < m; ++i)
-            out[start + i] = lagrange (stage.s0[i], stage.s1[i], stage.s2[i], stage.s3[i], stage.fractions[i]);
+    // Four samples at a time: each one's four neighbours are one load, and turning the four
+    // loads puts every neighbour of the four samples side by side for the interpolation.
+    const Ints steps = lanes<Ints> (0, 1, 2, 3);
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        Ints position;
+        Floats fraction;
+        locate (Floats::load_unaligned (delaySeconds + i), Ints ((std::int32_t) i) + steps, position, fraction);
+        alignas (16) std::int32_t at[4];
+        position.store_aligned (at);
+
+        // Rows hold s3, s2, s1, s0 of one sample.
+        Floats r0 = Floats::load_unaligned (s + at[0] - 3), r1 = Floats::load_unaligned (s + at[1] - 3);
+        Floats r2 = Floats::load_unaligned (s + at[2] - 3), r3 = Floats::load_unaligned (s + at[3] - 3);
+        transpose (r0, r1, r2, r3);
+        lagrange (r3, r2, r1, r0, fraction).store_unaligned (out + i);
+    }
+    for (; i < count; ++i)
+    {
+        int position = 0;
+        float fraction = 0.0f;
+        locate (delaySeconds[i], (int) i, position, fraction);
+        const float* at = s + position;
+        out[i] = lagrange (at[0], at[-1], at[-2], at[-3], fraction);
     }
 }
 
