@@ -197,8 +197,7 @@ void DelayLine::readCubic (const float* delaySeconds, float* out, std::size_t ch
 
     // Where sample i reads: the sample it interpolates from (s1 is the one before it) and the
     // fraction, for one sample or four side by side.
-    const auto locate = [&] (auto delay, auto index, auto& position, auto& fraction)
-    {
+    const auto locate = [&] (auto delay, auto index, auto& position, auto& fraction) {
         using Value = decltype (delay);
         using Index = decltype (index);
         auto d = delay * Value (rate);

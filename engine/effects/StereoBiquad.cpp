@@ -181,8 +181,7 @@ namespace
         if (n <= 0)
             return;
 
-        const auto through = [&sections] (Pair x, auto step)
-        {
+        const auto through = [&sections] (Pair x, auto step) {
             for (std::size_t k = 0; k < numSections; ++k)
             {
                 x = step (sections[k], k == 0 ? x : throughFloat (x));
