@@ -93,18 +93,24 @@ void SimpleChorus::render (std::span<float* const> channels, std::size_t count, 
     for (std::size_t c = 0; c < channels.size(); ++c)
     {
         const std::size_t channel = firstChannel + c;
-        // Channel 1 runs half a cycle ahead of channel 0.
-        VectorKit::fill (stereoPhase.get(), 0.5f * (float) channel, (int) count);
-        inputs.stereoPhase = stereoPhase.get();
-
-        // Delay in seconds: time * (1 + lfo * depth * 0.002) ms.
         float* seconds = delays[c] = modulatedTime[c].get();
-        lfo.render (seconds, count, channel, inputs, nullptr);
-        SineFromSaw::apply (seconds, count);
-        for (std::size_t i = 0; i < count; ++i)
-            seconds[i] = (seconds[i] * depth[i] * 0.002f + 1.0f) * time[i] * 0.001f;
         wet[c] = delayed[c].get();
         written[c] = toWrite[c].get();
+
+        // Channel 1 runs half a cycle ahead of channel 0: its sine is channel 0's upside down.
+        const float* wave = firstWave.get();
+        const float sign = channel == 1 ? -1.0f : 1.0f;
+        if (channel != 1)
+        {
+            float* target = channel == 0 ? firstWave.get() : seconds;
+            lfo.render (target, count, channel, inputs, nullptr);
+            SineFromSaw::apply (target, count);
+            wave = target;
+        }
+
+        // Delay in seconds: time * (1 + lfo * depth * 0.002) ms.
+        for (std::size_t i = 0; i < count; ++i)
+            seconds[i] = (sign * wave[i] * depth[i] * 0.002f + 1.0f) * time[i] * 0.001f;
     }
 
     BiquadFilterParameters highPassSettings;

@@ -61,7 +61,8 @@ private:
 
     WorkBuffer modulatedTime[2];
     WorkBuffer delayed[2];
-    WorkBuffer stereoPhase;
+    // Channel 0's sine in this block, which channel 1 follows.
+    WorkBuffer firstWave;
     WorkBuffer toWrite[2];
     WorkBuffer constantSlots[4];
 };
