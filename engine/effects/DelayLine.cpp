@@ -189,65 +189,62 @@ void DelayLine::readCubic (const float* delaySeconds, float* out, std::size_t ch
 {
     const float* s = rings[channel].storage.data();
     const int n = rings[channel].length;
-    const int lastIndex = n + 3;
     const auto rate = (float) sampleRate;
     const float shortest = minimumDelay;
     const float longest = longestDelay();
     const int writePos = readers[channel].writePos;
 
-    // Where sample i reads: the sample it interpolates from (s1 is the one before it) and the
-    // fraction, for one sample or four side by side.
-    const auto locate = [&] (auto delay, auto index, auto& position, auto& fraction) {
-        using Value = decltype (delay);
-        using Index = decltype (index);
-        auto d = delay * Value (rate);
-        if constexpr (std::is_same_v<Value, float>)
-            d = limitDelay (d, shortest, longest);
-        else
-            d = xsimd::min (xsimd::select (d >= Value (shortest), d, Value (shortest)), Value (longest));
-        Index whole;
-        if constexpr (std::is_same_v<Value, float>)
-        {
-            whole = (int) d;
-            fraction = d - (float) whole;
-            const int p = writePos - readOffset + index - whole;
-            position = std::clamp (p < 4 ? p + n : p, 3, lastIndex);
-        }
-        else
-        {
-            whole = xsimd::batch_cast<std::int32_t> (d);
-            fraction = d - xsimd::batch_cast<float> (whole);
-            const Index p = Index (writePos - readOffset) + index - whole;
-            const Index moved = xsimd::select (p < Index (4), p + Index (n), p);
-            position = xsimd::min (xsimd::max (moved, Index (3)), Index (lastIndex));
-        }
+    // Where sample i reads: the sample it interpolates from (s1 is the one before it), moved up
+    // by N below index 4 and kept inside the storage, and the fraction. Whole numbers below 2^24
+    // are exact in floats, so the positions are worked out there, four at a time.
+    const auto locate = [&] (const Floats& delay, float index, Ints& position, Floats& fraction)
+    {
+        const auto scaled = delay * Floats (rate);
+        const auto d = xsimd::min (xsimd::select (scaled >= Floats (shortest), scaled, Floats (shortest)), Floats (longest));
+        const auto whole = xsimd::batch_cast<float> (xsimd::batch_cast<std::int32_t> (d));
+        fraction = d - whole;
+        const auto p = Floats ((float) (writePos - readOffset) + index) + lanes<Floats> (0.0f, 1.0f, 2.0f, 3.0f) - whole;
+        const auto moved = xsimd::select (p < Floats (4.0f), p + Floats ((float) n), p);
+        position = xsimd::batch_cast<std::int32_t> (xsimd::min (xsimd::max (moved, Floats (3.0f)), Floats ((float) (n + 3))));
     };
 
-    // Four samples at a time: each one's four neighbours are one load, and turning the four
-    // loads puts every neighbour of the four samples side by side for the interpolation.
-    const Ints steps = lanes<Ints> (0, 1, 2, 3);
-    std::size_t i = 0;
-    for (; i + 4 <= count; i += 4)
+    // A stretch at a time: first every position and fraction, then, four samples at a time,
+    // each sample's four neighbours in one load, turned so that the four samples' neighbours
+    // lie side by side for the interpolation. Short passes keep many samples in flight.
+    for (std::size_t start = 0; start < count; start += CubicStage::length)
     {
-        Ints position;
-        Floats fraction;
-        locate (Floats::load_unaligned (delaySeconds + i), Ints ((std::int32_t) i) + steps, position, fraction);
-        alignas (16) std::int32_t at[4];
-        position.store_aligned (at);
+        const std::size_t m = std::min<std::size_t> (CubicStage::length, count - start);
+        // The last four may reach past the call: their results are not stored.
+        alignas (16) float delays[CubicStage::length];
+        std::copy (delaySeconds + start, delaySeconds + start + m, delays);
+        std::fill (delays + m, delays + (m + 3) / 4 * 4, delays[m - 1]);
 
-        // Rows hold s3, s2, s1, s0 of one sample.
-        Floats r0 = Floats::load_unaligned (s + at[0] - 3), r1 = Floats::load_unaligned (s + at[1] - 3);
-        Floats r2 = Floats::load_unaligned (s + at[2] - 3), r3 = Floats::load_unaligned (s + at[3] - 3);
-        transpose (r0, r1, r2, r3);
-        lagrange (r3, r2, r1, r0, fraction).store_unaligned (out + i);
-    }
-    for (; i < count; ++i)
-    {
-        int position = 0;
-        float fraction = 0.0f;
-        locate (delaySeconds[i], (int) i, position, fraction);
-        const float* at = s + position;
-        out[i] = lagrange (at[0], at[-1], at[-2], at[-3], fraction);
+        for (std::size_t i = 0; i < m; i += 4)
+        {
+            Ints position;
+            Floats fraction;
+            locate (Floats::load_aligned (delays + i), (float) (start + i), position, fraction);
+            position.store_aligned (stage.positions + i);
+            fraction.store_aligned (stage.fractions + i);
+        }
+
+        for (std::size_t i = 0; i < m; i += 4)
+        {
+            const int* at = stage.positions + i;
+            // Rows hold s3, s2, s1, s0 of one sample.
+            Floats r0 = Floats::load_unaligned (s + at[0] - 3), r1 = Floats::load_unaligned (s + at[1] - 3);
+            Floats r2 = Floats::load_unaligned (s + at[2] - 3), r3 = Floats::load_unaligned (s + at[3] - 3);
+            transpose (r0, r1, r2, r3);
+            const auto y = lagrange (r3, r2, r1, r0, Floats::load_aligned (stage.fractions + i));
+            if (i + 4 <= m)
+                y.store_unaligned (out + start + i);
+            else
+            {
+                alignas (16) float rest[4];
+                y.store_aligned (rest);
+                std::copy (rest, rest + (m - i), out + start + i);
+            }
+        }
     }
 }
 

@@ -107,8 +107,17 @@ private:
     void readCubic (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) noexcept;
     void readLinear (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) const noexcept;
 
+    // Where the cubic reader keeps a stretch of positions and fractions.
+    struct CubicStage
+    {
+        static constexpr std::size_t length = 64;
+        alignas (16) std::int32_t positions[length];
+        alignas (16) float fractions[length];
+    };
+
     std::vector<Ring> rings;
     std::vector<Reader> readers;
     float minimumDelay = defaultMinimumDelay;
     int interpolation = Interpolation::cubic;
+    CubicStage stage {};
 };
