@@ -169,20 +169,6 @@ namespace
 {
     using Floats = xsimd::make_sized_batch_t<float, 4>;
     using Ints = xsimd::make_sized_batch_t<std::int32_t, 4>;
-
-    // Four rows of four turned into four columns.
-    void transpose (Floats& r0, Floats& r1, Floats& r2, Floats& r3) noexcept
-    {
-        using Halves = xsimd::make_sized_batch_t<double, 2>;
-        const auto t0 = xsimd::bitwise_cast<Halves> (xsimd::zip_lo (r0, r1));
-        const auto t1 = xsimd::bitwise_cast<Halves> (xsimd::zip_hi (r0, r1));
-        const auto t2 = xsimd::bitwise_cast<Halves> (xsimd::zip_lo (r2, r3));
-        const auto t3 = xsimd::bitwise_cast<Halves> (xsimd::zip_hi (r2, r3));
-        r0 = xsimd::bitwise_cast<Floats> (xsimd::zip_lo (t0, t2));
-        r1 = xsimd::bitwise_cast<Floats> (xsimd::zip_hi (t0, t2));
-        r2 = xsimd::bitwise_cast<Floats> (xsimd::zip_lo (t1, t3));
-        r3 = xsimd::bitwise_cast<Floats> (xsimd::zip_hi (t1, t3));
-    }
 }
 
 void DelayLine::readCubic (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) noexcept
@@ -197,8 +183,7 @@ void DelayLine::readCubic (const float* delaySeconds, float* out, std::size_t ch
     // Where sample i reads: the sample it interpolates from (s1 is the one before it), moved up
     // by N below index 4 and kept inside the storage, and the fraction. Whole numbers below 2^24
     // are exact in floats, so the positions are worked out there, four at a time.
-    const auto locate = [&] (const Floats& delay, float index, Ints& position, Floats& fraction)
-    {
+    const auto locate = [&] (const Floats& delay, float index, Ints& position, Floats& fraction) {
         const auto scaled = delay * Floats (rate);
         const auto d = xsimd::min (xsimd::select (scaled >= Floats (shortest), scaled, Floats (shortest)), Floats (longest));
         const auto whole = xsimd::batch_cast<float> (xsimd::batch_cast<std::int32_t> (d));
@@ -234,7 +219,7 @@ void DelayLine::readCubic (const float* delaySeconds, float* out, std::size_t ch
             // Rows hold s3, s2, s1, s0 of one sample.
             Floats r0 = Floats::load_unaligned (s + at[0] - 3), r1 = Floats::load_unaligned (s + at[1] - 3);
             Floats r2 = Floats::load_unaligned (s + at[2] - 3), r3 = Floats::load_unaligned (s + at[3] - 3);
-            transpose (r0, r1, r2, r3);
+            VectorKernels::transpose (r0, r1, r2, r3);
             const auto y = lagrange (r3, r2, r1, r0, Floats::load_aligned (stage.fractions + i));
             if (i + 4 <= m)
                 y.store_unaligned (out + start + i);

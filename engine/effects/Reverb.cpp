@@ -126,20 +126,6 @@ namespace KeltroDSP
 #endif
         }
 
-        // Rows become columns: four samples of four lines turn into four lines of each sample.
-        void transpose (Lines& r0, Lines& r1, Lines& r2, Lines& r3) noexcept
-        {
-            using Halves = xsimd::make_sized_batch_t<double, 2>;
-            const auto t0 = xsimd::bitwise_cast<Halves> (xsimd::zip_lo (r0, r1));
-            const auto t1 = xsimd::bitwise_cast<Halves> (xsimd::zip_hi (r0, r1));
-            const auto t2 = xsimd::bitwise_cast<Halves> (xsimd::zip_lo (r2, r3));
-            const auto t3 = xsimd::bitwise_cast<Halves> (xsimd::zip_hi (r2, r3));
-            r0 = xsimd::bitwise_cast<Lines> (xsimd::zip_lo (t0, t2));
-            r1 = xsimd::bitwise_cast<Lines> (xsimd::zip_hi (t0, t2));
-            r2 = xsimd::bitwise_cast<Lines> (xsimd::zip_lo (t1, t3));
-            r3 = xsimd::bitwise_cast<Lines> (xsimd::zip_hi (t1, t3));
-        }
-
         struct DampingPair
         {
             LinePair b0, b1, b2, a1, a2, s1, s2;
@@ -220,10 +206,10 @@ namespace KeltroDSP
         {
             Lines x[4] { Lines::load_unaligned (lines[0] + i), Lines::load_unaligned (lines[1] + i),
                          Lines::load_unaligned (lines[2] + i), Lines::load_unaligned (lines[3] + i) };
-            transpose (x[0], x[1], x[2], x[3]);
+            VectorKernels::transpose (x[0], x[1], x[2], x[3]);
             for (std::size_t k = 0; k < 4; ++k)
                 x[k] = damp (x[k], pairs, dampingAt[i + k]);
-            transpose (x[0], x[1], x[2], x[3]);
+            VectorKernels::transpose (x[0], x[1], x[2], x[3]);
             for (std::size_t j = 0; j < 4; ++j)
                 x[j].store_unaligned (lines[j] + i);
         }
