@@ -1,5 +1,6 @@
 #include "tools/render/OfflineRenderer.h"
 
+#include "engine/blocks/FmLanes.h"
 #include "engine/kernel/FmDSPKernel.h"
 #include "engine/vector/VectorKit.h"
 
@@ -371,7 +372,10 @@ BENCHMARK_CAPTURE (playInstrument, heavyFourteenVoices, Patch::heavy, 14)->Arg (
 int main (int argc, char** argv)
 {
     benchmark::Initialize (&argc, argv);
-    benchmark::AddCustomContext ("instructionSet", xsimd::default_arch::name());
+    // The voices' operators run on the set the lane kernel picks at run time (as every poly
+    // synth picks it when prepared); the rest of the engine on the build's baseline.
+    benchmark::AddCustomContext ("instructionSet", FmLaneKernel::nameOf (FmLaneKernel().chosen()));
+    benchmark::AddCustomContext ("baselineInstructionSet", xsimd::default_arch::name());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

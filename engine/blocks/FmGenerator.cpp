@@ -94,15 +94,11 @@ const float* FmGenerator::computeNoteFrequency (std::size_t count) noexcept
     return noteFrequency.get();
 }
 
-void FmGenerator::render (float* output, std::size_t count)
+std::array<FmOperatorParameters, FmGenerator::operatorCount> FmGenerator::operatorParameters (const FmAlgorithm& algorithm,
+                                                                                              std::size_t count) noexcept
 {
-    const int n = (int) count;
-    const FmAlgorithm& algorithm = currentAlgorithm();
     const float* noteHz = computeNoteFrequency (count);
-
-    // The phases do not depend on the modulation, so all four phasors run first, side by side.
     std::array<FmOperatorParameters, operatorCount> parameters;
-    std::array<Phasor::Job, operatorCount> phaseJobs;
     for (std::size_t c = 0; c < operatorCount; ++c)
     {
         const int attackId = attackIds[c];
@@ -115,8 +111,35 @@ void FmGenerator::render (float* output, std::size_t count)
         p.volume = buffer (attackId + volumeOffset);
         p.feedback = c == algorithm.feedbackOperator ? buffer (feedbackId) : nullptr;
         p.noteFrequency = noteHz;
-        phaseJobs[c] = operators[c].beginBlock (operatorOutputs[c].get(), count, 0, p);
     }
+    return parameters;
+}
+
+FmVoiceLane FmGenerator::laneInputs (float* output, std::size_t count)
+{
+    const FmAlgorithm& algorithm = currentAlgorithm();
+    const auto parameters = operatorParameters (algorithm, count);
+
+    FmVoiceLane lane;
+    lane.algorithm = &algorithm;
+    lane.output = output;
+    for (std::size_t c = 0; c < operatorCount; ++c)
+        lane.operators[c] = operators[c].laneInputs (count, 0, parameters[c]);
+    lane.feedback = parameters[algorithm.feedbackOperator].feedback;
+    lane.feedbackMemory = operators[algorithm.feedbackOperator].feedbackMemoryOf (0);
+    return lane;
+}
+
+void FmGenerator::render (float* output, std::size_t count)
+{
+    const int n = (int) count;
+    const FmAlgorithm& algorithm = currentAlgorithm();
+    auto parameters = operatorParameters (algorithm, count);
+
+    // The phases do not depend on the modulation, so all four phasors run first, side by side.
+    std::array<Phasor::Job, operatorCount> phaseJobs;
+    for (std::size_t c = 0; c < operatorCount; ++c)
+        phaseJobs[c] = operators[c].beginBlock (operatorOutputs[c].get(), count, 0, parameters[c]);
     Phasor::processTogether (phaseJobs.data(), phaseJobs.size(), count);
 
     for (std::size_t c = operatorCount; c-- > 0;)

@@ -45,6 +45,9 @@ public:
     // Overwrites `count` samples (at most EngineLimits::maxBlockSize) of `output` with the voice signal. The operators'
     // envelope buffers must be filled first.
     void render (float* output, std::size_t count);
+    // The same block for a lane kernel that renders many voices at once: frequencies and levels
+    // are worked out here, and the kernel writes the voice signal into `output`.
+    FmVoiceLane laneInputs (float* output, std::size_t count);
 
     // The algorithm of the current block (algorithm 0 without parameter buffers).
     const FmAlgorithm& currentAlgorithm() noexcept;
@@ -61,6 +64,8 @@ private:
     const float* buffer (int id) noexcept;
     // noteFrequency from the pitch buffer; null when no operator needs it or there is no pitch.
     const float* computeNoteFrequency (std::size_t count) noexcept;
+    // Each operator's inputs for the block.
+    std::array<FmOperatorParameters, operatorCount> operatorParameters (const FmAlgorithm& algorithm, std::size_t count) noexcept;
 
     ParameterBufferList* parameterBuffers = nullptr;
     std::uint64_t voiceIndex = 0;

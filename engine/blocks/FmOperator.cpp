@@ -150,6 +150,26 @@ Phasor::Job FmOperator::beginBlock (float* data, std::size_t count, std::size_t 
     return voice.phaseJob (data, count, channel, voiceParameters);
 }
 
+FmOperatorLane FmOperator::laneInputs (std::size_t count, std::size_t channel, const FmOperatorParameters& parameters)
+{
+    const auto job = beginBlock (nullptr, count, channel, parameters);
+    FmOperatorLane lane;
+    lane.frequency = job.frequency;
+    lane.envelope = envelopeBuffer.get();
+    lane.phase = &job.phasor->phaseState (channel);
+    lane.secondsPerSample = 1.0 / job.phasor->sampleRate;
+
+    // The level as shapeWithFeedback and shapeBlock convert it.
+    const float* volume = parameters.feedback != nullptr ? valuesOf (parameters.volume) : parameters.volume;
+    if (volume == nullptr)
+        lane.gain = 1.0f;
+    else if (count > 0 && ! VectorKernels::allEqual (volume, count))
+        lane.volume = volume;
+    else
+        lane.gain = parameters.feedback != nullptr ? sampleGain (volume[0]) : VectorKernels::firstLane (blockGain (Batch (volume[0])));
+    return lane;
+}
+
 void FmOperator::finishBlock (float* data, std::size_t count, std::size_t channel,
                               const FmOperatorParameters& parameters)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/blocks/ADSR.h"
+#include "engine/blocks/FmLanes.h"
 #include "engine/blocks/FmVoice.h"
 #include "engine/blocks/ProcessBlock.h"
 #include "engine/blocks/WorkBuffer.h"
@@ -49,6 +50,12 @@ public:
     // once it has run, finishBlock turns the phase into the output.
     Phasor::Job beginBlock (float* data, std::size_t count, std::size_t channel, const FmOperatorParameters& parameters);
     void finishBlock (float* data, std::size_t count, std::size_t channel, const FmOperatorParameters& parameters);
+
+    // For owners that render the shape in a lane kernel: works out the frequency and level of
+    // the block as process does and returns where the kernel reads them and keeps the state.
+    FmOperatorLane laneInputs (std::size_t count, std::size_t channel, const FmOperatorParameters& parameters);
+    // The previous output times the previous feedback amount.
+    float* feedbackMemoryOf (std::size_t channel) noexcept { return &feedbackMemory[channel]; }
 
 private:
     // Cosine, envelope and level in one pass over the block.

@@ -29,6 +29,9 @@ public:
     // into 0 as the full form does.
     static float wrapPhase (float x) noexcept { return x < 1.0f && x > -1.0f ? x + 0.0f : x - std::trunc (x); }
 
+    // A channel's phase, for owners that advance several phasors in their own loop.
+    double& phaseState (std::size_t channel) noexcept { return phases[channel]; }
+
 protected:
     std::vector<double> phases; // cycles, within (-1, 1)
 };

@@ -381,8 +381,16 @@ void FmMonoSynth::applyLfoSlots (std::size_t n, std::size_t k)
 
 void FmMonoSynth::render (std::size_t n)
 {
-    if (! sounding)
+    if (! renderOperatorInputs (n))
         return;
+    generator.render (output.get(), n);
+    renderAfterOperators (n);
+}
+
+bool FmMonoSynth::renderOperatorInputs (std::size_t n)
+{
+    if (! sounding)
+        return false;
 
     const int count = (int) n;
     float* pitch = inputs.pitch.get();
@@ -430,8 +438,11 @@ void FmMonoSynth::render (std::size_t n)
 
     VectorKit::zero (output.get(), count);
     generator.setPitchBuffer (pitch);
-    generator.render (output.get(), n);
+    return true;
+}
 
+void FmMonoSynth::renderAfterOperators (std::size_t n)
+{
     DriveStageParameters driveSettings;
     setSlot (driveSettings.drive, buffer (FmParameterId::Drive), 0.0f);
     setSlot (driveSettings.blend, buffer (FmParameterId::WaveshaperBlend), 0.0f);

@@ -73,6 +73,11 @@ public:
     float skipLfo (std::size_t n, std::size_t k);
     void applyLfoSlots (std::size_t n, std::size_t k);
     void render (std::size_t n);
+    // render in three steps, for a poly synth that renders the operators of all its voices
+    // together: what feeds the operators (false, doing nothing, for a voice that is not
+    // sounding), then the generator, then drive and filter on `output`.
+    bool renderOperatorInputs (std::size_t n);
+    void renderAfterOperators (std::size_t n);
 
     bool sounding = false;
     const float* vibratoSource = nullptr;

@@ -32,6 +32,7 @@ void FmPolySynth::prepare (int channels, double rate)
         v->prepare (1, rate);
     vibratoLfo.prepare (1, rate);
     vibratoLfo.randomUpdate = false;
+    laneKernel.chooseWidest();
 }
 
 void FmPolySynth::setOutputChannelCount (int count) noexcept
@@ -72,7 +73,7 @@ void FmPolySynth::renderGlobalPitch (std::size_t n)
     glideBuffer = globalBuffer (FmParameterId::Glide);
 }
 
-void FmPolySynth::renderVoice (FmMonoSynth& v, std::size_t n)
+bool FmPolySynth::renderVoice (FmMonoSynth& v, std::size_t n)
 {
     v.setModulationSources (vibrato.get(), motionBuffer, modWheel);
     v.volumeAndPan.beginBlock (n);
@@ -97,7 +98,7 @@ void FmPolySynth::renderVoice (FmMonoSynth& v, std::size_t n)
         v.applyLfoSlots (n, k);
     }
 
-    v.render (n);
+    return v.renderOperatorInputs (n);
 }
 
 bool FmPolySynth::isSounding() const noexcept
@@ -121,9 +122,29 @@ void FmPolySynth::process (std::size_t n)
 
     vibratoLfo.render (vibrato.get(), n, 0, vibratoInputs, nullptr);
     // Voice 0 carries the LFOs the voices share, so it runs its modulation while any voice sounds.
+    std::size_t rendered = 0;
     for (auto& v : voices)
-        if (v->active || v->voiceIndex == 0)
-            renderVoice (*v, n);
+        if ((v->active || v->voiceIndex == 0) && renderVoice (*v, n))
+            laneVoices[rendered++] = v.get();
+
+    renderOperators (rendered, n);
+    for (std::size_t l = 0; l < rendered; ++l)
+        laneVoices[l]->renderAfterOperators (n);
+}
+
+void FmPolySynth::renderOperators (std::size_t rendered, std::size_t n)
+{
+    // Below three voices each voice's own generator is cheaper than lanes left mostly empty.
+    if (rendered < minimumLaneVoices)
+    {
+        for (std::size_t l = 0; l < rendered; ++l)
+            laneVoices[l]->generator.render (laneVoices[l]->output.get(), n);
+        return;
+    }
+
+    for (std::size_t l = 0; l < rendered; ++l)
+        lanes[l] = laneVoices[l]->generator.laneInputs (laneVoices[l]->output.get(), n);
+    laneKernel.render (lanes.data(), rendered, n);
 }
 
 void FmPolySynth::skipLfos (std::size_t n)

@@ -3,6 +3,7 @@
 #include "engine/synth/FmMonoSynth.h"
 #include "engine/synth/PolySynth.h"
 
+#include "engine/blocks/FmLanes.h"
 #include "engine/modulation/Lfo.h"
 
 #include <array>
@@ -33,14 +34,22 @@ public:
     std::array<WorkBuffer, 2> sharedLfo;
     WorkBuffer vibrato;
     std::array<int, 2> lfoModes {};
+    // Renders the operators of the sounding voices, one voice per lane.
+    FmLaneKernel laneKernel;
 
 private:
     const float* globalBuffer (int id) const noexcept;
     void renderGlobalPitch (std::size_t n);
-    void renderVoice (FmMonoSynth& v, std::size_t n);
+    // A voice's modulation and operator inputs; true when it joins the lanes.
+    bool renderVoice (FmMonoSynth& v, std::size_t n);
+    // The operators of the first `rendered` voices in laneVoices, into each voice's output.
+    void renderOperators (std::size_t rendered, std::size_t n);
     // Nothing sounds: the LFOs only move on, so a note played later finds them where they
     // would have been.
     void skipLfos (std::size_t n);
 
+    static constexpr std::size_t minimumLaneVoices = 3;
     int filterSections = 1;
+    std::array<FmVoiceLane, maxVoices> lanes;
+    std::array<FmMonoSynth*, maxVoices> laneVoices {};
 };

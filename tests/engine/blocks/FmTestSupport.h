@@ -78,8 +78,8 @@ namespace FmTestSupport
 
         void setAlgorithm (std::size_t index) { fill (FmGenerator::algorithmId, (float) index); }
 
-        // Renders samples [offset, offset + count) of the span into out.
-        void render (float* out, std::size_t offset, std::size_t count)
+        // Points the generator at samples [offset, offset + count) of the span.
+        void bindBlock (std::size_t offset, std::size_t count)
         {
             for (int id = 0; id < parameterCount; ++id)
                 list.setShared (id, parameters[(std::size_t) id].data() + offset);
@@ -87,6 +87,12 @@ namespace FmTestSupport
             generator.setPitchBuffer (pitch.data() + offset);
             for (std::size_t k = 0; k < FmGenerator::operatorCount; ++k)
                 std::copy_n (envelopes[k].data() + offset, count, generator.getOperator (k).getEnvelopeBuffer());
+        }
+
+        // Renders samples [offset, offset + count) of the span into out.
+        void render (float* out, std::size_t offset, std::size_t count)
+        {
+            bindBlock (offset, count);
             generator.render (out, count);
         }
 

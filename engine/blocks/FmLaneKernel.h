@@ -1,0 +1,319 @@
+#pragma once
+
+// The lane kernel's body, included only by the units that compile it for one instruction set
+// each (FmLanes*.cpp). Everything lives in an anonymous namespace and each entry point inlines
+// it whole, so no code compiled for a wide set is ever shared with a unit built for a narrower one.
+
+#include "engine/blocks/CosOscillator.h"
+#include "engine/blocks/FmLanes.h"
+#include "engine/blocks/Gain.h"
+
+#include <xsimd/xsimd.hpp>
+
+#include <cmath>
+#include <cstddef>
+#include <utility>
+
+namespace
+{
+    template <class Arch>
+    struct FmLaneRenderer
+    {
+        using Floats = xsimd::batch<float, Arch>;
+        using Doubles = xsimd::batch<double, Arch>;
+        static constexpr std::size_t width = Floats::size;
+        static constexpr std::size_t doublesWidth = Doubles::size;
+        static constexpr std::size_t operators = EngineLimits::operatorCount;
+        // Samples gathered per pass; a multiple of every batch width. The workspace lives on the
+        // audio thread's stack (under 32 KB at 16 lanes).
+        static constexpr std::size_t chunk = 16;
+        static constexpr float twoPi = CosOscillator::twoPi;
+        static constexpr float decibelFactor = (float) Gain::decibelFactor;
+
+        // One input of one operator across a group: a value per lane while every lane's value
+        // holds for the block (the common case: a held note, a sustained envelope), else a row
+        // of lanes per sample, where lanes that hold repeat their value.
+        template <typename T>
+        struct Input
+        {
+            alignas (64) T perSample[chunk][width];
+            alignas (64) T held[width];
+            bool holds[width];
+            bool moves;
+
+            const T* row (std::size_t i) const noexcept { return moves ? perSample[i] : held; }
+        };
+
+        struct Workspace
+        {
+            Input<double> increment[operators]; // cycles per sample
+            Input<float> envelope[operators];
+            Input<float> level[operators];
+            Input<float> feedback;
+            // The envelope rests at 0 in every lane: the operator gives zeros (its phase moves on).
+            bool silent[operators];
+            alignas (64) double phaseBefore[chunk][width];
+            alignas (64) float phase[operators][chunk][width];
+            alignas (64) float output[chunk][width];
+            alignas (64) float levelScratch[chunk];
+            alignas (64) double phaseState[operators][width];
+            // All bits set where the routing holds, else 0.
+            alignas (64) float modulates[operators][operators][width]; // [source][target]
+            alignas (64) float carries[operators][width];
+            alignas (64) float feedsBack[operators][width];
+            alignas (64) float memory[width];
+        };
+
+        static float allBits() noexcept { return __builtin_bit_cast(float, 0xffffffffu); }
+
+        static void render (const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) noexcept
+        {
+            Workspace w;
+            for (std::size_t first = 0; first < voiceCount; first += width)
+            {
+                const std::size_t lanes = voiceCount - first < width ? voiceCount - first : width;
+                renderGroup (w, voices + first, lanes, count);
+            }
+        }
+
+        static void renderGroup (Workspace& w, const FmVoiceLane* voices, std::size_t lanes, std::size_t count) noexcept
+        {
+            setUp (w, voices, lanes, count);
+            for (std::size_t start = 0; start < count; start += chunk)
+            {
+                const std::size_t n = count - start < chunk ? count - start : chunk;
+                gather (w, voices, start, n);
+                advancePhases (w, n);
+                shape (w, n);
+                for (std::size_t l = 0; l < lanes; ++l)
+                    for (std::size_t i = 0; i < n; ++i)
+                        voices[l].output[start + i] = w.output[i][l];
+            }
+            for (std::size_t l = 0; l < lanes; ++l)
+            {
+                for (std::size_t k = 0; k < operators; ++k)
+                    *voices[l].operators[k].phase = w.phaseState[k][l];
+                if (voices[l].feedback != nullptr)
+                    *voices[l].feedbackMemory = w.memory[l];
+            }
+        }
+
+        // True when all n values equal the first (false for a NaN, which then takes the
+        // per-sample path as it is).
+        static bool allEqual (const float* values, std::size_t n) noexcept
+        {
+            const float first = values[0];
+            const Floats reference (first);
+            std::size_t i = 0;
+            for (; i + width <= n; i += width)
+                if (xsimd::any (Floats::load_unaligned (values + i) != reference))
+                    return false;
+            for (; i < n; ++i)
+                if (! (values[i] == first))
+                    return false;
+            return first == first;
+        }
+
+        template <typename T>
+        static void hold (Input<T>& input, std::size_t l, bool holds, T value) noexcept
+        {
+            input.holds[l] = holds;
+            input.held[l] = value;
+            input.moves = input.moves || ! holds;
+        }
+
+        // Routing masks, state and which inputs move; lanes without a voice hold zeros.
+        static void setUp (Workspace& w, const FmVoiceLane* voices, std::size_t lanes, std::size_t count) noexcept
+        {
+            for (std::size_t k = 0; k < operators; ++k)
+            {
+                w.increment[k].moves = false;
+                w.envelope[k].moves = false;
+                w.level[k].moves = false;
+            }
+            w.feedback.moves = false;
+
+            for (std::size_t l = 0; l < width; ++l)
+            {
+                for (std::size_t k = 0; k < operators; ++k)
+                {
+                    for (std::size_t j = 0; j < operators; ++j)
+                        w.modulates[j][k][l] = 0.0f;
+                    w.carries[k][l] = 0.0f;
+                    w.feedsBack[k][l] = 0.0f;
+                    w.phaseState[k][l] = 0.0;
+                    hold (w.increment[k], l, true, 0.0);
+                    hold (w.envelope[k], l, true, 0.0f);
+                    hold (w.level[k], l, true, 0.0f);
+                }
+                hold (w.feedback, l, true, 0.0f);
+                w.memory[l] = 0.0f;
+            }
+
+            for (std::size_t l = 0; l < lanes; ++l)
+            {
+                const FmVoiceLane& voice = voices[l];
+                const FmAlgorithm& algorithm = *voice.algorithm;
+                // The feedback operator ignores its modulator list, with or without feedback.
+                for (std::size_t target = 0; target < algorithm.modulators.size(); ++target)
+                    if (target != algorithm.feedbackOperator)
+                        for (auto source : algorithm.modulators[target])
+                            w.modulates[source][target][l] = allBits();
+                for (auto carrier : algorithm.carriers)
+                    w.carries[carrier][l] = allBits();
+                if (voice.feedback != nullptr)
+                {
+                    w.feedsBack[algorithm.feedbackOperator][l] = allBits();
+                    w.memory[l] = *voice.feedbackMemory;
+                    hold (w.feedback, l, allEqual (voice.feedback, count), voice.feedback[0]);
+                }
+                for (std::size_t k = 0; k < operators; ++k)
+                {
+                    const FmOperatorLane& op = voice.operators[k];
+                    w.phaseState[k][l] = *op.phase;
+                    hold (w.increment[k], l, allEqual (op.frequency, count), (double) op.frequency[0] * op.secondsPerSample);
+                    hold (w.envelope[k], l, allEqual (op.envelope, count), op.envelope[0]);
+                    hold (w.level[k], l, op.volume == nullptr, op.gain);
+                }
+            }
+
+            for (std::size_t k = 0; k < operators; ++k)
+            {
+                w.silent[k] = ! w.envelope[k].moves;
+                for (std::size_t l = 0; l < width; ++l)
+                    w.silent[k] = w.silent[k] && w.envelope[k].held[l] == 0.0f;
+            }
+        }
+
+        // e^(dB * ln 10 / 20) as the per-voice path converts a moving level.
+        static Floats gainOf (const Floats& decibels) noexcept
+        {
+            const Floats x = decibels * Floats (decibelFactor);
+            const auto large = x > Floats (88.0f);
+            const Floats y = xsimd::exp (xsimd::select (large, x * Floats (0.5f), x));
+            return xsimd::select (large, y * y, y);
+        }
+
+        // The moving inputs of each voice into their rows, sample-major.
+        template <typename T, typename Source>
+        static void gatherInput (Input<T>& input, std::size_t n, Source source) noexcept
+        {
+            if (! input.moves)
+                return;
+            for (std::size_t l = 0; l < width; ++l)
+            {
+                if (input.holds[l])
+                    for (std::size_t i = 0; i < n; ++i)
+                        input.perSample[i][l] = input.held[l];
+                else
+                    source (l);
+            }
+        }
+
+        static void gather (Workspace& w, const FmVoiceLane* voices, std::size_t start, std::size_t n) noexcept
+        {
+            for (std::size_t k = 0; k < operators; ++k)
+            {
+                gatherInput (w.increment[k], n, [&] (std::size_t l) {
+                    const FmOperatorLane& op = voices[l].operators[k];
+                    for (std::size_t i = 0; i < n; ++i)
+                        w.increment[k].perSample[i][l] = (double) op.frequency[start + i] * op.secondsPerSample;
+                });
+                gatherInput (w.envelope[k], n, [&] (std::size_t l) {
+                    const float* envelope = voices[l].operators[k].envelope + start;
+                    for (std::size_t i = 0; i < n; ++i)
+                        w.envelope[k].perSample[i][l] = envelope[i];
+                });
+                // A moving level converts along the voice's own samples, a batch at a time.
+                gatherInput (w.level[k], n, [&] (std::size_t l) {
+                    const float* volume = voices[l].operators[k].volume + start;
+                    for (std::size_t i = 0; i < chunk; ++i)
+                        w.levelScratch[i] = i < n ? volume[i] : 0.0f;
+                    for (std::size_t i = 0; i < chunk; i += width)
+                        gainOf (Floats::load_aligned (w.levelScratch + i)).store_aligned (w.levelScratch + i);
+                    for (std::size_t i = 0; i < n; ++i)
+                        w.level[k].perSample[i][l] = w.levelScratch[i];
+                });
+            }
+            gatherInput (w.feedback, n, [&] (std::size_t l) {
+                for (std::size_t i = 0; i < n; ++i)
+                    w.feedback.perSample[i][l] = voices[l].feedback[start + i];
+            });
+        }
+
+        // The phasors of every lane and operator: sample i is the phase before increment[i]
+        // applies, kept in double precision. x - trunc (x) gives what the phasor's wrap gives
+        // without a branch (within (-1, 1) trunc is a zero; only a zero phase's sign may differ,
+        // which no later sum or cosine sees); the float phase wraps where it is read.
+        static void advancePhases (Workspace& w, std::size_t n) noexcept
+        {
+            for (std::size_t k = 0; k < operators; ++k)
+            {
+                const Input<double>& increment = w.increment[k];
+                for (std::size_t l = 0; l < width; l += doublesWidth)
+                {
+                    Doubles state = Doubles::load_aligned (w.phaseState[k] + l);
+                    for (std::size_t i = 0; i < n; ++i)
+                    {
+                        state.store_aligned (w.phaseBefore[i] + l);
+                        state = state + Doubles::load_aligned (increment.row (i) + l);
+                        state = state - xsimd::trunc (state);
+                    }
+                    state.store_aligned (w.phaseState[k] + l);
+                }
+                for (std::size_t i = 0; i < n; ++i)
+                    for (std::size_t l = 0; l < width; ++l)
+                        w.phase[k][i][l] = (float) w.phaseBefore[i][l];
+            }
+        }
+
+        static Floats load (const float* values) noexcept { return Floats::load_aligned (values); }
+
+        // Operator k of sample i, each lane routed by its masks: the feedback operator hears its
+        // own last output, the others the sum of their modulators (higher operators, done first).
+        template <std::size_t k>
+        static void renderOperator (const Workspace& w, std::size_t i, const Floats& memory, Floats (&out)[operators]) noexcept
+        {
+            if (w.silent[k])
+            {
+                out[k] = Floats (0.0f);
+                return;
+            }
+            Floats modulation (0.0f);
+            for (std::size_t j = k + 1; j < operators; ++j)
+                modulation = modulation + (out[j] & load (w.modulates[j][k]));
+            // The phase as a float wraps again: a phase just below a whole cycle may round to it.
+            const Floats cycles = load (w.phase[k][i]);
+            const Floats phase = cycles - xsimd::trunc (cycles);
+            const Floats x = (phase + (memory & load (w.feedsBack[k]))) + modulation;
+            const Floats y = xsimd::cos (x * Floats (twoPi)) * load (w.envelope[k].row (i));
+            out[k] = y * load (w.level[k].row (i));
+        }
+
+        static void shape (Workspace& w, std::size_t n) noexcept
+        {
+            Floats memory = load (w.memory);
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                Floats out[operators];
+                // Written out per operator, 3 to 0, so the outputs stay in registers.
+                [&]<std::size_t... k> (std::index_sequence<k...>)
+                {
+                    (renderOperator<operators - 1 - k> (w, i, memory, out), ...);
+                }
+                (std::make_index_sequence<operators> {});
+
+                Floats fedBack (0.0f);
+                Floats mix (0.0f);
+                for (std::size_t k = 0; k < operators; ++k)
+                {
+                    fedBack = fedBack | (out[k] & load (w.feedsBack[k]));
+                    mix = mix + (out[k] & load (w.carries[k]));
+                }
+                memory = load (w.feedback.row (i)) * fedBack;
+                mix.store_aligned (w.output[i]);
+            }
+            memory.store_aligned (w.memory);
+        }
+    };
+}

@@ -1,0 +1,92 @@
+#include "engine/blocks/FmLanes.h"
+
+#include <xsimd/xsimd.hpp>
+
+#include <initializer_list>
+
+namespace
+{
+    // The build defines ILVEX_WIDE_LANES where it compiles the AVX2 and AVX-512 units (x86-64).
+#if defined(ILVEX_WIDE_LANES)
+    bool cpuRuns (FmLaneKernel::InstructionSet set) noexcept
+    {
+        __builtin_cpu_init();
+        const bool avx2 = __builtin_cpu_supports ("avx2");
+        if (set == FmLaneKernel::InstructionSet::avx2)
+            return avx2;
+        return avx2 && __builtin_cpu_supports ("avx512f");
+    }
+#endif
+
+    std::size_t lanesOf (FmLaneKernel::InstructionSet set) noexcept
+    {
+        switch (set)
+        {
+            case FmLaneKernel::InstructionSet::avx2: return 8;
+            case FmLaneKernel::InstructionSet::avx512: return 16;
+            default: return xsimd::batch<float>::size;
+        }
+    }
+
+    FmLaneKernel::Function functionFor (FmLaneKernel::InstructionSet set) noexcept
+    {
+        switch (set)
+        {
+#if defined(ILVEX_WIDE_LANES)
+            case FmLaneKernel::InstructionSet::avx2: return &FmLaneEntries::renderAvx2;
+            case FmLaneKernel::InstructionSet::avx512: return &FmLaneEntries::renderAvx512;
+#endif
+            default: return &FmLaneEntries::renderPortable;
+        }
+    }
+}
+
+bool FmLaneKernel::isAvailable (InstructionSet set) noexcept
+{
+    if (set == InstructionSet::portable)
+        return true;
+#if defined(ILVEX_WIDE_LANES)
+    return cpuRuns (set);
+#else
+    return false;
+#endif
+}
+
+const char* FmLaneKernel::nameOf (InstructionSet set) noexcept
+{
+    switch (set)
+    {
+        case InstructionSet::avx2: return "avx2";
+        case InstructionSet::avx512: return "avx512f";
+        default: return xsimd::default_arch::name();
+    }
+}
+
+void FmLaneKernel::chooseWidest() noexcept
+{
+    for (auto set : { InstructionSet::avx512, InstructionSet::avx2, InstructionSet::portable })
+        if (choose (set))
+            return;
+}
+
+bool FmLaneKernel::choose (InstructionSet set) noexcept
+{
+    if (! isAvailable (set))
+        return false;
+    current = set;
+    for (std::size_t voices = 0; voices < functions.size(); ++voices)
+    {
+        auto fitting = set;
+        for (auto narrower : { InstructionSet::avx2, InstructionSet::portable })
+            if (narrower < set && isAvailable (narrower) && lanesOf (narrower) >= voices)
+                fitting = narrower;
+        functions[voices] = functionFor (fitting);
+    }
+    return true;
+}
+
+void FmLaneKernel::render (const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) const noexcept
+{
+    if (voiceCount > 0 && count > 0)
+        functions[voiceCount < functions.size() ? voiceCount : functions.size() - 1](voices, voiceCount, count);
+}

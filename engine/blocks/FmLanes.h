@@ -1,0 +1,77 @@
+#pragma once
+
+#include "engine/blocks/FmAlgorithm.h"
+#include "engine/core/EngineLimits.h"
+
+#include <array>
+#include <cstddef>
+
+// One operator of one voice as the lane kernel reads it for a block.
+struct FmOperatorLane
+{
+    const float* frequency = nullptr; // Hz per sample
+    const float* envelope = nullptr;
+    // dB per sample while the level moves within the block; null while it holds at `gain`.
+    const float* volume = nullptr;
+    float gain = 1.0f;
+    double* phase = nullptr; // the phasor's own state in cycles, advanced in place
+    double secondsPerSample = 0.0;
+};
+
+// The four operators of one voice for one block; the kernel overwrites `output` with the voice
+// signal and leaves phases and feedback memory where the voice's own render would leave them.
+struct FmVoiceLane
+{
+    std::array<FmOperatorLane, EngineLimits::operatorCount> operators;
+    const FmAlgorithm* algorithm = nullptr;
+    // Per sample; null when no operator modulates itself.
+    const float* feedback = nullptr;
+    float* feedbackMemory = nullptr;
+    float* output = nullptr;
+};
+
+// Renders the operators of many voices together, one voice per SIMD lane, with the widest
+// instruction set the CPU runs. The routing of each voice's algorithm becomes per-lane masks,
+// so voices with different algorithms share an instruction.
+class FmLaneKernel
+{
+public:
+    enum class InstructionSet
+    {
+        portable, // what the whole build targets (SSE2 on x86-64)
+        avx2,     // AVX2
+        avx512,   // AVX-512 foundation
+    };
+    static constexpr std::size_t maxLanes = 16;
+
+    FmLaneKernel() { chooseWidest(); }
+
+    static bool isAvailable (InstructionSet set) noexcept;
+    static const char* nameOf (InstructionSet set) noexcept;
+
+    // Picks the widest available set; call outside the audio thread.
+    void chooseWidest() noexcept;
+    // Returns false, changing nothing, when this CPU or build cannot run `set`.
+    bool choose (InstructionSet set) noexcept;
+    InstructionSet chosen() const noexcept { return current; }
+
+    // Renders `count` samples of `voiceCount` voices (any number; groups of lanes in turn). A
+    // few voices take the narrowest chosen-or-narrower set that holds them in one group, so
+    // unused lanes cost little.
+    void render (const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) const noexcept;
+
+    using Function = void (*) (const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) noexcept;
+
+private:
+    InstructionSet current = InstructionSet::portable;
+    // Indexed by the number of voices.
+    std::array<Function, maxLanes + 1> functions {};
+};
+
+// One entry per instruction set, each in its own unit compiled for that set.
+namespace FmLaneEntries
+{
+    void renderPortable (const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) noexcept;
+    void renderAvx2 (const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) noexcept;
+    void renderAvx512 (const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) noexcept;
+}

@@ -1,0 +1,12 @@
+// The lane kernel for AVX-512; the build compiles this unit alone with those flags.
+#include "engine/blocks/FmLanes.h"
+
+#if defined(__AVX512F__)
+#include "engine/blocks/FmLaneKernel.h"
+
+[[gnu::flatten]] void FmLaneEntries::renderAvx512 (const FmVoiceLane* voices, std::size_t voiceCount,
+                                                   std::size_t count) noexcept
+{
+    FmLaneRenderer<xsimd::avx512f>::render (voices, voiceCount, count);
+}
+#endif

@@ -1,0 +1,115 @@
+#include "tests/engine/blocks/FmTestSupport.h"
+
+#include "engine/blocks/FmLanes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using FmTestSupport::GeneratorRig;
+
+namespace
+{
+    constexpr std::size_t length = 3000;
+    constexpr double sampleRate = 44100.0;
+    // 13 voices fill every lane width unevenly (4, 8 or 16 lanes).
+    constexpr std::size_t voiceCount = 13;
+
+    // Voice v: algorithm v (the last two again with other settings); feedback off, holding or
+    // moving; one operator fixed in every other voice; levels holding or moving; pitch moving
+    // in some, envelopes holding in some, so that the kernel meets every input both ways.
+    std::unique_ptr<GeneratorRig> makeVoice (std::size_t v)
+    {
+        auto rig = std::make_unique<GeneratorRig> (length, sampleRate);
+        rig->setAlgorithm (v % fmAlgorithmCount);
+        const bool movingLevel = v % 3 == 1;
+        const bool movingPitch = v % 4 == 2;
+        const bool holdingEnvelope = v % 5 == 0;
+        for (std::size_t i = 0; i < length; ++i)
+        {
+            const float t = (float) i / (float) length;
+            rig->pitch[i] = 40.0f + 3.0f * (float) v + (movingPitch ? 2.0f * std::sin (30.0f * t) : 0.0f);
+            const float feedback[] = { 0.0f, 0.25f, 0.4f * t };
+            rig->values (FmGenerator::feedbackId)[i] = feedback[v % 3];
+            for (std::size_t k = 0; k < FmGenerator::operatorCount; ++k)
+            {
+                rig->envelopes[k][i] = (0.3f + 0.15f * (float) k) * (holdingEnvelope ? 1.0f : 1.0f - 0.5f * t);
+                // Operator 3 rests for the first blocks in every voice.
+                if (k == 3 && i < length / 3)
+                    rig->envelopes[k][i] = 0.0f;
+                rig->operatorValues (k, FmGenerator::coarseOffset)[i] = 0.5f + (float) ((k + v) % 4);
+                rig->operatorValues (k, FmGenerator::fineOffset)[i] = 0.003f * (float) k;
+                rig->operatorValues (k, FmGenerator::volumeOffset)[i] = movingLevel ? -12.0f * t : -1.5f * (float) k;
+            }
+        }
+        if (v % 2 == 1)
+        {
+            const std::size_t fixedOperator = v % FmGenerator::operatorCount;
+            rig->generator.setOperatorMode (fixedOperator, true);
+            rig->operatorValues (fixedOperator, FmGenerator::fixedFrequencyOffset).assign (length, 97.0f + (float) v);
+            rig->operatorValues (fixedOperator, FmGenerator::multiplierOffset).assign (length, 3.0f);
+        }
+        return rig;
+    }
+}
+
+// Each voice rendered by its own generator, and all of them in lanes on every instruction set
+// this CPU runs, over blocks that end inside the kernel's chunks. Rounding may differ (a moving
+// level converts in single precision where the feedback operator alone uses double; the
+// cosine's range reduction is chosen per batch), so the signals agree within 1e-6 (-120 dB of
+// full scale); the phases, which decide the pitch, agree exactly.
+TEST (FmLaneKernel, EveryInstructionSetRendersWhatEachVoiceRendersAlone)
+{
+    constexpr std::size_t blockSize = 200;
+    constexpr float tolerance = 1.0e-6f;
+
+    std::vector<std::vector<float>> expected;
+    std::vector<std::unique_ptr<GeneratorRig>> alone;
+    for (std::size_t v = 0; v < voiceCount; ++v)
+    {
+        alone.push_back (makeVoice (v));
+        expected.push_back (alone.back()->renderAll (blockSize));
+    }
+
+    for (auto set : { FmLaneKernel::InstructionSet::portable, FmLaneKernel::InstructionSet::avx2,
+                      FmLaneKernel::InstructionSet::avx512 })
+    {
+        FmLaneKernel kernel;
+        if (! kernel.choose (set))
+            continue;
+        SCOPED_TRACE (FmLaneKernel::nameOf (set));
+
+        std::vector<std::unique_ptr<GeneratorRig>> voices;
+        std::vector<std::vector<float>> rendered (voiceCount, std::vector<float> (length));
+        for (std::size_t v = 0; v < voiceCount; ++v)
+            voices.push_back (makeVoice (v));
+
+        for (std::size_t start = 0; start < length; start += blockSize)
+        {
+            const std::size_t count = std::min (blockSize, length - start);
+            std::vector<FmVoiceLane> lanes;
+            for (std::size_t v = 0; v < voiceCount; ++v)
+            {
+                voices[v]->bindBlock (start, count);
+                lanes.push_back (voices[v]->generator.laneInputs (rendered[v].data() + start, count));
+            }
+            kernel.render (lanes.data(), lanes.size(), count);
+        }
+
+        for (std::size_t v = 0; v < voiceCount; ++v)
+        {
+            float worst = 0.0f;
+            for (std::size_t i = 0; i < length; ++i)
+                worst = std::max (worst, std::abs (rendered[v][i] - expected[v][i]));
+            EXPECT_LT (worst, tolerance) << "voice " << v << ", algorithm " << v % fmAlgorithmCount;
+
+            const auto lane = voices[v]->generator.laneInputs (rendered[v].data(), 1);
+            const auto reference = alone[v]->generator.laneInputs (expected[v].data(), 1);
+            for (std::size_t k = 0; k < FmGenerator::operatorCount; ++k)
+                EXPECT_EQ (*lane.operators[k].phase, *reference.operators[k].phase) << "voice " << v << " operator " << k;
+        }
+    }
+}
