@@ -4,7 +4,7 @@
 #include "engine/vector/VectorKit.h"
 
 #include <algorithm>
-#include <array>
+#include <cmath>
 #include <limits>
 
 namespace KeltroDSP
@@ -53,18 +53,16 @@ namespace KeltroDSP
         return { false, 0.0f };
     }
 
-    bool ADSR::blockIsQuiet (std::size_t count, const float* gate, const float* retrigger) const noexcept
+    bool ADSR::blockIsQuiet (bool gateHolds, const float* gate, bool retriggerSilent) const noexcept
     {
-        if (! VectorKernels::allEqual (gate, count) || previousGateOn != (gate[0] != 0.0f))
-            return false;
-        return ! retriggerEnabled || (retrigger[0] == 0.0f && VectorKernels::allEqual (retrigger, count));
+        return gateHolds && previousGateOn == (gate[0] != 0.0f) && (retriggerSilent || ! retriggerEnabled);
     }
 
     bool ADSR::makeSteadyLane (std::size_t count, const float* peak, const ADSRParameters& parameters,
                                SteadyLane& lane) noexcept
     {
         const auto holds = [count] (const float* values) { return VectorKernels::allEqual (values, count); };
-        lane = SteadyLane { level, 0.0, 0.0, 0.0, 1.0, 0.0 };
+        lane = SteadyLane { false, level, 0.0, 0.0, 0.0 };
 
         if (stage == releaseStage && level == 0.0)
             return true;
@@ -75,24 +73,19 @@ namespace KeltroDSP
         {
             if (parameters.sustain.useBuffer && ! holds (parameters.sustain.buffer))
                 return false;
+            decayRate = prepareRate (parameters.decay, decayIncrements.get(), count);
             if (! decayRate.constant)
                 return false;
-            // The approach from either side, bounded by the sustain level it heads for.
+            // Each step takes `rate` of the way left; a rate above 1 overshoots, which the stage
+            // machine's bound turns into landing on the sustain level.
+            lane.approach = true;
             lane.target = parameters.sustain.at (0) * peak[0];
-            lane.rate = decayRate.value;
-            if (level < lane.target)
-            {
-                lane.upper = lane.target;
-                lane.lower = 0.0;
-            }
-            else
-            {
-                lane.lower = lane.target;
-            }
+            lane.ratio = std::max (1.0 - (double) decayRate.value, 0.0);
             return true;
         }
         if (stage == releaseStage)
         {
+            releaseRate = prepareRate (parameters.release, releaseIncrements.get(), count);
             if (! releaseRate.constant)
                 return false;
             lane.step = -releaseStartLevel * releaseRate.value;
@@ -108,57 +101,121 @@ namespace KeltroDSP
 
     namespace
     {
-        // The steady stages of up to `lanes` envelopes in one pass: their per-sample steps do not
-        // depend on each other, so the processor overlaps them. Each step is the stage machine's
-        // own arithmetic: (target - level) * rate is exactly -(level - target) * rate, and the
-        // terms that are 0 for a stage leave the level as it is.
-        template <std::size_t lanes>
-        void runSteadyLanes (ADSR::SteadyLane* laneStates, float* const* outputs, std::size_t count) noexcept
+        // Steady lanes are anchored in double precision every this many samples and filled in
+        // between in single precision: the filled values are the closed form's to float rounding.
+        constexpr std::size_t anchorInterval = 16;
+
+        // base^exponent by squaring: where an approach stands after a whole block.
+        double power (double base, std::size_t exponent) noexcept
         {
-            std::array<ADSR::SteadyLane, lanes> lane;
-            std::copy_n (laneStates, lanes, lane.begin());
-            for (std::size_t i = 0; i < count; ++i)
-            {
-                for (std::size_t k = 0; k < lanes; ++k)
-                {
-                    auto& l = lane[k];
-                    outputs[k][i] = (float) l.level;
-                    l.level = std::max (std::min (l.level + (l.target - l.level) * l.rate + l.step, l.upper), l.lower);
-                }
-            }
-            std::copy_n (lane.begin(), lanes, laneStates);
+            double result = 1.0;
+            for (; exponent > 0; exponent >>= 1, base *= base)
+                if ((exponent & 1) != 0)
+                    result *= base;
+            return result;
         }
 
-        void runSteadyLanes (ADSR::SteadyLane* lanes, float* const* outputs, std::size_t laneCount, std::size_t count) noexcept
+        // The first sample of a falling line at or below 0, at most `limit`: the release ends there.
+        std::size_t lineEnd (double start, double step, std::size_t limit) noexcept
         {
-            // Up to six at once: enough chains to keep the processor's units busy.
-            while (laneCount > 0)
+            if (! (step < 0.0))
+                return limit;
+            const double estimate = std::ceil (start / -step);
+            auto end = estimate < (double) limit ? (std::size_t) std::max (estimate, 0.0) : limit;
+            while (end > 0 && start + (double) (end - 1) * step <= 0.0)
+                --end;
+            while (end < limit && start + (double) end * step > 0.0)
+                ++end;
+            return end;
+        }
+
+        double levelAfter (const ADSR::SteadyLane& lane, std::size_t samples) noexcept
+        {
+            if (lane.approach)
+                return lane.target + (lane.start - lane.target) * power (lane.ratio, samples);
+            if (lineEnd (lane.start, lane.step, samples + 1) <= samples)
+                return 0.0;
+            return std::clamp (lane.start + (double) samples * lane.step, 0.0, 1.0);
+        }
+
+        // output[a + j] = square (clamp (base + slope * shape[j], 0, 1)) for one anchor interval.
+        void fillInterval (float* output, std::size_t length, float base, float slope, const float* shape) noexcept
+        {
+            using VectorKernels::Batch;
+            const Batch zero (0.0f), one (1.0f), b (base), s (slope);
+            std::size_t j = 0;
+            for (; j + VectorKernels::batchSize <= length; j += VectorKernels::batchSize)
             {
-                const std::size_t now = std::min<std::size_t> (laneCount, 6);
-                switch (now)
-                {
-                    case 6: runSteadyLanes<6> (lanes, outputs, count); break;
-                    case 5: runSteadyLanes<5> (lanes, outputs, count); break;
-                    case 4: runSteadyLanes<4> (lanes, outputs, count); break;
-                    case 3: runSteadyLanes<3> (lanes, outputs, count); break;
-                    case 2: runSteadyLanes<2> (lanes, outputs, count); break;
-                    default: runSteadyLanes<1> (lanes, outputs, count); break;
-                }
-                lanes += now;
-                outputs += now;
-                laneCount -= now;
+                const auto x = xsimd::max (xsimd::min (b + s * Batch::load_aligned (shape + j), one), zero);
+                (x * x).store_unaligned (output + j);
             }
+            for (; j < length; ++j)
+            {
+                const float x = std::max (std::min (base + slope * shape[j], 1.0f), 0.0f);
+                output[j] = x * x;
+            }
+        }
+
+        // Writes the squared levels of a steady lane: lines and approaches alike are a base and
+        // a slope per anchor interval over a shape (0, 1, 2, ... or ratio^0, ratio^1, ...).
+        void renderSteadyLane (const ADSR::SteadyLane& lane, float* output, std::size_t count) noexcept
+        {
+            const auto target = (float) lane.target;
+            const double offset = lane.start - lane.target;
+            // An approach closer to its target than a quarter of a float step gives the target throughout.
+            if (lane.approach && std::fabs (offset) <= std::fabs (lane.target) * 0x1p-26)
+            {
+                const float x = std::max (std::min (target, 1.0f), 0.0f);
+                std::fill (output, output + count, x * x);
+                return;
+            }
+
+            alignas (64) float shape[anchorInterval];
+            std::size_t end = count;
+            double anchorShare = 1.0; // ratio^a at the anchor a
+            double intervalShare = 1.0;
+            if (lane.approach)
+            {
+                for (std::size_t j = 0; j < anchorInterval; ++j, intervalShare *= lane.ratio)
+                    shape[j] = (float) intervalShare;
+            }
+            else
+            {
+                for (std::size_t j = 0; j < anchorInterval; ++j)
+                    shape[j] = (float) j;
+                end = lineEnd (lane.start, lane.step, count);
+            }
+
+            const auto step = (float) lane.step;
+            // A line's last interval before its end is worked out per sample in double, so no
+            // float rounding reaches 0 ahead of the end sample.
+            const std::size_t lastFilled = lane.approach || end == count ? end : end - std::min (end, anchorInterval);
+            std::size_t a = 0;
+            for (; a < lastFilled; a += anchorInterval)
+            {
+                const auto length = std::min (anchorInterval, lastFilled - a);
+                if (lane.approach)
+                {
+                    fillInterval (output + a, length, target, (float) (offset * anchorShare), shape);
+                    anchorShare *= intervalShare;
+                }
+                else
+                    fillInterval (output + a, length, (float) (lane.start + (double) a * lane.step), step, shape);
+            }
+            for (a = lastFilled; a < end; ++a)
+            {
+                const auto x = (float) std::min (lane.start + (double) a * lane.step, 1.0);
+                output[a] = x * x;
+            }
+            std::fill (output + end, output + count, 0.0f);
         }
     }
 
-    void ADSR::beginBlock (std::size_t count, const ADSRParameters& parameters) noexcept
+    void ADSR::beginBlock (const ADSRParameters& parameters) noexcept
     {
         if (stage == releaseStage || stage == fastReleaseStage)
             latchedAttackTime = parameters.attack.at (0);
-
         attackRate = rateForConstantTime (latchedAttackTime);
-        decayRate = prepareRate (parameters.decay, decayIncrements.get(), count);
-        releaseRate = prepareRate (parameters.release, releaseIncrements.get(), count);
     }
 
     void ADSR::render (float* output, std::size_t count, const float* gate, const float* peak, const float* retrigger,
@@ -171,42 +228,42 @@ namespace KeltroDSP
     void ADSR::renderTogether (const Job* jobs, std::size_t jobCount, std::size_t count, const float* gate,
                                const float* retrigger)
     {
-        for (; jobCount > maximumJobs; jobs += maximumJobs, jobCount -= maximumJobs)
-            renderTogether (jobs, maximumJobs, count, gate, retrigger);
-
-        std::array<SteadyLane, maximumJobs> lanes;
-        std::array<float*, maximumJobs> outputs;
-        std::array<ADSR*, maximumJobs> owners;
-        std::size_t steady = 0;
+        if (count == 0)
+            return;
+        const bool gateHolds = VectorKernels::allEqual (gate, count);
+        const bool retriggerSilent = retrigger[0] == 0.0f && VectorKernels::allEqual (retrigger, count);
 
         for (std::size_t j = 0; j < jobCount; ++j)
         {
             auto& envelope = *jobs[j].envelope;
-            envelope.beginBlock (count, jobs[j].parameters);
-            if (count > 0 && envelope.blockIsQuiet (count, gate, retrigger)
-                && envelope.makeSteadyLane (count, jobs[j].peak, jobs[j].parameters, lanes[steady]))
+            const auto& job = jobs[j];
+            envelope.beginBlock (job.parameters);
+
+            SteadyLane lane;
+            if (envelope.blockIsQuiet (gateHolds, gate, retriggerSilent)
+                && envelope.makeSteadyLane (count, job.peak, job.parameters, lane))
             {
-                outputs[steady] = jobs[j].output;
-                owners[steady++] = &envelope;
+                if (job.output != nullptr)
+                    renderSteadyLane (lane, job.output, count);
+                envelope.level = levelAfter (lane, count);
+            }
+            else if (job.output != nullptr)
+            {
+                envelope.runStageMachine<true> (job.output, count, gate, job.peak, retrigger, job.parameters);
             }
             else
             {
-                envelope.runStageMachine (jobs[j].output, count, gate, jobs[j].peak, retrigger, jobs[j].parameters);
+                envelope.runStageMachine<false> (nullptr, count, gate, job.peak, retrigger, job.parameters);
             }
-        }
-
-        runSteadyLanes (lanes.data(), outputs.data(), steady, count);
-        for (std::size_t k = 0; k < steady; ++k)
-        {
-            owners[k]->level = lanes[k].level;
-            VectorKit::square (outputs[k], outputs[k], (int) count);
         }
     }
 
+    template <bool writes>
     void ADSR::runStageMachine (float* output, std::size_t count, const float* gate, const float* peak,
                                 const float* retrigger, const ADSRParameters& parameters) noexcept
     {
-        VectorKit::fill (attackIncrements.get(), attackRate, (int) count);
+        decayRate = prepareRate (parameters.decay, decayIncrements.get(), count);
+        releaseRate = prepareRate (parameters.release, releaseIncrements.get(), count);
         if (decayRate.constant)
             VectorKit::fill (decayIncrements.get(), decayRate.value, (int) count);
         if (releaseRate.constant)
@@ -263,16 +320,18 @@ namespace KeltroDSP
                 }
                 else if (v > level)
                 {
-                    delta = v * attackIncrements[i];
+                    delta = v * attackRate;
                     upper = v;
                 }
             }
 
-            output[i] = (float) level;
+            if constexpr (writes)
+                output[i] = (float) level;
             level = std::max (std::min (level + delta, upper), lower);
             previousGateOn = g != 0.0f;
         }
 
-        VectorKit::square (output, output, (int) count);
+        if constexpr (writes)
+            VectorKit::square (output, output, (int) count);
     }
 }

@@ -36,7 +36,7 @@ namespace KeltroDSP
         void prepare (int newNumChannels, double newSampleRate) override;
         void reset() override;
 
-        // Writes `count` (at most EngineLimits::maxBlockSize) samples. gate is 1 while the note is held, peak is the level
+        // Writes `count` (at most EngineLimits::maxBlockSize) samples; a null output only moves the envelope on. gate is 1 while the note is held, peak is the level
         // the attack rises to, and a non-zero retrigger sample restarts the attack when
         // retriggerEnabled is set.
         void render (float* output, std::size_t count, const float* gate, const float* peak, const float* retrigger,
@@ -46,22 +46,24 @@ namespace KeltroDSP
         struct Job
         {
             ADSR* envelope;
+            // Null when nothing listens: the envelope only moves on, as if it had rendered.
             float* output;
             const float* peak;
             ADSRParameters parameters;
         };
-        static constexpr std::size_t maximumJobs = 8;
 
         // Renders several envelopes that share a gate and retrigger signal, as render does for
         // each: the ones that hold a steady stage through the block run side by side in one pass.
         static void renderTogether (const Job* jobs, std::size_t jobCount, std::size_t count, const float* gate,
                                     const float* retrigger);
 
-        // A stage that runs on rates and levels holding for the whole block, as one step per
-        // sample: level = max (min (level + (target - level) * rate + step, upper), lower).
+        // A stage that holds for the whole block, in closed form from the level `start` at its
+        // first sample: a straight line start + i * step that stops at 0 (release, fast release,
+        // idle), or an approach target + (start - target) * ratio^i (decay).
         struct SteadyLane
         {
-            double level, target, rate, step, upper, lower;
+            bool approach;
+            double start, step, target, ratio;
         };
 
         bool retriggerEnabled = false;
@@ -88,15 +90,16 @@ namespace KeltroDSP
         };
         BlockRate prepareRate (const BlockParameter& time, float* rates, std::size_t count) noexcept;
         float rateForConstantTime (float time) const noexcept;
-        // Latches the attack time and works out the three rates of the block.
-        void beginBlock (std::size_t count, const ADSRParameters& parameters) noexcept;
-        // True when no sample of the block changes the stage from outside: the gate holds its
-        // level and no retrigger is heard.
-        bool blockIsQuiet (std::size_t count, const float* gate, const float* retrigger) const noexcept;
-        // The current stage as a steady lane, giving exactly what the stage machine gives; false
-        // when a rate, the peak or the sustain moves within the block, or during the attack.
+        // Latches the attack time and works out the attack rate of the block.
+        void beginBlock (const ADSRParameters& parameters) noexcept;
+        // True when neither the gate nor a retrigger changes the stage within the block, given
+        // whether the gate holds one level and whether a retrigger sample is set.
+        bool blockIsQuiet (bool gateHolds, const float* gate, bool retriggerSilent) const noexcept;
+        // The current stage as a steady lane; false when a rate, the peak or the sustain moves
+        // within the block, or during the attack.
         bool makeSteadyLane (std::size_t count, const float* peak, const ADSRParameters& parameters, SteadyLane& lane) noexcept;
-        // The per-sample stage machine, then the squaring.
+        // The per-sample stage machine, then the squaring; a null output only moves it on.
+        template <bool writes>
         void runStageMachine (float* output, std::size_t count, const float* gate, const float* peak,
                               const float* retrigger, const ADSRParameters& parameters) noexcept;
 
@@ -104,7 +107,6 @@ namespace KeltroDSP
         BlockRate decayRate { true, 0.0f };
         BlockRate releaseRate { true, 0.0f };
         // The per-sample rates the stage machine reads; constant ones are filled only when it runs.
-        WorkBuffer attackIncrements;
         WorkBuffer decayIncrements;
         WorkBuffer releaseIncrements;
     };

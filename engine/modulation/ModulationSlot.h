@@ -13,10 +13,16 @@ struct ModulationSlot
     // Per-sample amount in percent (-100..100); null routes nothing.
     const float* amount = nullptr;
 
+    // False when apply adds nothing whatever the source: no amount, an amount of 0 throughout or
+    // a destination that is not bound.
+    bool isHeard (int numSamples, const ModulationDestinationList& destinations) const noexcept;
+
     // Adds source × amount into the destination's buffer. `scratch` holds numSamples floats
     // the call may overwrite; the source buffer itself is never changed, since several voices
     // share some sources. With `centre` set, a destination marked centred treats the source
-    // as unipolar (0..1) and modulates around zero.
+    // as unipolar (0..1) and modulates around zero. Destinations reached through a curve or a
+    // change of units are worked out every 16 samples and joined by straight lines wherever
+    // those run within a hair of the exact result; elsewhere sample by sample.
     void apply (int numSamples, const float* source, float* scratch, const ModulationDestinationList& destinations,
                 bool centre, float sourceScale) const noexcept;
 };

@@ -4,6 +4,7 @@
 #include "engine/core/ParameterBufferList.h"
 #include "engine/parameters/ParameterCurves.h"
 #include "engine/parameters/ParameterList.h"
+#include "engine/vector/VectorKernels.h"
 #include "engine/vector/VectorKit.h"
 
 #include <algorithm>
@@ -288,11 +289,12 @@ void FmMonoSynth::applyTimeRatio (std::size_t n)
     int count = 0;
     for (const int id : timeRatioTargets)
     {
-        if (const float* values = buffer (id))
-        {
-            ids[(std::size_t) count] = id;
-            times[(std::size_t) count++] = values[0];
-        }
+        const float* values = buffer (id);
+        // A ratio of 0 stretches nothing: times this voice does not modulate stay the shared ones.
+        if (values == nullptr || (r == 0.0f && values == parameterBuffers->entries[(std::size_t) id]->shared))
+            continue;
+        ids[(std::size_t) count] = id;
+        times[(std::size_t) count++] = values[0];
     }
 
     ParameterCurves::cubeToNormalised (envelopeTimeMinimum, envelopeTimeMaximum, times.data(), count);
@@ -327,12 +329,23 @@ void FmMonoSynth::renderModulation (std::size_t n)
 
     applyTimeRatio (n);
 
+    // With neither of its slots heard the envelope only moves on, so a slot that turns on
+    // mid-note finds it where it would have been.
+    const auto heard = [this, n] (std::size_t slot) {
+        auto& s = modulationSlots[slot];
+        s.amount = buffer (slotRoutes[slot].amountId);
+        return s.isHeard ((int) n, destinationLists[(std::size_t) ModulationSource::envelope]);
+    };
+    const bool envelopeHeard = heard (4) || heard (5);
     fillPeak (envelopeVelocity.peak.get(), envelopeVelocity.amount, n);
-    envelope.render (envelopeOutput.get(), n, inputs.gate.get(), envelopeVelocity.peak.get(), inputs.trigger.get(),
-                     envelopeSettings (FmParameterId::EnvelopeAttack));
+    envelope.render (envelopeHeard ? envelopeOutput.get() : nullptr, n, inputs.gate.get(), envelopeVelocity.peak.get(),
+                     inputs.trigger.get(), envelopeSettings (FmParameterId::EnvelopeAttack));
 
-    applySlot (4, n, envelopeOutput.get(), ModulationSource::envelope, false);
-    applySlot (5, n, envelopeOutput.get(), ModulationSource::envelope, false);
+    if (envelopeHeard)
+    {
+        applySlot (4, n, envelopeOutput.get(), ModulationSource::envelope, false);
+        applySlot (5, n, envelopeOutput.get(), ModulationSource::envelope, false);
+    }
 }
 
 LfoInputs FmMonoSynth::lfoSettings (std::size_t k)
@@ -402,17 +415,22 @@ bool FmMonoSynth::renderOperatorInputs (std::size_t n)
                          envelopeSettings (operatorAttackIds[k]) };
     }
     envelopes.back() = { &filter.envelope, modulation, filterVelocity.peak.get(), envelopeSettings (FmParameterId::FilterAttack) };
+    // A filter envelope nobody hears only moves on, so it is where it should be once heard.
+    const float* envelopeAmount = filter.enabled ? buffer (FmParameterId::FilterEnvelope) : nullptr;
+    const bool filterEnvelopeHeard = envelopeAmount != nullptr && ! (envelopeAmount[0] == 0.0f && VectorKernels::allEqual (envelopeAmount, n));
+    if (! filterEnvelopeHeard)
+        envelopes.back().output = nullptr;
     KeltroDSP::ADSR::renderTogether (envelopes.data(), envelopes.size(), n, inputs.gate.get(), inputs.trigger.get());
-    if (const float* amount = buffer (FmParameterId::FilterEnvelope))
+    if (filterEnvelopeHeard)
     {
-        VectorKit::multiply (modulation, modulation, amount, count);
+        VectorKit::multiply (modulation, modulation, envelopeAmount, count);
         VectorKit::multiplyConstant (modulation, modulation, 0.97f, count);
     }
     else
     {
         VectorKit::zero (modulation, count);
     }
-    if (const float* tracking = buffer (FmParameterId::FilterKeyboard))
+    if (const float* tracking = filter.enabled ? buffer (FmParameterId::FilterKeyboard) : nullptr)
     {
         VectorKit::subtractConstant (filter.cutoff.get(), pitch, (float) filter.keyReference, count);
         VectorKit::multiplyAccumulate (modulation, filter.cutoff.get(), tracking, count);

@@ -41,6 +41,12 @@ namespace VectorKernels
         const Batch reference (first);
         auto differs = reference != reference; // false, or true in every lane for a NaN
         std::size_t i = 0;
+        // Four batches a step: one test of the loop per sixteen (SSE2) values.
+        for (; i + 4 * batchSize <= n; i += 4 * batchSize)
+            differs = differs | (Batch::load_unaligned (values + i) != reference)
+                      | (Batch::load_unaligned (values + i + batchSize) != reference)
+                      | (Batch::load_unaligned (values + i + 2 * batchSize) != reference)
+                      | (Batch::load_unaligned (values + i + 3 * batchSize) != reference);
         for (; i + batchSize <= n; i += batchSize)
             differs = differs | (Batch::load_unaligned (values + i) != reference);
         if (xsimd::any (differs))

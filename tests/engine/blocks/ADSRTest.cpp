@@ -60,6 +60,18 @@ namespace
     {
         return (long) std::ceil (ms * sampleRate / 1000.0);
     }
+
+    // Blocks in which no stage changes work their stage out in closed form, the others step by
+    // step: the two agree to float rounding, and fall silent on the same sample.
+    void expectSameEnvelope (const std::vector<float>& actual, const std::vector<float>& expected)
+    {
+        ASSERT_EQ (actual.size(), expected.size());
+        for (std::size_t i = 0; i < actual.size(); ++i)
+        {
+            ASSERT_NEAR (actual[i], expected[i], 1.0e-6f) << "sample " << i;
+            ASSERT_EQ (actual[i] == 0.0f, expected[i] == 0.0f) << "sample " << i;
+        }
+    }
 }
 
 // Attack, decay, sustain and release timing across sample rates. The output is the squared level,
@@ -332,11 +344,11 @@ TEST (ADSR, RandomSplitsRenderTheSameEnvelope)
         split.render (out.data() + start, n, run.gate.data() + start, run.peak.data() + start, run.retrigger.data() + start, parameters);
         start += n;
     }
-    EXPECT_EQ (out, expected);
+    expectSameEnvelope (out, expected);
 }
 
 // Envelopes rendered side by side in short blocks, where most blocks run their steady stages
-// together, give exactly what each gives alone from its per-sample stage machine (blocks with a
+// in closed form, give what each gives alone from its per-sample stage machine (blocks with a
 // gate change in them), in every stage: attack, a decay from above and from below the sustain
 // level, release, fast release and idle, with rates that hold and rates that move. At a low
 // sample rate, so that two engine blocks hold all of it.
@@ -407,8 +419,39 @@ TEST (ADSR, EnvelopesRenderedTogetherMatchEachRenderedAlone)
     for (std::size_t k = 0; k < settings.size(); ++k)
     {
         SCOPED_TRACE (k);
-        EXPECT_EQ (togetherOut[k], aloneOut[k]);
-        EXPECT_EQ (together[k].level, alone[k].level);
+        expectSameEnvelope (togetherOut[k], aloneOut[k]);
+        EXPECT_NEAR (together[k].level, alone[k].level, 1.0e-6);
         EXPECT_EQ (together[k].stage, alone[k].stage);
+    }
+}
+
+// An envelope nobody listens to is only moved on (no output): once heard again, in any stage,
+// it gives what it would have given had it rendered all along.
+TEST (ADSR, EnvelopeMovedOnWithoutOutputMatchesOneRenderedThroughout)
+{
+    constexpr std::size_t length = 6144;
+    constexpr std::size_t block = 256;
+    EnvelopeRun run (length, 0.7f);
+    run.hold (300, 2600);
+    run.hold (4000, 5000);
+    const auto parameters = times (12.0f, 30.0f, 0.4f, 25.0f);
+
+    ADSR rendered;
+    rendered.prepare (1, 48000.0);
+    const auto expected = run.render (rendered, parameters, block);
+
+    // Heard from the first sample of the block starting at `heardFrom` on.
+    for (const std::size_t heardFrom : { std::size_t (256), std::size_t (512), std::size_t (1280), std::size_t (2816), std::size_t (4096) })
+    {
+        SCOPED_TRACE (heardFrom);
+        ADSR moved;
+        moved.prepare (1, 48000.0);
+        std::vector<float> out (length);
+        for (std::size_t start = 0; start < length; start += block)
+            moved.render (start < heardFrom ? nullptr : out.data() + start, block, run.gate.data() + start,
+                          run.peak.data() + start, run.retrigger.data() + start, parameters);
+        EXPECT_EQ (std::vector<float> (out.begin() + (long) heardFrom, out.end()),
+                   std::vector<float> (expected.begin() + (long) heardFrom, expected.end()));
+        EXPECT_EQ (moved.level, rendered.level);
     }
 }

@@ -278,6 +278,49 @@ TEST (ModulationSlot, NoteBufferIsModulatedAsAPercentOfItsCurveAndLimitedInHertz
     }
 }
 
+// A destination reached through a curve is worked out at control points and joined by straight
+// lines wherever those run within a hair of the exact result; steps, fast wobbles and moving
+// amounts are followed sample by sample. Every sample stays within 1e-3 semitone of the cutoff
+// the curve gives: note 69 plus the source's share of the curve's span.
+TEST (ModulationSlot, CurveDestinationFollowsEverySampleOfItsSource)
+{
+    const double span = frequencyToNote (20000.0f) - frequencyToNote (20.0f);
+    constexpr double pi = 3.141592653589793;
+    struct Case
+    {
+        const char* name;
+        double (*source) (int);
+        double (*amount) (int);
+    };
+    const Case cases[] = {
+        { "slow sine", [] (int i) { return 0.5 * std::sin (2.0 * pi * i / 3000.0); }, [] (int) { return 80.0; } },
+        { "ramp", [] (int i) { return -0.5 + i / 64.0; }, [] (int) { return 80.0; } },
+        { "step", [] (int i) { return i < 37 ? -0.3 : 0.4; }, [] (int) { return 80.0; } },
+        { "fast wobble", [] (int i) { return 0.5 * std::sin (2.0 * pi * i / 24.0); }, [] (int) { return 80.0; } },
+        { "moving amount", [] (int i) { return 0.25 + 0.001 * i; }, [] (int i) { return i < 20 ? 40.0 : 40.0 + i; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        Routing routing;
+        Block source, amount;
+        for (int i = 0; i < blockSize; ++i)
+        {
+            source[(std::size_t) i] = (float) c.source (i);
+            amount[(std::size_t) i] = (float) c.amount (i);
+        }
+        ModulationSlot slot { Routing::cutoff, amount.data() };
+        slot.apply (blockSize, source.data(), routing.scratch.data(), routing.list, false, 1.0f);
+
+        const float* out = routing.destination (Routing::cutoff);
+        for (std::size_t i = 0; i < (std::size_t) blockSize; ++i)
+        {
+            const double expected = 69.0 + (double) source[i] * (double) amount[i] * 0.01 * span;
+            ASSERT_NEAR (out[i], expected, 1.0e-3) << c.name << ", sample " << i;
+        }
+    }
+}
+
 TEST (ModulationSlot, RoutesNowhereWithoutADestinationBuffer)
 {
     Routing routing;
