@@ -15,13 +15,20 @@ namespace KeltroDSP
         // below (out may alias dry or wet: each sample is read before it is written). Works
         // for a float or a batch of them.
         template <bool centred, typename Value>
-        Value blend (const Value& dry, const Value& wet, const Value& mix) noexcept
+        void gainsFor (const Value& mix, Value& dryGain, Value& wetGain) noexcept
         {
             using xsimd::max, xsimd::min, std::max, std::min;
             const Value zero (0.0f), one (1.0f);
             const Value w = max (min (mix * Value (0.01f), one), zero);
-            const Value wetGain = centred ? max (min (w * Value (2.0f), one), zero) : w;
-            const Value dryGain = centred ? max (min (w * Value (-2.0f) + Value (2.0f), one), zero) : one - w;
+            wetGain = centred ? max (min (w * Value (2.0f), one), zero) : w;
+            dryGain = centred ? max (min (w * Value (-2.0f) + Value (2.0f), one), zero) : one - w;
+        }
+
+        template <bool centred, typename Value>
+        Value blend (const Value& dry, const Value& wet, const Value& mix) noexcept
+        {
+            Value dryGain, wetGain;
+            gainsFor<centred> (mix, dryGain, wetGain);
             return dry * dryGain + wet * wetGain;
         }
 
@@ -30,6 +37,21 @@ namespace KeltroDSP
         {
             using Batch = VectorKernels::Batch;
             std::size_t i = 0;
+
+            // A mix that holds for the whole call (the usual case) gives the same gains throughout.
+            if (count > 0 && VectorKernels::allEqual (mix, count))
+            {
+                float dryGain = 0.0f, wetGain = 0.0f;
+                gainsFor<centred> (mix[0], dryGain, wetGain);
+                // The batches see the very gains blend works out per sample.
+                const Batch dryBatch (dryGain), wetBatch (wetGain);
+                for (; i + Batch::size <= count; i += Batch::size)
+                    (Batch::load_unaligned (dry + i) * dryBatch + Batch::load_unaligned (wet + i) * wetBatch).store_unaligned (out + i);
+                for (; i < count; ++i)
+                    out[i] = dry[i] * dryGain + wet[i] * wetGain;
+                return;
+            }
+
             for (; i + Batch::size <= count; i += Batch::size)
                 blend<centred> (Batch::load_unaligned (dry + i), Batch::load_unaligned (wet + i), Batch::load_unaligned (mix + i))
                     .store_unaligned (out + i);

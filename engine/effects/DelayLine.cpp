@@ -3,9 +3,12 @@
 #include "engine/vector/VectorKernels.h"
 #include "engine/vector/VectorKit.h"
 
+#include <xsimd/xsimd.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace
 {
@@ -91,10 +94,20 @@ namespace
 
 namespace
 {
-    // Third-order Lagrange interpolation between s1 and s2, s0 being the newest of the four.
-    inline float lagrange (float s0, float s1, float s2, float s3, float f) noexcept
+    // Third-order Lagrange interpolation between s1 and s2, s0 being the newest of the four;
+    // for one sample or a batch of them.
+    template <typename Value>
+    inline Value lagrange (const Value& s0, const Value& s1, const Value& s2, const Value& s3, const Value& f) noexcept
     {
-        return s1 + f * ((s2 - s1) - (1.0f - f) / 6.0f * (2.0f * s0 - 3.0f * s1 + s3 + f * (s3 - s0 - 3.0f * (s2 - s1))));
+        const Value one (1.0f), two (2.0f), three (3.0f), six (6.0f);
+        return s1 + f * ((s2 - s1) - (one - f) / six * (two * s0 - three * s1 + s3 + f * (s3 - s0 - three * (s2 - s1))));
+    }
+
+    template <typename Batch, typename... Values>
+    Batch lanes (Values... values) noexcept
+    {
+        alignas (16) const typename Batch::value_type array[] { (typename Batch::value_type) values... };
+        return Batch::load_aligned (array);
     }
 
     // A stretch whose samples all lie at one fraction between neighbours: the same arithmetic
@@ -152,42 +165,71 @@ bool DelayLine::readSteadyCubic (float delaySeconds, float* out, std::size_t cha
     return true;
 }
 
+namespace
+{
+    using Floats = xsimd::make_sized_batch_t<float, 4>;
+    using Ints = xsimd::make_sized_batch_t<std::int32_t, 4>;
+}
+
 void DelayLine::readCubic (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) noexcept
 {
     const float* s = rings[channel].storage.data();
     const int n = rings[channel].length;
-    const int lastIndex = n + 3;
     const auto rate = (float) sampleRate;
     const float shortest = minimumDelay;
     const float longest = longestDelay();
     const int writePos = readers[channel].writePos;
 
-    // Positions and fractions first (several samples per instruction), then the four
-    // neighbours of every position side by side, then the interpolation over all of them.
-    for (int start = 0; start < (int) count; start += CubicStage::length)
+    // Where sample i reads: the sample it interpolates from (s1 is the one before it), moved up
+    // by N below index 4 and kept inside the storage, and the fraction. Whole numbers below 2^24
+    // are exact in floats, so the positions are worked out there, four at a time.
+    const auto locate = [&] (const Floats& delay, float index, Ints& position, Floats& fraction) {
+        const auto scaled = delay * Floats (rate);
+        const auto d = xsimd::min (xsimd::select (scaled >= Floats (shortest), scaled, Floats (shortest)), Floats (longest));
+        const auto whole = xsimd::batch_cast<float> (xsimd::batch_cast<std::int32_t> (d));
+        fraction = d - whole;
+        const auto p = Floats ((float) (writePos - readOffset) + index) + lanes<Floats> (0.0f, 1.0f, 2.0f, 3.0f) - whole;
+        const auto moved = xsimd::select (p < Floats (4.0f), p + Floats ((float) n), p);
+        position = xsimd::batch_cast<std::int32_t> (xsimd::min (xsimd::max (moved, Floats (3.0f)), Floats ((float) (n + 3))));
+    };
+
+    // A stretch at a time: first every position and fraction, then, four samples at a time,
+    // each sample's four neighbours in one load, turned so that the four samples' neighbours
+    // lie side by side for the interpolation. Short passes keep many samples in flight.
+    for (std::size_t start = 0; start < count; start += CubicStage::length)
     {
-        const int m = std::min (CubicStage::length, (int) count - start);
-        const int first = writePos + start - readOffset;
-        for (int i = 0; i < m; ++i)
+        const std::size_t m = std::min<std::size_t> (CubicStage::length, count - start);
+        // The last four may reach past the call: their results are not stored.
+        alignas (16) float delays[CubicStage::length];
+        std::copy (delaySeconds + start, delaySeconds + start + m, delays);
+        std::fill (delays + m, delays + (m + 3) / 4 * 4, delays[m - 1]);
+
+        for (std::size_t i = 0; i < m; i += 4)
         {
-            const float d = limitDelay (delaySeconds[start + i] * rate, shortest, longest);
-            const int whole = (int) d;
-            stage.fractions[i] = d - (float) whole;
-            const int p = first + i - whole;
-            stage.positions[i] = std::clamp (p < 4 ? p + n : p, 3, lastIndex);
+            Ints position;
+            Floats fraction;
+            locate (Floats::load_aligned (delays + i), (float) (start + i), position, fraction);
+            position.store_aligned (stage.positions + i);
+            fraction.store_aligned (stage.fractions + i);
         }
 
-        for (int i = 0; i < m; ++i)
+        for (std::size_t i = 0; i < m; i += 4)
         {
-            const float* at = s + stage.positions[i];
-            stage.s0[i] = at[0];
-            stage.s1[i] = at[-1];
-            stage.s2[i] = at[-2];
-            stage.s3[i] = at[-3];
+            const int* at = stage.positions + i;
+            // Rows hold s3, s2, s1, s0 of one sample.
+            Floats r0 = Floats::load_unaligned (s + at[0] - 3), r1 = Floats::load_unaligned (s + at[1] - 3);
+            Floats r2 = Floats::load_unaligned (s + at[2] - 3), r3 = Floats::load_unaligned (s + at[3] - 3);
+            VectorKernels::transpose (r0, r1, r2, r3);
+            const auto y = lagrange (r3, r2, r1, r0, Floats::load_aligned (stage.fractions + i));
+            if (i + 4 <= m)
+                y.store_unaligned (out + start + i);
+            else
+            {
+                alignas (16) float rest[4];
+                y.store_aligned (rest);
+                std::copy (rest, rest + (m - i), out + start + i);
+            }
         }
-
-        for (int i = 0; i < m; ++i)
-            out[start + i] = lagrange (stage.s0[i], stage.s1[i], stage.s2[i], stage.s3[i], stage.fractions[i]);
     }
 }
 
@@ -250,7 +292,7 @@ void DelayLine::writeBlock (const float* block, std::size_t count, std::size_t c
     int w = ring.writeIndex;
     auto remaining = (int) count;
 
-    if (VectorKit::maxAbs (block, remaining) >= silenceLevel)
+    if (VectorKernels::anyAbsAtLeast (block, count, silenceLevel))
         ring.silentWrites = 0;
     else if (ring.silentWrites < std::numeric_limits<std::int64_t>::max() / 2)
         ring.silentWrites += remaining;

@@ -107,16 +107,12 @@ private:
     void readCubic (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) noexcept;
     void readLinear (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) const noexcept;
 
-    // Where the cubic reader gathers a stretch of positions, fractions and neighbours.
+    // Where the cubic reader keeps a stretch of positions and fractions.
     struct CubicStage
     {
-        static constexpr int length = 64;
-        alignas (16) int positions[length];
+        static constexpr std::size_t length = 64;
+        alignas (16) std::int32_t positions[length];
         alignas (16) float fractions[length];
-        alignas (16) float s0[length];
-        alignas (16) float s1[length];
-        alignas (16) float s2[length];
-        alignas (16) float s3[length];
     };
 
     std::vector<Ring> rings;

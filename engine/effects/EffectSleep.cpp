@@ -1,11 +1,11 @@
 #include "engine/effects/EffectSleep.h"
 
-#include "engine/vector/VectorKit.h"
+#include "engine/vector/VectorKernels.h"
 
 bool EffectSleep::isSilent (std::span<float* const> channels, std::size_t count) noexcept
 {
     for (const float* channel : channels)
-        if (VectorKit::maxAbs (channel, (int) count) >= silenceLevel)
+        if (VectorKernels::anyAbsAtLeast (channel, count, silenceLevel))
             return false;
     return true;
 }

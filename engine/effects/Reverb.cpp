@@ -1,5 +1,8 @@
 #include "engine/effects/Reverb.h"
 
+#include "engine/effects/TwoLaneBiquad.h"
+
+#include "engine/vector/VectorKernels.h"
 #include "engine/vector/VectorKit.h"
 
 #include <xsimd/xsimd.hpp>
@@ -80,68 +83,79 @@ namespace KeltroDSP
 
     namespace
     {
-        // The four lines side by side, one lane each; the damping low-passes run in double
-        // precision, two lines per pair.
-        using Lines = xsimd::make_sized_batch_t<float, 4>;
-        using LinePair = xsimd::make_sized_batch_t<double, 2>;
+        // Samples side by side, for the steps that treat every sample alike.
+        using Samples = VectorKernels::Batch;
 
-        template <typename Batch, typename... Values>
-        Batch lanes (Values... values) noexcept
+        // The damping low-passes of a window of the chunk, lines 0 and 1 in one section's lanes
+        // and lines 2 and 3 in the other's, both sections in one pass so their recursions
+        // overlap. The sections' call is the whole chunk (`total` samples), the window starts at
+        // `start`; windows have an even length, so only the last can end on a lone sample.
+        void lowPassWindow (float* (&lowPassed)[4], TwoLaneBiquad::Section (&sections)[2], std::size_t start,
+                            std::size_t count, std::size_t total) noexcept
         {
-            static_assert (sizeof...(Values) == Batch::size);
-            alignas (16) const typename Batch::value_type array[] { (typename Batch::value_type) values... };
-            return Batch::load_aligned (array);
-        }
-
-        LinePair pairOf (const double* values, std::size_t first) noexcept
-        {
-            return LinePair::load_unaligned (values + first);
-        }
-
-        struct DampingPair
-        {
-            LinePair b0, b1, b2, a1, a2, s1, s2;
-
-            LinePair process (const LinePair& x) noexcept
+            using namespace TwoLaneBiquad;
+            const int m = (int) count;
+            int i = 0;
+            const auto each = [&] (int at, auto step)
             {
-                const auto y = b0 * x + s1;
-                s1 = b1 * x - a1 * y + s2;
-                s2 = b2 * x - a2 * y;
-                return y;
+                for (std::size_t p = 0; p < 2; ++p)
+                    store (step (sections[p], samplesAt (lowPassed[2 * p], lowPassed[2 * p + 1], at)), lowPassed[2 * p],
+                           lowPassed[2 * p + 1], at);
+            };
+
+            if (start == 0)
+            {
+                each (i++, [] (Section& s, const Pair& x) { return s.first (x); });
+                if (total >= 2)
+                    each (i++, [] (Section& s, const Pair& x) { return s.second (x); });
             }
-        };
+            for (; i + 1 < m; i += 2)
+                for (std::size_t p = 0; p < 2; ++p)
+                {
+                    Pair xa, xb;
+                    loadTwo (lowPassed[2 * p], lowPassed[2 * p + 1], i, xa, xb);
+                    sections[p].two (xa, xb, xa, xb);
+                    storeTwo (xa, xb, lowPassed[2 * p], lowPassed[2 * p + 1], i);
+                }
+            if (i < m)
+                each (i, [] (Section& s, const Pair& x) { return s.one (x); });
+        }
+
+        // Damping (y = x + damping * (LP(x) - x)), loop gain, inputs, output taps and the
+        // Hadamard mix for one sample or a batch of them; the lines take what they write back.
+        template <typename Value>
+        void mix (Value (&line)[4], const Value (&lowPassed)[4], const Value& damping, const Value& gain, const Value& inLeft,
+                  const Value& inRight, Value& outLeft, Value& outRight) noexcept
+        {
+            for (std::size_t j = 0; j < 4; ++j)
+                line[j] = line[j] + (lowPassed[j] - line[j]) * damping;
+            const Value o0 = line[0] * gain + inLeft, o1 = line[1] * gain + inRight;
+            const Value o2 = line[2] * gain, o3 = line[3] * gain;
+            outLeft = (o0 + o2) * Value (Reverb::outputGain);
+            outRight = (o1 + o3) * Value (Reverb::outputGain);
+
+            const Value h0 = o0 + o1, h1 = o0 - o1, h2 = o2 + o3, h3 = o2 - o3;
+            line[0] = h0 + h2;
+            line[1] = h1 + h3;
+            line[2] = h0 - h2;
+            line[3] = h1 - h3;
+        }
     }
 
     void Reverb::renderChunk (float* left, float* right, std::size_t offset, std::size_t count)
     {
         float* lines[4];
-        double taps[5][4];
-        alignas (16) double memory[2][4];
+        VectorKit::BiquadTaps taps[4];
         for (std::size_t j = 0; j < 4; ++j)
         {
             auto& entry = entries[j];
             lines[j] = lineOutputs[j].get();
             entry.line->readTap (entry.delayMs * 0.001f * (float) sampleRate, lines[j], 0, count);
-
-            const auto t = entry.line->dampingTaps (colourHz[offset], entry.line->resonance[offset]);
-            taps[0][j] = t.b0;
-            taps[1][j] = t.b1;
-            taps[2][j] = t.b2;
-            taps[3][j] = t.a1;
-            taps[4][j] = t.a2;
-            const auto& state = entry.line->dampingState (0);
-            memory[0][j] = state.s1;
-            memory[1][j] = state.s2;
+            taps[j] = entry.line->dampingTaps (colourHz[offset], entry.line->resonance[offset]);
         }
 
-        DampingPair pairs[2];
-        for (std::size_t p = 0; p < 2; ++p)
-        {
-            const std::size_t first = 2 * p;
-            pairs[p] = { pairOf (taps[0], first), pairOf (taps[1], first), pairOf (taps[2], first),
-                         pairOf (taps[3], first), pairOf (taps[4], first), pairOf (memory[0], first),
-                         pairOf (memory[1], first) };
-        }
+        TwoLaneBiquad::Section sections[2] { { taps[0], taps[1], entries[0].line->dampingState (0), entries[1].line->dampingState (0) },
+                                             { taps[2], taps[3], entries[2].line->dampingState (0), entries[3].line->dampingState (0) } };
 
         const float* inLeft = left + offset;
         const float* inRight = mono ? inLeft : right + offset;
@@ -150,50 +164,51 @@ namespace KeltroDSP
         float* outLeft = left + offset;
         float* outRight = mono ? unheardRight.get() : right + offset;
 
-        // Per sample: damp every line (y = x + damping * (LP(x) - x)), apply the loop gain, add
-        // the inputs, tap the outputs and mix the lines back through the Hadamard matrix; each
-        // line's output buffer takes the block it writes.
-        const auto negateOdd = lanes<Lines> (1.0f, -1.0f, 1.0f, -1.0f);
-        const auto negateHigh = lanes<Lines> (1.0f, 1.0f, -1.0f, -1.0f);
-        alignas (16) float lane[4];
-        alignas (16) double low[4];
-        for (std::size_t i = 0; i < count; ++i)
+        // Window by window: the lines' low-passes, the one step that runs sample after sample,
+        // then everything else several samples per instruction. Each line's buffer takes the
+        // block it writes back.
+        constexpr std::size_t window = 64;
+        alignas (64) float lowPassedStore[4][window];
+        float* lowPassed[4] { lowPassedStore[0], lowPassedStore[1], lowPassedStore[2], lowPassedStore[3] };
+        for (std::size_t start = 0; start < count; start += window)
         {
-            const auto x = lanes<Lines> (lines[0][i], lines[1][i], lines[2][i], lines[3][i]);
-            x.store_aligned (lane);
-            pairs[0].process (lanes<LinePair> (lane[0], lane[1])).store_aligned (low);
-            pairs[1].process (lanes<LinePair> (lane[2], lane[3])).store_aligned (low + 2);
-            const auto lowPassed = lanes<Lines> (low[0], low[1], low[2], low[3]);
-
-            auto o = (x + (lowPassed - x) * Lines (dampingAt[i] * 0.01f)) * Lines (gain[i]);
-            o += lanes<Lines> (inLeft[i], inRight[i], 0.0f, 0.0f);
-            o.store_aligned (lane);
-
-            outLeft[i] = (lane[0] + lane[2]) * outputGain;
-            outRight[i] = (lane[1] + lane[3]) * outputGain;
-
-            // h = (o0 + o1, o0 - o1, o2 + o3, o2 - o3); the lines take (h0 + h2, h1 + h3, h0 - h2, h1 - h3).
-            const auto h = lanes<Lines> (lane[0], lane[0], lane[2], lane[2]) + lanes<Lines> (lane[1], lane[1], lane[3], lane[3]) * negateOdd;
-            h.store_aligned (lane);
-            const auto back = lanes<Lines> (lane[0], lane[1], lane[0], lane[1]) + lanes<Lines> (lane[2], lane[3], lane[2], lane[3]) * negateHigh;
-            back.store_aligned (lane);
+            const std::size_t m = std::min (window, count - start);
             for (std::size_t j = 0; j < 4; ++j)
-                lines[j][i] = lane[j];
+                std::copy (lines[j] + start, lines[j] + start + m, lowPassed[j]);
+            lowPassWindow (lowPassed, sections, start, m, count);
+
+            std::size_t i = 0;
+            for (; i + Samples::size <= m; i += Samples::size)
+            {
+                const std::size_t at = start + i;
+                Samples line[4], low[4];
+                for (std::size_t j = 0; j < 4; ++j)
+                {
+                    line[j] = Samples::load_unaligned (lines[j] + at);
+                    low[j] = Samples::load_aligned (lowPassed[j] + i);
+                }
+                Samples l, r;
+                mix (line, low, Samples::load_unaligned (dampingAt + at) * Samples (0.01f), Samples::load_unaligned (gain + at),
+                     Samples::load_unaligned (inLeft + at), Samples::load_unaligned (inRight + at), l, r);
+                l.store_unaligned (outLeft + at);
+                r.store_unaligned (outRight + at);
+                for (std::size_t j = 0; j < 4; ++j)
+                    line[j].store_unaligned (lines[j] + at);
+            }
+            for (; i < m; ++i)
+            {
+                const std::size_t at = start + i;
+                float line[4] { lines[0][at], lines[1][at], lines[2][at], lines[3][at] };
+                const float low[4] { lowPassed[0][i], lowPassed[1][i], lowPassed[2][i], lowPassed[3][i] };
+                mix (line, low, dampingAt[at] * 0.01f, gain[at], inLeft[at], inRight[at], outLeft[at], outRight[at]);
+                for (std::size_t j = 0; j < 4; ++j)
+                    lines[j][at] = line[j];
+            }
         }
 
-        // About -600 dB: a decaying tail ends instead of creeping towards subnormals.
-        constexpr double silence = 1.0e-30;
-        for (std::size_t p = 0; p < 2; ++p)
-        {
-            pairs[p].s1.store_aligned (memory[0] + 2 * p);
-            pairs[p].s2.store_aligned (memory[1] + 2 * p);
-        }
+        for (auto& section : sections)
+            section.finish (count == 1);
         for (std::size_t j = 0; j < 4; ++j)
-        {
-            auto& state = entries[j].line->dampingState (0);
-            state.s1 = std::fabs (memory[0][j]) < silence ? 0.0 : memory[0][j];
-            state.s2 = std::fabs (memory[1][j]) < silence ? 0.0 : memory[1][j];
             writeLine (j, lines[j], count);
-        }
     }
 }

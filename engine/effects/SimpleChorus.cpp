@@ -1,6 +1,8 @@
 #include "engine/effects/SimpleChorus.h"
 
 #include "engine/effects/EffectHelpers.h"
+#include "engine/effects/SineFromSaw.h"
+#include "engine/effects/StereoBiquad.h"
 
 #include "engine/blocks/BlockOperations.h"
 #include "engine/vector/VectorKit.h"
@@ -18,6 +20,8 @@ void SimpleChorus::prepare (int newNumChannels, double newSampleRate)
     line.prepare (newNumChannels, newSampleRate);
     lfo.prepare (newNumChannels, newSampleRate);
     lfo.randomUpdate = false;
+    // The LFO gives the phase, SineFromSaw the sine.
+    lfo.waveform = Lfo::Waveform::risingSaw;
     highPass.prepare (newNumChannels, newSampleRate);
     highPass.maxBlockSize = WorkBuffer::capacity;
     dryWet.prepare (newNumChannels, newSampleRate);
@@ -46,8 +50,10 @@ void SimpleChorus::processChannels (std::span<float* const> channels, std::size_
         return;
     }
 
-    for (std::size_t c = 0; c < used.size(); ++c)
-        process (used[c], count, c, parameters);
+    if (! followSwitch (*this, enabled, previousEnabled) || ! line.isPrepared())
+        return;
+    for (std::size_t first = 0; first < used.size(); first += 2)
+        render (used.subspan (first, std::min<std::size_t> (2, used.size() - first)), count, first, parameters);
 }
 
 bool SimpleChorus::isIdle() const noexcept
@@ -67,45 +73,69 @@ void SimpleChorus::skip (std::size_t count, const BlockParameter& rate)
 
 void SimpleChorus::process (float* data, std::size_t count, std::size_t channel, const SimpleChorusParameters& parameters)
 {
-    if (! followSwitch (*this, enabled, previousEnabled) || ! line.isPrepared())
-        return;
+    if (followSwitch (*this, enabled, previousEnabled) && line.isPrepared())
+        render (std::span<float* const> (&data, 1), count, channel, parameters);
+}
 
-    const int n = (int) count;
+void SimpleChorus::render (std::span<float* const> channels, std::size_t count, std::size_t firstChannel,
+                           const SimpleChorusParameters& parameters)
+{
     const float* time = slotSamples (parameters.time, constantSlots[0].get(), count);
-    const float* rate = slotSamples (parameters.rate, constantSlots[1].get(), count);
-    const float* feedback = slotSamples (parameters.feedback, constantSlots[2].get(), count);
-    const float* depth = slotSamples (parameters.depth, constantSlots[3].get(), count);
-    const float* mix = slotSamples (parameters.mix, constantSlots[4].get(), count);
+    const float* feedback = slotSamples (parameters.feedback, constantSlots[1].get(), count);
+    const float* depth = slotSamples (parameters.depth, constantSlots[2].get(), count);
+    const float* mix = slotSamples (parameters.mix, constantSlots[3].get(), count);
 
-    // Channel 1 runs half a cycle ahead of channel 0.
-    VectorKit::fill (stereoPhase.get(), 0.5f * (float) channel, n);
     LfoInputs inputs;
-    inputs.rate = rate;
-    inputs.stereoPhase = stereoPhase.get();
+    inputs.rate = firstSample (parameters.rate);
+    float* delays[2] {};
+    float* wet[2] {};
+    float* written[2] {};
+    for (std::size_t c = 0; c < channels.size(); ++c)
+    {
+        const std::size_t channel = firstChannel + c;
+        float* seconds = delays[c] = modulatedTime[c].get();
+        wet[c] = delayed[c].get();
+        written[c] = toWrite[c].get();
 
-    // Delay in seconds: time * (1 + lfo * depth * 0.002) ms.
-    float* seconds = modulatedTime.get();
-    lfo.render (seconds, count, channel, inputs, nullptr);
-    for (std::size_t i = 0; i < count; ++i)
-        seconds[i] = (seconds[i] * depth[i] * 0.002f + 1.0f) * time[i] * 0.001f;
+        // Channel 1 runs half a cycle ahead of channel 0: its sine is channel 0's upside down.
+        const float* wave = firstWave.get();
+        const float sign = channel == 1 ? -1.0f : 1.0f;
+        if (channel != 1)
+        {
+            float* target = channel == 0 ? firstWave.get() : seconds;
+            lfo.render (target, count, channel, inputs, nullptr);
+            SineFromSaw::apply (target, count);
+            wave = target;
+        }
+
+        // Delay in seconds: time * (1 + lfo * depth * 0.002) ms.
+        for (std::size_t i = 0; i < count; ++i)
+            seconds[i] = (sign * wave[i] * depth[i] * 0.002f + 1.0f) * time[i] * 0.001f;
+    }
 
     BiquadFilterParameters highPassSettings;
     highPassSettings.frequency.setConstant (highPassFrequency);
     highPassSettings.resonance.setConstant (-3.0f);
     highPassSettings.gain.setConstant (0.0f);
 
+    // Both channels chunk by chunk, so that their high-passes run side by side.
     const std::size_t chunkLength = std::max<std::size_t> (1, std::min<std::size_t> (maxBlockSize, count));
     for (std::size_t offset = 0; offset < count; offset += chunkLength)
     {
         const std::size_t m = std::min (chunkLength, count - offset);
-        float* wet = delayed.get() + offset;
-        float* x = toWrite.get() + offset;
+        float* wetChunk[2] { wet[0] + offset, wet[1] + offset };
+        const auto chunk = std::span<float* const> (wetChunk, channels.size());
 
-        line.readDelayed (seconds + offset, wet, channel, m);
-        highPass.process (wet, m, channel, highPassSettings);
-        multiplyAdd (wet, feedback + offset, data + offset, x, m);
-        line.writeBlock (x, m, channel);
+        for (std::size_t c = 0; c < channels.size(); ++c)
+            line.readDelayed (delays[c] + offset, wetChunk[c], firstChannel + c, m);
+        StereoBiquad::process (highPass, chunk, m, firstChannel, highPassSettings);
+        for (std::size_t c = 0; c < channels.size(); ++c)
+        {
+            multiplyAdd (wetChunk[c], feedback + offset, channels[c] + offset, written[c] + offset, m);
+            line.writeBlock (written[c] + offset, m, firstChannel + c);
+        }
     }
 
-    dryWet.process (data, delayed.get(), data, count, mix);
+    for (std::size_t c = 0; c < channels.size(); ++c)
+        dryWet.process (channels[c], wet[c], channels[c], count, mix);
 }

@@ -50,15 +50,19 @@ public:
     EffectSleep sleep;
 
 private:
+    // One or two channels side by side, the first being channel firstChannel.
+    void render (std::span<float* const> channels, std::size_t count, std::size_t firstChannel, const SimpleChorusParameters& parameters);
+
     Lfo lfo;
     DelayLine line { lineLengthMs };
     BiquadFilter highPass { BiquadType::highPass, 1 };
     KeltroDSP::DryWet dryWet;
     bool previousEnabled = false;
 
-    WorkBuffer modulatedTime;
-    WorkBuffer delayed;
-    WorkBuffer stereoPhase;
-    WorkBuffer toWrite;
-    WorkBuffer constantSlots[5];
+    WorkBuffer modulatedTime[2];
+    WorkBuffer delayed[2];
+    // Channel 0's sine in this block, which channel 1 follows.
+    WorkBuffer firstWave;
+    WorkBuffer toWrite[2];
+    WorkBuffer constantSlots[4];
 };

@@ -1,6 +1,7 @@
 #include "engine/effects/SimpleDelay.h"
 
 #include "engine/effects/EffectHelpers.h"
+#include "engine/effects/StereoBiquad.h"
 
 #include "engine/blocks/BlockOperations.h"
 #include "engine/vector/VectorKit.h"
@@ -74,8 +75,10 @@ void SimpleDelay::processChannels (std::span<float* const> channels, std::size_t
     if (enabled && lineA.isPrepared() && sleep.sleepsThrough (used, count, holdsSound))
         return;
 
-    for (std::size_t c = 0; c < used.size(); ++c)
-        process (used[c], count, c, parameters);
+    if (! followSwitch (*this, enabled, previousEnabled) || ! lineA.isPrepared())
+        return;
+    for (std::size_t first = 0; first < used.size(); first += 2)
+        render (used.subspan (first, std::min<std::size_t> (2, used.size() - first)), count, first, parameters);
 }
 
 bool SimpleDelay::isIdle() const noexcept
@@ -83,24 +86,29 @@ bool SimpleDelay::isIdle() const noexcept
     return enabled ? sleep.isAsleep() : ! previousEnabled;
 }
 
-void SimpleDelay::filterLoop (float* block, std::size_t count, std::size_t channel, const BlockParameter& highPassFrequency,
-                              const BlockParameter& lowPassFrequency)
+void SimpleDelay::filterLoop (std::span<float* const> blocks, std::size_t count, std::size_t firstChannel,
+                              const BlockParameter& highPassFrequency, const BlockParameter& lowPassFrequency)
 {
-    BiquadFilterParameters settings;
-    settings.resonance.setConstant (loopResonance);
-    settings.gain.setConstant (0.0f);
-
-    settings.frequency = highPassFrequency;
-    highPass.process (block, count, channel, settings);
-    settings.frequency = lowPassFrequency;
-    lowPass.process (block, count, channel, settings);
+    BiquadFilterParameters highPassSettings, lowPassSettings;
+    for (auto* settings : { &highPassSettings, &lowPassSettings })
+    {
+        settings->resonance.setConstant (loopResonance);
+        settings->gain.setConstant (0.0f);
+    }
+    highPassSettings.frequency = highPassFrequency;
+    lowPassSettings.frequency = lowPassFrequency;
+    StereoBiquad::processInTurn (highPass, highPassSettings, lowPass, lowPassSettings, blocks, count, firstChannel);
 }
 
 void SimpleDelay::process (float* data, std::size_t count, std::size_t channel, const SimpleDelayParameters& parameters)
 {
-    if (! followSwitch (*this, enabled, previousEnabled) || ! lineA.isPrepared())
-        return;
+    if (followSwitch (*this, enabled, previousEnabled) && lineA.isPrepared())
+        render (std::span<float* const> (&data, 1), count, channel, parameters);
+}
 
+void SimpleDelay::render (std::span<float* const> channels, std::size_t count, std::size_t firstChannel,
+                          const SimpleDelayParameters& parameters)
+{
     const int n = (int) count;
     const float* feedback = slotSamples (parameters.feedback, constantSlots[0].get(), count);
     const float* mix = slotSamples (parameters.mix, constantSlots[1].get(), count);
@@ -118,37 +126,51 @@ void SimpleDelay::process (float* data, std::size_t count, std::size_t channel, 
     const BlockParameter fixedHighPass { parameters.highPass.at (0), nullptr, false };
     const BlockParameter fixedLowPass { parameters.lowPass.at (0), nullptr, false };
 
+    // Both channels chunk by chunk, so that their loop filters run side by side.
     const std::size_t chunkLength = std::max<std::size_t> (1, std::min<std::size_t> (maxBlockSize, count));
     for (std::size_t offset = 0; offset < count; offset += chunkLength)
     {
         const std::size_t m = std::min (chunkLength, count - offset);
-        const int mi = (int) m;
         const float* times = delayTime.get() + offset;
-        const float* in = data + offset;
-        float* a = lineAOutput.get() + offset;
-        float* x = toWrite.get() + offset;
-        float* out = wet.get() + offset;
+        float* written[2] {};
+        for (std::size_t c = 0; c < channels.size(); ++c)
+            written[c] = toWrite[c].get() + offset;
+        const auto blocks = std::span<float* const> (written, channels.size());
 
-        lineA.readDelayed (times, a, channel, m);
+        for (std::size_t c = 0; c < channels.size(); ++c)
+        {
+            const std::size_t channel = firstChannel + c;
+            const float* in = channels[c] + offset;
+            float* a = lineAOutput[c].get() + offset;
+            float* out = wet[c].get() + offset;
+            lineA.readDelayed (times, a, channel, m);
+
+            if (pingPong)
+            {
+                float* b = lineBOutput[c].get() + offset;
+                lineB.readDelayed (times, b, channel, m);
+                crossTaps (a, b, channel == 0, stereo + offset, feedback + offset, in, out, written[c], m);
+            }
+            else
+            {
+                VectorKit::copy (out, a, (int) m);
+                multiplyAdd (a, feedback + offset, in, written[c], m);
+            }
+        }
 
         if (pingPong)
-        {
-            float* b = lineBOutput.get() + offset;
-            lineB.readDelayed (times, b, channel, m);
-
-            crossTaps (a, b, channel == 0, stereo + offset, feedback + offset, in, out, x, m);
-            filterLoop (x, m, channel, slotFrom (parameters.highPass, offset), slotFrom (parameters.lowPass, offset));
-            lineA.writeBlock (x, m, channel);
-            lineB.writeBlock (a, m, channel);
-        }
+            filterLoop (blocks, m, firstChannel, slotFrom (parameters.highPass, offset), slotFrom (parameters.lowPass, offset));
         else
+            filterLoop (blocks, m, firstChannel, fixedHighPass, fixedLowPass);
+
+        for (std::size_t c = 0; c < channels.size(); ++c)
         {
-            VectorKit::copy (out, a, mi);
-            multiplyAdd (a, feedback + offset, in, x, m);
-            filterLoop (x, m, channel, fixedHighPass, fixedLowPass);
-            lineA.writeBlock (x, m, channel);
+            lineA.writeBlock (written[c], m, firstChannel + c);
+            if (pingPong)
+                lineB.writeBlock (lineAOutput[c].get() + offset, m, firstChannel + c);
         }
     }
 
-    dryWet.process (data, wet.get(), data, count, mix);
+    for (std::size_t c = 0; c < channels.size(); ++c)
+        dryWet.process (channels[c], wet[c].get(), channels[c], count, mix);
 }

@@ -53,8 +53,10 @@ public:
     float tempo = 120.0f;
 
 private:
-    void filterLoop (float* block, std::size_t count, std::size_t channel, const BlockParameter& highPassFrequency,
-                     const BlockParameter& lowPassFrequency);
+    // One or two channels side by side, the first being channel firstChannel.
+    void render (std::span<float* const> channels, std::size_t count, std::size_t firstChannel, const SimpleDelayParameters& parameters);
+    void filterLoop (std::span<float* const> blocks, std::size_t count, std::size_t firstChannel,
+                     const BlockParameter& highPassFrequency, const BlockParameter& lowPassFrequency);
 
     bool previousEnabled = false;
     DelayLine lineA { lineLengthMs };
@@ -64,9 +66,9 @@ private:
     BiquadFilter highPass { BiquadType::highPass, 1 };
 
     WorkBuffer delayTime;
-    WorkBuffer lineAOutput;
-    WorkBuffer lineBOutput;
-    WorkBuffer toWrite;
-    WorkBuffer wet;
+    WorkBuffer lineAOutput[2];
+    WorkBuffer lineBOutput[2];
+    WorkBuffer toWrite[2];
+    WorkBuffer wet[2];
     WorkBuffer constantSlots[5];
 };

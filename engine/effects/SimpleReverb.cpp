@@ -1,6 +1,7 @@
 #include "engine/effects/SimpleReverb.h"
 
 #include "engine/effects/EffectHelpers.h"
+#include "engine/effects/StereoBiquad.h"
 
 #include "engine/vector/VectorKit.h"
 
@@ -75,14 +76,13 @@ void SimpleReverb::processChannels (std::span<float* const> channels, std::size_
     lowCutSettings.gain.setConstant (0.0f);
 
     const std::size_t chunkLength = std::max<std::size_t> (1, std::min<std::size_t> (maxBlockSize, count));
+    float* inputs[2] { work[0].get(), work[1].get() };
     for (std::size_t c = 0; c < used; ++c)
-    {
-        float* w = work[c].get();
-        VectorKit::copy (w, channels[c], n);
-        lowCut.process (w, count, c, lowCutSettings);
+        VectorKit::copy (inputs[c], channels[c], n);
+    StereoBiquad::process (lowCut, std::span<float* const> (inputs, used), count, 0, lowCutSettings);
+    for (std::size_t c = 0; c < used; ++c)
         for (std::size_t offset = 0; offset < count; offset += chunkLength)
-            preDelay.processPlain (w + offset, std::min (chunkLength, count - offset), c, preDelayMs + offset);
-    }
+            preDelay.processPlain (inputs[c] + offset, std::min (chunkLength, count - offset), c, preDelayMs + offset);
 
     // One channel feeds both network inputs, as a mono preparation does.
     if (used == 1)

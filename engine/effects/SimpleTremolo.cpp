@@ -1,6 +1,7 @@
 #include "engine/effects/SimpleTremolo.h"
 
 #include "engine/effects/EffectHelpers.h"
+#include "engine/effects/SineFromSaw.h"
 
 #include "engine/blocks/BlockOperations.h"
 
@@ -19,6 +20,8 @@ void SimpleTremolo::prepare (int newNumChannels, double newSampleRate)
     lfo.squareAmount = false;
     // The tremolo never plays the random wave, so it draws no random values.
     lfo.randomUpdate = false;
+    // The LFO gives the phase, SineFromSaw the sine.
+    lfo.waveform = Lfo::Waveform::risingSaw;
 }
 
 void SimpleTremolo::setDiscreteParameter (int id, float value) noexcept
@@ -37,8 +40,15 @@ void SimpleTremolo::processChannels (std::span<float* const> channels, std::size
         return;
     }
 
-    for (std::size_t c = 0; c < used.size(); ++c)
-        process (used[c], count, c, parameters);
+    if (! enabled || used.empty())
+        return;
+
+    // Both channels share the phase and nothing shifts either, so channel 1's wave is channel
+    // 0's: it is rendered once.
+    const float* wave = renderWave (count, 0, parameters.rate);
+    const float* amount = slotSamples (parameters.amount, constantSlots[1].get(), count);
+    for (float* data : used)
+        apply (data, count, wave, amount);
 }
 
 bool SimpleTremolo::isIdle() const noexcept
@@ -61,12 +71,22 @@ void SimpleTremolo::process (float* data, std::size_t count, std::size_t channel
     if (! enabled)
         return;
 
-    LfoInputs inputs;
-    inputs.rate = slotSamples (parameters.rate, constantSlots[0].get(), count);
-    const float* amount = slotSamples (parameters.amount, constantSlots[1].get(), count);
+    const float* wave = renderWave (count, channel, parameters.rate);
+    apply (data, count, wave, slotSamples (parameters.amount, constantSlots[1].get(), count));
+}
 
-    // wet = input * (1 + lfo)
+const float* SimpleTremolo::renderWave (std::size_t count, std::size_t channel, const BlockParameter& rate)
+{
+    LfoInputs inputs;
+    inputs.rate = slotSamples (rate, constantSlots[0].get(), count);
     lfo.render (lfoOutput.get(), count, channel, inputs, nullptr);
-    multiplyAdd (data, lfoOutput.get(), data, wet.get(), count);
+    SineFromSaw::apply (lfoOutput.get(), count);
+    return lfoOutput.get();
+}
+
+void SimpleTremolo::apply (float* data, std::size_t count, const float* wave, const float* amount) noexcept
+{
+    // wet = input * (1 + lfo)
+    multiplyAdd (data, wave, data, wet.get(), count);
     dryWet.process (data, wet.get(), data, count, amount);
 }

@@ -39,6 +39,9 @@ public:
     EffectSleep sleep;
 
 private:
+    const float* renderWave (std::size_t count, std::size_t channel, const BlockParameter& rate);
+    void apply (float* data, std::size_t count, const float* wave, const float* amount) noexcept;
+
     KeltroDSP::DryWet dryWet;
     Lfo lfo;
 

@@ -2,6 +2,7 @@
 
 #include <xsimd/xsimd.hpp>
 
+#include <cmath>
 #include <cstddef>
 
 // The batch kernels behind VectorKit's exp and cos, for blocks that fuse several steps into one
@@ -54,5 +55,42 @@ namespace VectorKernels
             if (values[i] != first)
                 return false;
         return true;
+    }
+
+    // Four rows of a 4 x 4 float matrix, each a four-lane batch, turned into its four columns.
+    template <typename Four>
+    inline void transpose (Four& r0, Four& r1, Four& r2, Four& r3) noexcept
+    {
+        static_assert (Four::size == 4);
+        using Halves = xsimd::batch<double, typename Four::arch_type>;
+        const auto t0 = xsimd::bitwise_cast<Halves> (xsimd::zip_lo (r0, r1));
+        const auto t1 = xsimd::bitwise_cast<Halves> (xsimd::zip_hi (r0, r1));
+        const auto t2 = xsimd::bitwise_cast<Halves> (xsimd::zip_lo (r2, r3));
+        const auto t3 = xsimd::bitwise_cast<Halves> (xsimd::zip_hi (r2, r3));
+        r0 = xsimd::bitwise_cast<Four> (xsimd::zip_lo (t0, t2));
+        r1 = xsimd::bitwise_cast<Four> (xsimd::zip_hi (t0, t2));
+        r2 = xsimd::bitwise_cast<Four> (xsimd::zip_lo (t1, t3));
+        r3 = xsimd::bitwise_cast<Four> (xsimd::zip_hi (t1, t3));
+    }
+
+    // True when some |value| is at least `level` (NaNs never are); stops at the first
+    // stretch that holds one, so a loud block costs a few instructions.
+    inline bool anyAbsAtLeast (const float* values, std::size_t n, float level) noexcept
+    {
+        const Batch threshold (level);
+        constexpr std::size_t stretch = 4 * batchSize;
+        std::size_t i = 0;
+        for (; i + stretch <= n; i += stretch)
+        {
+            auto loud = xsimd::abs (Batch::load_unaligned (values + i)) >= threshold;
+            for (std::size_t b = batchSize; b < stretch; b += batchSize)
+                loud = loud | (xsimd::abs (Batch::load_unaligned (values + i + b)) >= threshold);
+            if (xsimd::any (loud))
+                return true;
+        }
+        for (; i < n; ++i)
+            if (std::fabs (values[i]) >= level)
+                return true;
+        return false;
     }
 }

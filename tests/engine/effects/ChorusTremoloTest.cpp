@@ -1,6 +1,7 @@
 #include "engine/blocks/BiquadFilter.h"
 #include "engine/effects/SimpleChorus.h"
 #include "engine/effects/SimpleTremolo.h"
+#include "engine/effects/SineFromSaw.h"
 
 #include "tests/engine/effects/EffectTestSupport.h"
 
@@ -146,4 +147,21 @@ TEST (SimpleTremolo, SwitchedOffPassesTheSignalAndHoldsItsPhase)
     runChannel (continuous, settings, a);
     runChannel (interrupted, settings, b);
     EXPECT_EQ (a, b);
+}
+
+// The LFOs' sine comes from their saw: every phase on a fine grid, the turn's ends and the
+// folds at a quarter and three quarters included, within 3e-7 of the exact sine.
+TEST (SineFromSaw, FollowsTheSineOfThePhaseAcrossTheTurn)
+{
+    constexpr int steps = 1 << 16;
+    std::vector<float> wave (steps + 1);
+    for (int i = 0; i <= steps; ++i)
+        wave[(std::size_t) i] = 2.0f * (float) i / (float) steps - 1.0f;
+    SineFromSaw::apply (wave.data(), wave.size());
+
+    for (int i = 0; i <= steps; ++i)
+    {
+        const double phase = (double) i / steps;
+        ASSERT_NEAR (wave[(std::size_t) i], std::sin (2.0 * M_PI * phase - M_PI / 2.0), 3.0e-7) << "phase " << phase;
+    }
 }

@@ -1,4 +1,5 @@
 #include "engine/vector/VectorKit.h"
+#include "engine/vector/VectorKernels.h"
 
 #include <gtest/gtest.h>
 
@@ -314,6 +315,24 @@ TEST (VectorKit, ReductionsClampAndThresholds)
     EXPECT_EQ (out, (std::vector<float> { 3.0f, -0.5f, 9.0f, 9.0f, -0.5f, 0.0f, 1.0e-40f }));
     VectorKit::thresholdGreaterThan (out.data(), v.data(), 3.0f, 4.0f, n);
     EXPECT_EQ (out, (std::vector<float> { 3.0f, -7.0f, 4.0f, 4.0f, -9.5f, 0.0f, 1.0e-40f }));
+}
+
+// The silence check stops early: a single sample at the level, in a batch or in the tail, on
+// either sign, must still be found, and NaNs count as silence as maxAbs treats them.
+TEST (VectorKernels, AnyAbsAtLeastFindsOneSampleAnywhere)
+{
+    constexpr float level = 1.0e-6f;
+    for (std::size_t n : { 1u, 16u, 37u })
+        for (std::size_t at = 0; at < n; ++at)
+            for (float loud : { level, -level, 2.0f })
+            {
+                std::vector<float> v (n, 0.5f * level);
+                v[0] = std::numeric_limits<float>::quiet_NaN();
+                EXPECT_FALSE (VectorKernels::anyAbsAtLeast (v.data(), n, level)) << n;
+                v[at] = loud;
+                EXPECT_TRUE (VectorKernels::anyAbsAtLeast (v.data(), n, level)) << n << ", at " << at;
+            }
+    EXPECT_FALSE (VectorKernels::anyAbsAtLeast (nullptr, 0, level));
 }
 
 // Inside the scope a result that would be subnormal is zero, and so is a subnormal operand;

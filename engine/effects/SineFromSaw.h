@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstddef>
+
+// The sine the chorus and tremolo LFOs play, made from the LFO's rising saw: a saw value s
+// (-1..1, twice the phase minus one) gives sin(2 pi phase - pi/2) = cos(pi s). Knowing that the
+// argument lies within one turn, a short polynomial does what the general sine needs a range
+// reduction for; it stays within 3e-7 of the exact sine.
+namespace SineFromSaw
+{
+    // In place: `count` saw values become sine values.
+    void apply (float* data, std::size_t count) noexcept;
+}

@@ -1,0 +1,121 @@
+#include "engine/effects/StereoBiquad.h"
+
+#include "engine/effects/TwoLaneBiquad.h"
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+namespace
+{
+    using namespace TwoLaneBiquad;
+
+    // The sections one after the other over `n` samples of both channels, in one pass: each
+    // step of every section follows the same step of the one before, so their recursions
+    // overlap.
+    template <std::size_t numSections>
+    void runCascade (float* left, float* right, int n, Section (&sections)[numSections]) noexcept
+    {
+        if (n <= 0)
+            return;
+
+        const auto through = [&sections] (Pair x, auto step) {
+            for (std::size_t k = 0; k < numSections; ++k)
+            {
+                x = step (sections[k], k == 0 ? x : throughFloat (x));
+            }
+            return x;
+        };
+
+        store (through (samplesAt (left, right, 0), [] (Section& s, const Pair& x) { return s.first (x); }), left, right, 0);
+        if (n >= 2)
+        {
+            store (through (samplesAt (left, right, 1), [] (Section& s, const Pair& x) { return s.second (x); }), left, right, 1);
+
+            int i = 2;
+            for (; i + 1 < n; i += 2)
+            {
+                Pair xa, xb;
+                loadTwo (left, right, i, xa, xb);
+                for (std::size_t k = 0; k < numSections; ++k)
+                {
+                    if (k > 0)
+                    {
+                        xa = throughFloat (xa);
+                        xb = throughFloat (xb);
+                    }
+                    sections[k].two (xa, xb, xa, xb);
+                }
+                storeTwo (xa, xb, left, right, i);
+            }
+
+            if (i < n)
+                store (through (samplesAt (left, right, i), [] (Section& s, const Pair& x) { return s.one (x); }), left, right, i);
+        }
+
+        for (auto& section : sections)
+            section.finish (n == 1);
+    }
+
+    // The taps BiquadFilter::process would use for a call of `count` samples, or false when it
+    // would cut the call into chunks.
+    bool tapsForWholeCall (BiquadFilter& filter, const BiquadFilterParameters& parameters, VectorKit::BiquadTaps& taps) noexcept
+    {
+        if (parameters.frequency.useBuffer && parameters.resonance.useBuffer)
+            return false;
+        taps = filter.tapsFor (parameters.frequency.at (0), parameters.resonance.at (0), parameters.gain.at (0));
+        return true;
+    }
+}
+
+namespace StereoBiquad
+{
+    void section (float* left, float* right, int n, const VectorKit::BiquadTaps& taps, VectorKit::BiquadState& leftState,
+                  VectorKit::BiquadState& rightState) noexcept
+    {
+        Section sections[1] { Section (taps, leftState, rightState) };
+        runCascade (left, right, n, sections);
+    }
+
+    void process (BiquadFilter& filter, std::span<float* const> blocks, std::size_t count, std::size_t firstChannel,
+                  const BiquadFilterParameters& parameters) noexcept
+    {
+        if (blocks.size() != 2)
+        {
+            for (std::size_t c = 0; c < blocks.size(); ++c)
+                filter.process (blocks[c], count, firstChannel + c, parameters);
+            return;
+        }
+
+        // The chunks and settings BiquadFilter::process would take.
+        const bool perSample = parameters.frequency.useBuffer && parameters.resonance.useBuffer;
+        const auto chunk = perSample ? (std::size_t) std::max<std::uint64_t> (1, std::min<std::uint64_t> (filter.maxBlockSize, count))
+                                     : count;
+        for (std::size_t start = 0; start < count; start += chunk)
+        {
+            const auto n = (int) std::min (chunk, count - start);
+            const auto taps = filter.tapsFor (parameters.frequency.at (start), parameters.resonance.at (start), parameters.gain.at (start));
+            for (int s = 0; s < filter.sections; ++s)
+                section (blocks[0] + start, blocks[1] + start, n, taps, filter.sectionState (s, firstChannel),
+                         filter.sectionState (s, firstChannel + 1));
+        }
+    }
+
+    void processInTurn (BiquadFilter& first, const BiquadFilterParameters& firstParameters, BiquadFilter& second,
+                        const BiquadFilterParameters& secondParameters, std::span<float* const> blocks, std::size_t count,
+                        std::size_t firstChannel) noexcept
+    {
+        VectorKit::BiquadTaps firstTaps, secondTaps;
+        if (blocks.size() != 2 || first.sections != 1 || second.sections != 1
+            || ! tapsForWholeCall (first, firstParameters, firstTaps) || ! tapsForWholeCall (second, secondParameters, secondTaps))
+        {
+            process (first, blocks, count, firstChannel, firstParameters);
+            process (second, blocks, count, firstChannel, secondParameters);
+            return;
+        }
+
+        Section sections[2] { Section (firstTaps, first.sectionState (0, firstChannel), first.sectionState (0, firstChannel + 1)),
+                              Section (secondTaps, second.sectionState (0, firstChannel), second.sectionState (0, firstChannel + 1)) };
+        runCascade (blocks[0], blocks[1], (int) count, sections);
+    }
+}
