@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -59,6 +60,21 @@ namespace
                 positions.push_back (i);
         return positions;
     }
+
+    // An LFO with its own seeded random source, set to a waveform and mode.
+    struct SeededLfo
+    {
+        SeededLfo (std::uint32_t seed, int waveform, int syncMode, bool playing) : random (seed)
+        {
+            lfo.prepare (1, sampleRate);
+            lfo.waveform = waveform;
+            lfo.syncMode = syncMode;
+            lfo.playing = playing;
+        }
+
+        RandomSource random;
+        Lfo lfo { random };
+    };
 
     struct LfoFixture : testing::Test
     {
@@ -393,14 +409,10 @@ TEST (Lfo, SkippingABlockMovesOnAsRenderingItWould)
 
     for (const auto& c : cases)
     {
-        const auto run = [&c] (bool skipping)
-        {
-            RandomSource random { 7 };
-            Lfo lfo { random };
-            lfo.prepare (1, sampleRate);
-            lfo.waveform = c.waveform;
-            lfo.syncMode = c.syncMode;
-            lfo.playing = c.playing;
+        const auto run = [&c] (bool skipping) {
+            SeededLfo seeded (7, c.waveform, c.syncMode, c.playing);
+            auto& lfo = seeded.lfo;
+            auto& random = seeded.random;
             const auto rate = constant (3.7f);
             const LfoInputs inputs { rate.data() };
 
@@ -467,12 +479,9 @@ TEST (Lfo, MovingOnDrawsAndWritesAsRenderingWould)
     for (const auto& c : cases)
     {
         const auto run = [&c] (bool movingOn) {
-            RandomSource random { 11 };
-            Lfo lfo { random };
-            lfo.prepare (1, sampleRate);
-            lfo.waveform = c.waveform;
-            lfo.syncMode = c.syncMode;
-            lfo.playing = c.playing;
+            SeededLfo seeded (11, c.waveform, c.syncMode, c.playing);
+            auto& lfo = seeded.lfo;
+            auto& random = seeded.random;
             const auto rate = constant (23.0f);
             const LfoInputs inputs { rate.data() };
             auto triggers = constant (0.0f);
