@@ -75,6 +75,11 @@ void DelayLine::setInterpolation (int mode) noexcept
     interpolation = mode;
 }
 
+std::size_t DelayLine::longestChunk() const noexcept
+{
+    return (std::size_t) std::max (0.0f, minimumDelay) + (std::size_t) readOffset;
+}
+
 float DelayLine::longestDelay() const noexcept
 {
     // Up to N - 67 every sample the reader touches is still in the ring, whatever the block

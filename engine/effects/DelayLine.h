@@ -23,8 +23,8 @@ struct DelayLineParameters
 // Owners read a block before they write the block of the same length: a sample read for input
 // sample i is (delay in samples + 65) samples old with the cubic reader (+ 64 with the linear
 // one), so the shortest delay is minimumDelay + 65 samples. Reads stay behind the write position
-// as long as a block is no longer than minimumDelay + 64 samples, which is why the owners work in
-// chunks of maxBlockSize (64) samples.
+// as long as a block is no longer than minimumDelay + 64 samples (longestChunk), which is why the
+// owners work in chunks of at most that many samples.
 class DelayLine : public MultiChannelProcessBlock<DelayLineParameters>
 {
 public:
@@ -69,6 +69,8 @@ public:
     void setMinimumDelay (float samples) noexcept;
     void setInterpolation (int mode) noexcept;
 
+    // The longest block an owner may read before it writes it: minimumDelay + 64 samples.
+    std::size_t longestChunk() const noexcept;
     // Ring length N of the prepared channels (0 before prepare).
     int getRingLength() const noexcept { return rings.empty() ? 0 : rings.front().length; }
     // The longest delay the reader accepts, in samples before the fixed offset is added.

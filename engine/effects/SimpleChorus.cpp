@@ -18,6 +18,8 @@ void SimpleChorus::prepare (int newNumChannels, double newSampleRate)
 {
     ProcessBlock::prepare (newNumChannels, newSampleRate);
     line.prepare (newNumChannels, newSampleRate);
+    // Chunks as long as the line allows: each costs a read, a filter pass and a write.
+    maxBlockSize = line.longestChunk();
     lfo.prepare (newNumChannels, newSampleRate);
     lfo.randomUpdate = false;
     // The LFO gives the phase, SineFromSaw the sine.
@@ -119,7 +121,7 @@ void SimpleChorus::render (std::span<float* const> channels, std::size_t count, 
     highPassSettings.gain.setConstant (0.0f);
 
     // Both channels chunk by chunk, so that their high-passes run side by side.
-    const std::size_t chunkLength = std::max<std::size_t> (1, std::min<std::size_t> (maxBlockSize, count));
+    const std::size_t chunkLength = std::max<std::size_t> (1, std::min ({ (std::size_t) maxBlockSize, line.longestChunk(), count }));
     for (std::size_t offset = 0; offset < count; offset += chunkLength)
     {
         const std::size_t m = std::min (chunkLength, count - offset);

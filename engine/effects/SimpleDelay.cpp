@@ -4,6 +4,7 @@
 #include "engine/effects/StereoBiquad.h"
 
 #include "engine/blocks/BlockOperations.h"
+#include "engine/vector/VectorKernels.h"
 #include "engine/vector/VectorKit.h"
 
 #include <algorithm>
@@ -12,6 +13,13 @@
 namespace
 {
     constexpr float loopResonance = -3.0f;
+    // A moving loop-filter frequency is taken at the start of every chunk of this many samples.
+    constexpr std::size_t movingFilterChunk = 64;
+
+    bool moves (const BlockParameter& parameter, std::size_t count) noexcept
+    {
+        return parameter.useBuffer && parameter.buffer != nullptr && ! VectorKernels::allEqual (parameter.buffer, count);
+    }
 
     // One ping-pong step in one pass: channel 0 hears lineA at weight w = (stereo + 1) / 2 and
     // lineB for the rest (channel 1 the other way round); both taps are then scaled by the
@@ -39,6 +47,8 @@ void SimpleDelay::prepare (int newNumChannels, double newSampleRate)
     ProcessBlock::prepare (newNumChannels, newSampleRate);
     lineA.prepare (newNumChannels, newSampleRate);
     lineB.prepare (newNumChannels, newSampleRate);
+    // Chunks as long as the lines allow: each costs two reads, a filter pass and a write.
+    maxBlockSize = std::min (lineA.longestChunk(), lineB.longestChunk());
     dryWet.prepare (newNumChannels, newSampleRate);
     dryWet.fullLevelAtCentre = true;
     dryWet.curvedGains = false;
@@ -127,7 +137,10 @@ void SimpleDelay::render (std::span<float* const> channels, std::size_t count, s
     const BlockParameter fixedLowPass { parameters.lowPass.at (0), nullptr, false };
 
     // Both channels chunk by chunk, so that their loop filters run side by side.
-    const std::size_t chunkLength = std::max<std::size_t> (1, std::min<std::size_t> (maxBlockSize, count));
+    const bool filtersMove = pingPong && (moves (parameters.highPass, count) || moves (parameters.lowPass, count));
+    const std::size_t longest = std::min ({ (std::size_t) maxBlockSize, lineA.longestChunk(), lineB.longestChunk(),
+                                            filtersMove ? movingFilterChunk : count });
+    const std::size_t chunkLength = std::max<std::size_t> (1, std::min (longest, count));
     for (std::size_t offset = 0; offset < count; offset += chunkLength)
     {
         const std::size_t m = std::min (chunkLength, count - offset);

@@ -15,6 +15,8 @@ void SimpleReverb::prepare (int newNumChannels, double newSampleRate)
     dryWet.curvedGains = false;
     reverb.prepare (newNumChannels, newSampleRate);
     preDelay.prepare (newNumChannels, newSampleRate);
+    // Pre-delay chunks as long as the line allows.
+    maxBlockSize = preDelay.longestChunk();
     lowCut.prepare (newNumChannels, newSampleRate);
     lowCut.maxBlockSize = WorkBuffer::capacity;
 }
@@ -75,7 +77,7 @@ void SimpleReverb::processChannels (std::span<float* const> channels, std::size_
     lowCutSettings.resonance.setConstant (-3.0f);
     lowCutSettings.gain.setConstant (0.0f);
 
-    const std::size_t chunkLength = std::max<std::size_t> (1, std::min<std::size_t> (maxBlockSize, count));
+    const std::size_t chunkLength = std::max<std::size_t> (1, std::min ({ (std::size_t) maxBlockSize, preDelay.longestChunk(), count }));
     float* inputs[2] { work[0].get(), work[1].get() };
     for (std::size_t c = 0; c < used; ++c)
         VectorKit::copy (inputs[c], channels[c], n);

@@ -97,6 +97,31 @@ INSTANTIATE_TEST_SUITE_P (
              + (c.interpolation == DelayLine::Interpolation::cubic ? "_cubic" : "_linear") + "_min" + std::to_string ((int) c.minimumDelay);
     });
 
+// An owner reads a chunk before it writes it: up to the longest chunk the line allows, even the
+// shortest (fractional) delay reads only samples written before the chunk, so the echo is the one a
+// sample-by-sample run gives.
+TEST (DelayLine, LongestChunksReadOnlySamplesWrittenBefore)
+{
+    for (int interpolation : { (int) DelayLine::Interpolation::cubic, (int) DelayLine::Interpolation::linear })
+        for (float minimumDelay : { 64.0f, 10.5f, 64.75f })
+        {
+            const auto run = [&] (bool longestChunks, std::size_t callSize) {
+                DelayLine line (20.0f);
+                line.setInterpolation (interpolation);
+                line.setMinimumDelay (minimumDelay);
+                line.prepare (1, 48000.0);
+                if (longestChunks)
+                    line.maxBlockSize = line.longestChunk();
+                return runLine (line, noise (3000, 12), 0.0f, callSize);
+            };
+
+            const auto sampleBySample = run (false, 1);
+            const auto chunked = run (true, WorkBuffer::capacity);
+            for (std::size_t t = 0; t < chunked.size(); ++t)
+                ASSERT_EQ (chunked[t], sampleBySample[t]) << "minimum delay " << minimumDelay << ", interpolation " << interpolation << ", sample " << t;
+        }
+}
+
 TEST (DelayLine, CubicReaderReproducesACubicExactly)
 {
     constexpr double rate = 44100.0;
