@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <cstddef>
+#include <new>
+#include <type_traits>
 #include <utility>
 
 namespace
@@ -24,8 +26,7 @@ namespace
         static constexpr std::size_t width = Floats::size;
         static constexpr std::size_t doublesWidth = Doubles::size;
         static constexpr std::size_t operators = EngineLimits::operatorCount;
-        // Samples gathered per pass; a multiple of every batch width. The workspace lives on the
-        // audio thread's stack (under 32 KB at 16 lanes).
+        // Samples gathered per pass; a multiple of every batch width.
         static constexpr std::size_t chunk = 16;
         static constexpr float twoPi = CosOscillator::twoPi;
         static constexpr float decibelFactor = (float) Gain::decibelFactor;
@@ -66,9 +67,14 @@ namespace
 
         static float allBits() noexcept { return __builtin_bit_cast(float, 0xffffffffu); }
 
-        static void render (const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) noexcept
+        static_assert (std::is_trivially_default_constructible_v<Workspace> && std::is_trivially_destructible_v<Workspace>);
+
+        // `storage` is the kernel's own FmLaneKernel::workspaceBytes, so nothing large goes on the stack.
+        static void render (void* storage, const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) noexcept
         {
-            Workspace w;
+            static_assert (sizeof (Workspace) <= FmLaneKernel::workspaceBytes);
+            static_assert (alignof (Workspace) <= FmLaneKernel::workspaceAlignment);
+            auto& w = *new (storage) Workspace;
             for (std::size_t first = 0; first < voiceCount; first += width)
             {
                 const std::size_t lanes = voiceCount - first < width ? voiceCount - first : width;
@@ -185,7 +191,8 @@ namespace
             }
         }
 
-        // e^(dB * ln 10 / 20) as the per-voice path converts a moving level.
+        // e^(dB * ln 10 / 20) as the per-voice block path converts a moving level (the per-voice
+        // feedback operator converts in double, so lanes differ from it by rounding).
         static Floats gainOf (const Floats& decibels) noexcept
         {
             const Floats x = decibels * Floats (decibelFactor);

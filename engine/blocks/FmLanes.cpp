@@ -3,6 +3,7 @@
 #include <xsimd/xsimd.hpp>
 
 #include <initializer_list>
+#include <new>
 
 namespace
 {
@@ -39,6 +40,17 @@ namespace
             default: return &FmLaneEntries::renderPortable;
         }
     }
+}
+
+FmLaneKernel::FmLaneKernel()
+    : workspace (static_cast<std::byte*> (::operator new (workspaceBytes, std::align_val_t { workspaceAlignment })))
+{
+    chooseWidest();
+}
+
+void FmLaneKernel::AlignedDelete::operator() (std::byte* bytes) const noexcept
+{
+    ::operator delete (bytes, std::align_val_t { workspaceAlignment });
 }
 
 bool FmLaneKernel::isAvailable (InstructionSet set) noexcept
@@ -87,6 +99,8 @@ bool FmLaneKernel::choose (InstructionSet set) noexcept
 
 void FmLaneKernel::render (const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) const noexcept
 {
-    if (voiceCount > 0 && count > 0)
-        functions[voiceCount < functions.size() ? voiceCount : functions.size() - 1](voices, voiceCount, count);
+    if (voiceCount == 0 || count == 0)
+        return;
+    const auto function = functions[voiceCount < functions.size() ? voiceCount : functions.size() - 1];
+    function (workspace.get(), voices, voiceCount, count);
 }

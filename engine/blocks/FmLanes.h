@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 
 // One operator of one voice as the lane kernel reads it for a block.
 struct FmOperatorLane
@@ -43,8 +44,12 @@ public:
         avx512,   // AVX-512 foundation
     };
     static constexpr std::size_t maxLanes = 16;
+    // The kernel's scratch for one call, whatever the set; allocated with the kernel so that a
+    // render puts nothing large on the audio thread's stack (some hosts give it little).
+    static constexpr std::size_t workspaceBytes = 32 * 1024;
+    static constexpr std::size_t workspaceAlignment = 64;
 
-    FmLaneKernel() { chooseWidest(); }
+    FmLaneKernel();
 
     static bool isAvailable (InstructionSet set) noexcept;
     static const char* nameOf (InstructionSet set) noexcept;
@@ -60,18 +65,25 @@ public:
     // unused lanes cost little.
     void render (const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) const noexcept;
 
-    using Function = void (*) (const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) noexcept;
+    using Function = void (*) (void* workspace, const FmVoiceLane* voices, std::size_t voiceCount,
+                               std::size_t count) noexcept;
 
 private:
+    struct AlignedDelete
+    {
+        void operator() (std::byte* bytes) const noexcept;
+    };
+    std::unique_ptr<std::byte, AlignedDelete> workspace;
     InstructionSet current = InstructionSet::portable;
     // Indexed by the number of voices.
     std::array<Function, maxLanes + 1> functions {};
 };
 
-// One entry per instruction set, each in its own unit compiled for that set.
+// One entry per instruction set, each in its own unit compiled for that set; `workspace` is
+// FmLaneKernel::workspaceBytes aligned to FmLaneKernel::workspaceAlignment.
 namespace FmLaneEntries
 {
-    void renderPortable (const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) noexcept;
-    void renderAvx2 (const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) noexcept;
-    void renderAvx512 (const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) noexcept;
+    void renderPortable (void* workspace, const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) noexcept;
+    void renderAvx2 (void* workspace, const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) noexcept;
+    void renderAvx512 (void* workspace, const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) noexcept;
 }

@@ -4,9 +4,9 @@
 #if defined(__AVX2__)
 #include "engine/blocks/FmLaneKernel.h"
 
-[[gnu::flatten]] void FmLaneEntries::renderAvx2 (const FmVoiceLane* voices, std::size_t voiceCount,
+[[gnu::flatten]] void FmLaneEntries::renderAvx2 (void* workspace, const FmVoiceLane* voices, std::size_t voiceCount,
                                                  std::size_t count) noexcept
 {
-    FmLaneRenderer<xsimd::avx2>::render (voices, voiceCount, count);
+    FmLaneRenderer<xsimd::avx2>::render (workspace, voices, voiceCount, count);
 }
 #endif

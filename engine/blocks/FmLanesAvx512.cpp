@@ -4,9 +4,9 @@
 #if defined(__AVX512F__)
 #include "engine/blocks/FmLaneKernel.h"
 
-[[gnu::flatten]] void FmLaneEntries::renderAvx512 (const FmVoiceLane* voices, std::size_t voiceCount,
+[[gnu::flatten]] void FmLaneEntries::renderAvx512 (void* workspace, const FmVoiceLane* voices, std::size_t voiceCount,
                                                    std::size_t count) noexcept
 {
-    FmLaneRenderer<xsimd::avx512f>::render (voices, voiceCount, count);
+    FmLaneRenderer<xsimd::avx512f>::render (workspace, voices, voiceCount, count);
 }
 #endif
