@@ -39,8 +39,9 @@ namespace TwoLaneBiquad
     inline void loadTwo (const float* left, const float* right, int i, Pair& first, Pair& second) noexcept
     {
 #if XSIMD_WITH_SSE2
-        const __m128 l = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (left + i)));
-        const __m128 r = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (right + i)));
+        // Through __m64, which may alias the floats (a double* read of them would not).
+        const __m128 l = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (left + i));
+        const __m128 r = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (right + i));
         const __m128 both = _mm_unpacklo_ps (l, r);
         first = _mm_cvtps_pd (both);
         second = _mm_cvtps_pd (_mm_movehl_ps (both, both));

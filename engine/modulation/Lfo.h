@@ -59,8 +59,9 @@ public:
     // wave: for owners whose listeners hear nothing this block. Returns the first sample's value
     // before the amount and the smoothing, which it leaves alone.
     float moveOn (std::size_t count, const LfoInputs& inputs, const float* triggers);
-    // Writes the wave of the block moveOn last moved on, as render would have written it: for an
-    // owner that finds a listener after all.
+    // Writes the wave of the block moveOn last moved on, as render would have written it before
+    // its amount and smoothing (the FM voices' LFOs use neither): for an owner that finds a
+    // listener after all.
     void renderMovedOn (float* output, std::size_t count);
 
     bool playing = false;
