@@ -15,7 +15,7 @@ namespace
     {
         const auto* descriptor = processor.getKernel().getParameterList()->getDescriptor (id);
         const auto identifier = descriptor != nullptr ? juce::String (descriptor->name) : juce::String();
-        return { id, identifier, processor.parameters.getRawParameterValue (identifier) };
+        return { identifier, processor.parameters.getRawParameterValue (identifier) };
     }
 }
 

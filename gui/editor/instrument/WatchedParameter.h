@@ -11,8 +11,8 @@
 // application shows the value the parameter has.
 struct WatchedParameter
 {
-    WatchedParameter (int index, juce::String parameterIdentifier, const std::atomic<float>* stateValue)
-        : parameterIndex (index), identifier (std::move (parameterIdentifier)), hostValue (stateValue)
+    WatchedParameter (juce::String parameterIdentifier, const std::atomic<float>* stateValue)
+        : identifier (std::move (parameterIdentifier)), hostValue (stateValue)
     {
     }
 
@@ -25,7 +25,6 @@ struct WatchedParameter
     // The parameter's plain value now; 0 for a parameter the state does not have.
     float latest() const noexcept { return hostValue != nullptr ? hostValue->load (std::memory_order_relaxed) : 0.0f; }
 
-    const int parameterIndex;
     // Made once, so comparing with a listener's identifier allocates nothing.
     const juce::String identifier;
     const std::atomic<float>* const hostValue;
