@@ -42,10 +42,7 @@ void BiquadFilter::clearSections (int firstSection) noexcept
 
 void BiquadFilter::process (float* data, std::size_t count, std::size_t channel, const BiquadFilterParameters& parameters)
 {
-    const bool perSample = parameters.frequency.useBuffer && parameters.resonance.useBuffer;
-    const auto chunk = perSample ? (std::size_t) std::max<std::uint64_t> (1, std::min<std::uint64_t> (maxBlockSize, count))
-                                 : count;
-
+    const auto chunk = chunkLength (parameters, count);
     for (std::size_t start = 0; start < count; start += chunk)
     {
         const auto n = std::min (chunk, count - start);
@@ -55,6 +52,13 @@ void BiquadFilter::process (float* data, std::size_t count, std::size_t channel,
         for (int s = 0; s < sections; ++s)
             VectorKit::biquad (block, block, (int) n, taps, sectionState (s, channel));
     }
+}
+
+std::size_t BiquadFilter::chunkLength (const BiquadFilterParameters& parameters, std::size_t count) const noexcept
+{
+    if (! followsEverySample (parameters))
+        return count;
+    return (std::size_t) std::max<std::uint64_t> (1, std::min<std::uint64_t> (maxBlockSize, count));
 }
 
 VectorKit::BiquadTaps BiquadFilter::tapsFor (float frequency, float resonance, float gain) noexcept

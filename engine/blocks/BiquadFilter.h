@@ -33,8 +33,14 @@ public:
     void clearSections (int firstSection) noexcept;
     void process (float* data, std::size_t count, std::size_t channel, const BiquadFilterParameters& parameters) override;
 
-    // For owners that run several filters side by side: the taps for these settings (the
+    // For owners that run several filters side by side: how process cuts a call of `count`
+    // samples (every chunk but the last this long), the taps for a chunk's settings (the
     // coefficients are brought up to them as process would) and the memory of one section.
+    static bool followsEverySample (const BiquadFilterParameters& parameters) noexcept
+    {
+        return parameters.frequency.useBuffer && parameters.resonance.useBuffer;
+    }
+    std::size_t chunkLength (const BiquadFilterParameters& parameters, std::size_t count) const noexcept;
     VectorKit::BiquadTaps tapsFor (float frequency, float resonance, float gain) noexcept;
     VectorKit::BiquadState& sectionState (int section, std::size_t channel) noexcept;
 

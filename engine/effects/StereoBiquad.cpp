@@ -61,7 +61,7 @@ namespace
     // would cut the call into chunks.
     bool tapsForWholeCall (BiquadFilter& filter, const BiquadFilterParameters& parameters, VectorKit::BiquadTaps& taps) noexcept
     {
-        if (parameters.frequency.useBuffer && parameters.resonance.useBuffer)
+        if (BiquadFilter::followsEverySample (parameters))
             return false;
         taps = filter.tapsFor (parameters.frequency.at (0), parameters.resonance.at (0), parameters.gain.at (0));
         return true;
@@ -88,9 +88,7 @@ namespace StereoBiquad
         }
 
         // The chunks and settings BiquadFilter::process would take.
-        const bool perSample = parameters.frequency.useBuffer && parameters.resonance.useBuffer;
-        const auto chunk = perSample ? (std::size_t) std::max<std::uint64_t> (1, std::min<std::uint64_t> (filter.maxBlockSize, count))
-                                     : count;
+        const auto chunk = filter.chunkLength (parameters, count);
         for (std::size_t start = 0; start < count; start += chunk)
         {
             const auto n = (int) std::min (chunk, count - start);

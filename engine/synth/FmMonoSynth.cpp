@@ -394,8 +394,7 @@ bool FmMonoSynth::hearsLfo (std::size_t n, std::size_t k)
         auto& s = modulationSlots[slot];
         const int amountId = slotRoutes[slot].amountId;
         s.amount = buffer (amountId);
-        const bool silent = s.amount != nullptr && s.amount[0] == 0.0f && parameterBuffers->holdsConstant (voiceIndex, amountId);
-        if (! silent && s.isHeard ((int) n, destinations))
+        if (! isSilentAmount (amountId, s.amount, n) && s.isHeard ((int) n, destinations))
             return true;
     }
     return false;
@@ -406,10 +405,14 @@ bool FmMonoSynth::holds (int id, const float* values, std::size_t n) const noexc
     return parameterBuffers->holdsConstant (voiceIndex, id) || VectorKernels::allEqual (values, n);
 }
 
+bool FmMonoSynth::isSilentAmount (int id, const float* amount, std::size_t n) const noexcept
+{
+    return amount == nullptr || (amount[0] == 0.0f && holds (id, amount, n));
+}
+
 bool FmMonoSynth::hearsVibrato (std::size_t n) const noexcept
 {
-    const float* amount = buffer (FmParameterId::VibratoAmount);
-    return sounding && n > 0 && amount != nullptr && ! (amount[0] == 0.0f && holds (FmParameterId::VibratoAmount, amount, n));
+    return sounding && n > 0 && ! isSilentAmount (FmParameterId::VibratoAmount, buffer (FmParameterId::VibratoAmount), n);
 }
 
 void FmMonoSynth::applyLfoSlots (std::size_t n, std::size_t k, const float* wave)
@@ -457,7 +460,7 @@ bool FmMonoSynth::renderOperatorInputs (std::size_t n)
     envelopes.back() = { &filter.envelope, modulation, filterVelocity.peak.get(), envelopeSettings (FmParameterId::FilterAttack) };
     // A filter envelope nobody hears only moves on, so it is where it should be once heard.
     const float* envelopeAmount = filter.enabled ? buffer (FmParameterId::FilterEnvelope) : nullptr;
-    const bool filterEnvelopeHeard = envelopeAmount != nullptr && ! (envelopeAmount[0] == 0.0f && VectorKernels::allEqual (envelopeAmount, n));
+    const bool filterEnvelopeHeard = ! isSilentAmount (FmParameterId::FilterEnvelope, envelopeAmount, n);
     if (! filterEnvelopeHeard)
         envelopes.back().output = nullptr;
     KeltroDSP::ADSR::renderTogether (envelopes.data(), envelopes.size(), n, inputs.gate.get(), inputs.trigger.get());

@@ -80,6 +80,8 @@ public:
     bool hearsVibrato (std::size_t n) const noexcept;
     // The values of parameter `id` (as buffer() gives them, n >= 1) are one value throughout.
     bool holds (int id, const float* values, std::size_t n) const noexcept;
+    // An amount parameter adds nothing this block: no buffer, or 0 throughout (n >= 1).
+    bool isSilentAmount (int id, const float* amount, std::size_t n) const noexcept;
     // The slots of LFO k fed by `wave`: the voice's own LFO output or the LFO the voices share.
     void applyLfoSlots (std::size_t n, std::size_t k, const float* wave);
     void render (std::size_t n);
