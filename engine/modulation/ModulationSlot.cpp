@@ -16,32 +16,6 @@ namespace
     constexpr float semitonesPerLn = 17.312340491f;      // 12 / ln 2
     constexpr float lnPerSemitone = 0.057762265047f;     // ln 2 / 12
 
-    // The smallest and the largest value are both 0, as VectorKit::minMax sees them: the first
-    // value is 0 and every other one is 0 or NaN. One batched pass instead of two scalar ones.
-    bool isConstantZero (const float* values, int n) noexcept
-    {
-        using VectorKernels::Batch;
-        if (n <= 0)
-            return true;
-        if (values[0] != 0.0f)
-            return false;
-
-        const Batch zero (0.0f);
-        auto nonZero = zero != zero;
-        int i = 0;
-        for (; i + (int) VectorKernels::batchSize <= n; i += (int) VectorKernels::batchSize)
-        {
-            const auto x = Batch::load_unaligned (values + i);
-            nonZero = nonZero | ((x != zero) & (x == x));
-        }
-        if (xsimd::any (nonZero))
-            return false;
-        for (; i < n; ++i)
-            if (values[i] != 0.0f && values[i] == values[i])
-                return false;
-        return true;
-    }
-
     bool hasDestination (const ModulationDestination& entry) noexcept
     {
         return entry.buffer != nullptr || (entry.bufferList != nullptr && entry.parameter != nullptr);
@@ -233,7 +207,7 @@ namespace
 bool ModulationSlot::isHeard (int numSamples, const ModulationDestinationList& destinations) const noexcept
 {
     return numSamples > 0 && amount != nullptr && destination < destinations.entries.size()
-           && hasDestination (destinations.entries[destination]) && ! isConstantZero (amount, numSamples);
+           && hasDestination (destinations.entries[destination]) && ! VectorKit::isConstantZero (amount, numSamples);
 }
 
 void ModulationSlot::apply (int numSamples, const float* source, float* scratch,
@@ -246,7 +220,7 @@ void ModulationSlot::apply (int numSamples, const float* source, float* scratch,
     // Tested before the destination is fetched: fetching takes the voice's own copy of it.
     const auto& entry = destinations.entries[destination];
     const bool centring = centre && entry.centred;
-    if (! centring && isConstantZero (source, n))
+    if (! centring && VectorKit::isConstantZero (source, n))
         return;
 
     float* const target = destinationBuffer (entry);

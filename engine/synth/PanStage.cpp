@@ -8,9 +8,7 @@ void PanStage::apply (float* data, std::size_t n, int channel) noexcept
     if (count <= 0)
         return;
 
-    float low = 0.0f, high = 0.0f;
-    VectorKit::minMax (pan.get(), count, low, high);
-    if (pan[0] == 0.0f && low == high)
+    if (VectorKit::isConstantZero (pan.get(), count))
         return;
 
     if (channel == 0)

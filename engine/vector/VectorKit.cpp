@@ -258,6 +258,29 @@ namespace VectorKit
         maximum = max (src, n);
     }
 
+    bool isConstantZero (const float* src, int n) noexcept
+    {
+        if (n <= 0)
+            return true;
+        if (src[0] != 0.0f)
+            return false;
+
+        const Batch zero (0.0f);
+        auto nonZero = zero != zero;
+        int i = 0;
+        for (; i + batchSize <= n; i += batchSize)
+        {
+            const auto x = Batch::load_unaligned (src + i);
+            nonZero = nonZero | ((x != zero) & (x == x));
+        }
+        if (xsimd::any (nonZero))
+            return false;
+        for (; i < n; ++i)
+            if (src[i] != 0.0f && src[i] == src[i])
+                return false;
+        return true;
+    }
+
     void clamp (float* dst, const float* src, float low, float high, int n) noexcept
     {
         for (int i = 0; i < n; ++i)

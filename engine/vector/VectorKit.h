@@ -43,6 +43,9 @@ namespace VectorKit
     float maxAbs (const float* src, int n) noexcept;
     float maxWithIndex (const float* src, int n, int& index) noexcept; // first index of the maximum
     void minMax (const float* src, int n, float& minimum, float& maximum) noexcept;
+    // Both ends of minMax are 0: src[0] is 0 and every other value is 0 or NaN. One batched
+    // pass, for the per-block checks that skip work when a buffer adds nothing.
+    bool isConstantZero (const float* src, int n) noexcept;
 
     void minOf (float* dst, const float* a, const float* b, int n) noexcept; // element-wise
     void maxOf (float* dst, const float* a, const float* b, int n) noexcept;

@@ -317,6 +317,25 @@ TEST (VectorKit, ReductionsClampAndThresholds)
     EXPECT_EQ (out, (std::vector<float> { 3.0f, -7.0f, 4.0f, 4.0f, -9.5f, 0.0f, 1.0e-40f }));
 }
 
+// isConstantZero answers what minMax would say of a buffer starting at 0 (NaNs passed over), for
+// a value off zero in a batch or in the tail.
+TEST (VectorKit, IsConstantZeroAgreesWithMinMax)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int n : { 1, 16, 37 })
+        for (int at = 0; at < n; ++at)
+            for (float value : { 0.0f, -0.0f, nan, 1.0e-30f, -2.0f })
+            {
+                std::vector<float> v ((std::size_t) n, 0.0f);
+                v[(std::size_t) at] = value;
+                float low = 0.0f, high = 0.0f;
+                VectorKit::minMax (v.data(), n, low, high);
+                const bool expected = v[0] == 0.0f && low == high;
+                EXPECT_EQ (VectorKit::isConstantZero (v.data(), n), expected) << n << ", " << value << " at " << at;
+            }
+    EXPECT_TRUE (VectorKit::isConstantZero (nullptr, 0));
+}
+
 // The silence check stops early: a single sample at the level, in a batch or in the tail, on
 // either sign, must still be found, and NaNs count as silence as maxAbs treats them.
 TEST (VectorKernels, AnyAbsAtLeastFindsOneSampleAnywhere)
