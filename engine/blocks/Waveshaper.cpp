@@ -1,5 +1,6 @@
 #include "engine/blocks/Waveshaper.h"
 
+#include "engine/vector/VectorKernels.h"
 #include "engine/vector/VectorKit.h"
 
 #include <algorithm>
@@ -9,43 +10,189 @@
 
 namespace
 {
+    using Batch = VectorKernels::Batch;
+    constexpr int batchSize = (int) VectorKernels::batchSize;
+
     constexpr float halfPi = 1.5707963f;
     constexpr float fivePi = 15.707963f;
     constexpr std::size_t settleLength = 2048;
 
+    // A slot a batch at a time: its buffer's values or its constant, with `scaled` as
+    // value * factor + add (the two roundings of a multiply and an add, per sample or once).
+    template <bool scaled>
+    class SlotBatches
+    {
+    public:
+        SlotBatches (const BlockParameter& slot, float factor = 1.0f, float add = 0.0f) noexcept
+            : values (slot.useBuffer ? slot.buffer : nullptr),
+              factorBatch (factor),
+              addBatch (add),
+              constant (scaled ? slot.value * factor + add : slot.value)
+        {
+        }
+
+        bool perSample() const noexcept { return values != nullptr; }
+
+        Batch at (int i) const noexcept
+        {
+            if (values == nullptr)
+                return constant;
+            const auto v = Batch::load_unaligned (values + i);
+            return scaled ? v * factorBatch + addBatch : v;
+        }
+
+        // From here on the values of [start, end) are read from `padded` at 0.
+        void readTail (int start, int end, float* padded) noexcept
+        {
+            if (values == nullptr)
+                return;
+            std::copy (values + start, values + end, padded);
+            values = padded;
+        }
+
+    private:
+        const float* values;
+        Batch factorBatch, addBatch, constant;
+    };
+
+    // upper bound first, then the lower one, as VectorKit::clamp
+    inline Batch clamped (const Batch& x, float low, float high) noexcept
+    {
+        const Batch lowBatch (low), highBatch (high);
+        const Batch upper = xsimd::select (highBatch < x, highBatch, x);
+        return xsimd::select (upper < lowBatch, lowBatch, upper);
+    }
+
     // T2..T5 in Horner form over y = x^2 (c0 y^k + ... + ck, times x for the odd ones), limited
     // to -1..1. A huge input thus overflows to an infinity that the limit catches, never to
     // inf - inf = NaN.
-    void chebyshev (float* data, float* xSquared, float* sum, int n, std::initializer_list<float> coefficients,
-                    bool odd) noexcept
+    template <std::size_t count>
+    inline Batch chebyshev (const Batch& x, const std::array<float, count>& coefficients, bool odd) noexcept
     {
-        VectorKit::square (xSquared, data, n);
-        auto c = coefficients.begin();
-        VectorKit::fill (sum, *c, n);
-        while (++c != coefficients.end())
-        {
-            VectorKit::multiply (sum, sum, xSquared, n);
-            VectorKit::addConstant (sum, sum, *c, n);
-        }
-        if (odd)
-            VectorKit::multiply (data, data, sum, n);
-        else
-            VectorKit::copy (data, sum, n);
-        VectorKit::clamp (data, data, -1.0f, 1.0f, n);
+        const Batch y = x * x;
+        Batch sum (coefficients[0]);
+        for (std::size_t c = 1; c < count; ++c)
+            sum = sum * y + Batch (coefficients[c]);
+        return clamped (odd ? x * sum : sum, -1.0f, 1.0f);
     }
 
-    // dst = slot * factor + add, per sample or constant.
-    void fillScaled (float* dst, const BlockParameter& slot, float factor, float add, int n) noexcept
+    // One batch through an algorithm's curve; k = 10 * strength + 0.5 and tanh (k).
+    template <int algorithm>
+    inline Batch shaped (const Batch& x, const Batch& k, const Batch& tanhOfK) noexcept
     {
-        if (slot.useBuffer)
+        using A = Waveshaper::Algorithm;
+        if constexpr (algorithm == A::softClip)
         {
-            VectorKit::multiplyConstant (dst, slot.buffer, factor, n);
-            VectorKit::addConstant (dst, dst, add, n);
+            const Batch u = clamped (x, -1.0f, 1.0f);
+            return (u - u * u * u / Batch (3.0f)) * Batch (1.5f);
+        }
+        else if constexpr (algorithm == A::hyperbolicTangent)
+        {
+            return VectorKernels::tanh (x * k) / tanhOfK;
+        }
+        else if constexpr (algorithm == A::exponential)
+        {
+            const Batch zero (0.0f), one (1.0f);
+            const Batch above = xsimd::select (x < zero, zero, x); // max (x, 0)
+            const Batch below = xsimd::select (x > zero, zero, x); // min (x, 0)
+            const Batch rising = one - VectorKernels::exp ((above * k) * Batch (-1.0f));
+            const Batch falling = VectorKernels::exp (below * k) - one;
+            return rising + falling;
+        }
+        else if constexpr (algorithm == A::sinoidFold)
+        {
+            return VectorKernels::sin (x * Batch (halfPi));
+        }
+        else if constexpr (algorithm == A::polynomial2)
+        {
+            return chebyshev (x, std::array { 2.0f, -1.0f }, false);
+        }
+        else if constexpr (algorithm == A::polynomial3)
+        {
+            return chebyshev (x, std::array { 4.0f, -3.0f }, true);
+        }
+        else if constexpr (algorithm == A::polynomial4)
+        {
+            return chebyshev (x, std::array { 8.0f, -8.0f, 1.0f }, false);
+        }
+        else if constexpr (algorithm == A::polynomial5)
+        {
+            return chebyshev (x, std::array { 16.0f, -20.0f, 5.0f }, true);
         }
         else
         {
-            VectorKit::fill (dst, slot.value * factor + add, n);
+            return clamped (x, -1.0f, 1.0f);
         }
+    }
+
+    // Everything the shaper reads besides the signal, a batch at a time.
+    struct ShaperSlots
+    {
+        explicit ShaperSlots (const WaveshaperParameters& parameters) noexcept
+            : offset (parameters.offset, 0.01f, 0.0f),
+              steepness (parameters.strength, 10.0f, 0.5f),
+              density (parameters.period, 5.0f, 0.1f),
+              depth (parameters.depth)
+        {
+        }
+
+        void readTail (int start, int end, float (&padded)[4][batchSize]) noexcept
+        {
+            offset.readTail (start, end, padded[0]);
+            steepness.readTail (start, end, padded[1]);
+            density.readTail (start, end, padded[2]);
+            depth.readTail (start, end, padded[3]);
+        }
+
+        SlotBatches<true> offset, steepness, density;
+        SlotBatches<false> depth;
+    };
+
+    // The whole static part in one pass: input offset, curve and ripple, each sample with the
+    // very operations (and order) of separate passes over the buffer. The ragged end goes
+    // through a padded batch, so a sample's result never depends on where it sits.
+    template <int algorithm, bool ripple>
+    void shapeAll (float* data, int n, ShaperSlots& slots, bool withOffset) noexcept
+    {
+        const bool tanhCurve = algorithm == Waveshaper::Algorithm::hyperbolicTangent;
+        const Batch constantTanhOfK = tanhCurve && ! slots.steepness.perSample() ? VectorKernels::tanh (slots.steepness.at (0))
+                                                                                 : Batch (1.0f);
+        const auto step = [&] (Batch x, int i) noexcept {
+            if (withOffset)
+                x = x + slots.offset.at (i);
+            const Batch k = slots.steepness.at (i);
+            const Batch tanhOfK = tanhCurve && slots.steepness.perSample() ? VectorKernels::tanh (k) : constantTanhOfK;
+            Batch s = shaped<algorithm> (x, k, tanhOfK);
+            if constexpr (ripple)
+            {
+                const Batch folds = VectorKernels::sin (slots.density.at (i) * s * Batch (fivePi));
+                s = s + folds * slots.depth.at (i) * Batch (0.3f);
+            }
+            return s;
+        };
+
+        int i = 0;
+        for (; i + batchSize <= n; i += batchSize)
+            step (Batch::load_unaligned (data + i), i).store_unaligned (data + i);
+
+        if (i < n)
+        {
+            alignas (64) float tail[batchSize] = {};
+            alignas (64) float slotTails[4][batchSize] = {};
+            std::copy (data + i, data + n, tail);
+            slots.readTail (i, n, slotTails);
+            step (Batch::load_aligned (tail), 0).store_aligned (tail);
+            std::copy (tail, tail + (n - i), data + i);
+        }
+    }
+
+    template <int algorithm>
+    void shapeAll (float* data, int n, ShaperSlots& slots, bool withOffset, bool ripple) noexcept
+    {
+        if (ripple)
+            shapeAll<algorithm, true> (data, n, slots, withOffset);
+        else
+            shapeAll<algorithm, false> (data, n, slots, withOffset);
     }
 }
 
@@ -82,10 +229,7 @@ void Waveshaper::process (float* data, std::size_t count, std::size_t channel, c
     if (n <= 0)
         return;
 
-    fillScaled (first.get(), parameters.offset, 0.01f, 0.0f, n);
-    VectorKit::add (data, data, first.get(), n);
-
-    shapeWithRipple (data, n, parameters);
+    shapeBatches (data, n, parameters, true);
 
     if (dcFilterEnabled)
         dcFilter.process (data, count, channel, dcSettings);
@@ -93,9 +237,7 @@ void Waveshaper::process (float* data, std::size_t count, std::size_t channel, c
 
 void Waveshaper::shapeWithRipple (float* data, int n, const WaveshaperParameters& parameters) noexcept
 {
-    shape (data, n, parameters);
-    if (rippleEnabled && algorithm != Algorithm::hardClip)
-        addRipple (data, n, parameters);
+    shapeBatches (data, n, parameters, false);
 }
 
 void Waveshaper::renderTransfer (float* data, int count, float strength, float depth, float period) noexcept
@@ -127,108 +269,22 @@ void Waveshaper::settleFilter (const WaveshaperParameters& parameters)
     }
 }
 
-const float* Waveshaper::steepness (int n, const BlockParameter& strength, float& constant) noexcept
+void Waveshaper::shapeBatches (float* data, int n, const WaveshaperParameters& parameters, bool withOffset) noexcept
 {
-    if (! strength.useBuffer)
-    {
-        constant = strength.value * 10.0f + 0.5f;
-        return nullptr;
-    }
-    fillScaled (third.get(), strength, 10.0f, 0.5f, n);
-    return third.get();
-}
-
-void Waveshaper::shape (float* data, int n, const WaveshaperParameters& parameters) noexcept
-{
-    float* a = first.get();
-    float* b = second.get();
+    ShaperSlots slots (parameters);
+    const bool silentRipple = ! parameters.depth.useBuffer && parameters.depth.value == 0.0f;
+    const bool ripple = rippleEnabled && algorithm != Algorithm::hardClip && ! silentRipple;
 
     switch (algorithm)
     {
-        case Algorithm::softClip:
-            VectorKit::clamp (data, data, -1.0f, 1.0f, n);
-            VectorKit::square (a, data, n);
-            VectorKit::multiply (a, a, data, n);
-            VectorKit::divideConstant (a, a, 3.0f, n);
-            VectorKit::subtract (data, data, a, n);
-            VectorKit::multiplyConstant (data, data, 1.5f, n);
-            break;
-
-        case Algorithm::hyperbolicTangent:
-        {
-            float kConstant = 0.0f;
-            if (const float* k = steepness (n, parameters.strength, kConstant))
-            {
-                VectorKit::multiply (data, data, k, n);
-                VectorKit::tanh (data, data, n);
-                VectorKit::tanh (b, k, n);
-                VectorKit::divide (data, data, b, n);
-            }
-            else
-            {
-                VectorKit::multiplyConstant (data, data, kConstant, n);
-                VectorKit::tanh (data, data, n);
-                VectorKit::divideConstant (data, data, std::tanh (kConstant), n);
-            }
-            break;
-        }
-
-        case Algorithm::exponential:
-        {
-            VectorKit::thresholdLessThan (a, data, 0.0f, 0.0f, n);     // max (x, 0)
-            VectorKit::thresholdGreaterThan (b, data, 0.0f, 0.0f, n);  // min (x, 0)
-            float kConstant = 0.0f;
-            if (const float* k = steepness (n, parameters.strength, kConstant))
-            {
-                VectorKit::multiply (a, a, k, n);
-                VectorKit::multiply (b, b, k, n);
-                VectorKit::multiplyConstant (a, a, -1.0f, n);
-            }
-            else
-            {
-                VectorKit::multiplyConstant (a, a, -kConstant, n);
-                VectorKit::multiplyConstant (b, b, kConstant, n);
-            }
-            VectorKit::exp (a, a, n);
-            VectorKit::exp (b, b, n);
-            VectorKit::constantSubtract (a, 1.0f, a, n);
-            VectorKit::subtractConstant (b, b, 1.0f, n);
-            VectorKit::add (data, a, b, n);
-            break;
-        }
-
-        case Algorithm::sinoidFold:
-            VectorKit::multiplyConstant (data, data, halfPi, n);
-            VectorKit::sin (data, data, n);
-            break;
-
-        case Algorithm::polynomial2: chebyshev (data, a, b, n, { 2.0f, -1.0f }, false); break;
-        case Algorithm::polynomial3: chebyshev (data, a, b, n, { 4.0f, -3.0f }, true); break;
-        case Algorithm::polynomial4: chebyshev (data, a, b, n, { 8.0f, -8.0f, 1.0f }, false); break;
-        case Algorithm::polynomial5: chebyshev (data, a, b, n, { 16.0f, -20.0f, 5.0f }, true); break;
-
-        default:
-            VectorKit::clamp (data, data, -1.0f, 1.0f, n);
-            break;
+        case Algorithm::softClip: shapeAll<Algorithm::softClip> (data, n, slots, withOffset, ripple); break;
+        case Algorithm::hyperbolicTangent: shapeAll<Algorithm::hyperbolicTangent> (data, n, slots, withOffset, ripple); break;
+        case Algorithm::exponential: shapeAll<Algorithm::exponential> (data, n, slots, withOffset, ripple); break;
+        case Algorithm::sinoidFold: shapeAll<Algorithm::sinoidFold> (data, n, slots, withOffset, ripple); break;
+        case Algorithm::polynomial2: shapeAll<Algorithm::polynomial2> (data, n, slots, withOffset, ripple); break;
+        case Algorithm::polynomial3: shapeAll<Algorithm::polynomial3> (data, n, slots, withOffset, ripple); break;
+        case Algorithm::polynomial4: shapeAll<Algorithm::polynomial4> (data, n, slots, withOffset, ripple); break;
+        case Algorithm::polynomial5: shapeAll<Algorithm::polynomial5> (data, n, slots, withOffset, ripple); break;
+        default: shapeAll<Algorithm::hardClip> (data, n, slots, withOffset, false); break;
     }
-}
-
-// The ripple reads depth and period through their slots, so constant slots (which carry no
-// buffer) work as well as per-sample ones.
-void Waveshaper::addRipple (float* data, int n, const WaveshaperParameters& parameters) noexcept
-{
-    if (! parameters.depth.useBuffer && parameters.depth.value == 0.0f)
-        return;
-
-    float* r = first.get();
-    fillScaled (r, parameters.period, 5.0f, 0.1f, n);
-    VectorKit::multiply (r, r, data, n);
-    VectorKit::multiplyConstant (r, r, fivePi, n);
-    VectorKit::sin (r, r, n);
-    if (parameters.depth.useBuffer)
-        VectorKit::multiply (r, r, parameters.depth.buffer, n);
-    else
-        VectorKit::multiplyConstant (r, r, parameters.depth.value, n);
-    VectorKit::multiplyConstant (r, r, 0.3f, n);
-    VectorKit::add (data, data, r, n);
 }

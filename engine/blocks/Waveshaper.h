@@ -72,15 +72,10 @@ public:
 private:
     // The static part of the block, shared by the audio path and displays.
     void shapeWithRipple (float* data, int n, const WaveshaperParameters& parameters) noexcept;
-    void shape (float* data, int n, const WaveshaperParameters& parameters) noexcept;
-    void addRipple (float* data, int n, const WaveshaperParameters& parameters) noexcept;
-    // k = 10 * strength + 0.5: null with `constant` set, or the per-sample values.
-    const float* steepness (int n, const BlockParameter& strength, float& constant) noexcept;
+    // Curve and ripple in one pass, after the input offset when `withOffset` is set.
+    void shapeBatches (float* data, int n, const WaveshaperParameters& parameters, bool withOffset) noexcept;
 
     int algorithm = Algorithm::hardClip;
-    WorkBuffer first;
-    WorkBuffer second;
-    WorkBuffer third;
     BiquadFilter dcFilter { BiquadType::highPass, 1 };
     BiquadFilterParameters dcSettings;
 };

@@ -22,6 +22,8 @@ namespace VectorKernels
     }
 
     inline Batch cos (const Batch& x) noexcept { return xsimd::cos (x); }
+    inline Batch sin (const Batch& x) noexcept { return xsimd::sin (x); }
+    inline Batch tanh (const Batch& x) noexcept { return xsimd::tanh (x); }
 
     inline float firstLane (const Batch& x) noexcept
     {

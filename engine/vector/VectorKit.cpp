@@ -79,7 +79,7 @@ namespace VectorKit
 
     void sin (float* dst, const float* src, int n) noexcept
     {
-        mapBatches (dst, src, n, [] (const Batch& x) { return xsimd::sin (x); });
+        mapBatches (dst, src, n, [] (const Batch& x) { return VectorKernels::sin (x); });
     }
 
     void cos (float* dst, const float* src, int n) noexcept
@@ -89,7 +89,7 @@ namespace VectorKit
 
     void tanh (float* dst, const float* src, int n) noexcept
     {
-        mapBatches (dst, src, n, [] (const Batch& x) { return xsimd::tanh (x); });
+        mapBatches (dst, src, n, [] (const Batch& x) { return VectorKernels::tanh (x); });
     }
 
     void trunc (float* dst, const float* src, int n) noexcept
