@@ -179,6 +179,49 @@ TEST (Waveshaper, RippleFoldsTheShapedValueAndNeverFollowsTheHardClip)
     }
 }
 
+TEST (Waveshaper, ASampleShapesAlikeWhereverItSitsInTheCall)
+{
+    // Settings that move every sample: a sample in a whole call (batches and a ragged end) and
+    // the same sample alone must read the same slot values and give the same bits.
+    constexpr std::size_t n = 37;
+    std::vector<float> signal (n), strength (n), depth (n), period (n), offset (n);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const auto f = (float) i / (float) n;
+        signal[i] = 1.6f * std::sin (7.0f * f) - 0.3f;
+        strength[i] = f;
+        depth[i] = 1.0f - f;
+        period[i] = 0.5f * f + 0.1f;
+        offset[i] = 40.0f * f - 20.0f;
+    }
+    const auto slotsFrom = [&] (std::size_t start) {
+        WaveshaperParameters p;
+        p.strength.setBuffer (strength.data() + start);
+        p.depth.setBuffer (depth.data() + start);
+        p.period.setBuffer (period.data() + start);
+        p.offset.setBuffer (offset.data() + start);
+        return p;
+    };
+
+    for (int algorithm = A::hardClip; algorithm <= A::polynomial5; ++algorithm)
+    {
+        SCOPED_TRACE (testing::Message() << "algorithm " << algorithm);
+        Waveshaper shaper;
+        shaper.prepare (1, 48000.0);
+        shaper.setAlgorithm (algorithm);
+        shaper.rippleEnabled = true;
+
+        auto whole = signal;
+        shaper.process (whole.data(), n, 0, slotsFrom (0));
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            float alone = signal[i];
+            shaper.process (&alone, 1, 0, slotsFrom (i));
+            ASSERT_EQ (alone, whole[i]) << "sample " << i;
+        }
+    }
+}
+
 TEST_F (StageFixture, SecondOrderPolynomialOnSilenceHasNoOffsetFromTheFirstBlock)
 {
     // T2 maps silence to -1; the settled DC filter removes it at once, up to what 2048 samples
