@@ -1,6 +1,7 @@
 #include "engine/blocks/BiquadFilter.h"
 
 #include <algorithm>
+#include <array>
 
 BiquadFilter::BiquadFilter (int filterType, int numSections)
     : type (filterType),
@@ -51,6 +52,44 @@ void BiquadFilter::process (float* data, std::size_t count, std::size_t channel,
 
         for (int s = 0; s < sections; ++s)
             VectorKit::biquad (block, block, (int) n, taps, sectionState (s, channel));
+    }
+}
+
+void BiquadFilter::processTogether (Job* jobs, std::size_t jobCount, std::size_t count) noexcept
+{
+    if (jobCount == 0)
+        return;
+
+    // The jobs that share the first one's chunks and sections move to the front.
+    const auto chunk = jobs[0].filter->chunkLength (jobs[0].parameters, count);
+    const int sections = jobs[0].filter->sections;
+    const auto alike = std::partition (jobs, jobs + jobCount, [&] (const Job& job) { return job.filter->chunkLength (job.parameters, count) == chunk && job.filter->sections == sections; });
+    for (auto* job = alike; job != jobs + jobCount; ++job)
+        job->filter->process (job->data, count, 0, job->parameters);
+
+    constexpr std::size_t maxTogether = 16;
+    std::array<VectorKit::BiquadSection, maxTogether> together;
+    for (std::size_t first = 0; first < (std::size_t) (alike - jobs); first += maxTogether)
+    {
+        const auto group = std::min (maxTogether, (std::size_t) (alike - jobs) - first);
+        for (std::size_t start = 0; start < count; start += chunk)
+        {
+            const auto n = std::min (chunk, count - start);
+            for (std::size_t j = 0; j < group; ++j)
+            {
+                auto& job = jobs[first + j];
+                const auto& p = job.parameters;
+                together[j].dst = job.data + start;
+                together[j].src = job.data + start;
+                together[j].taps = job.filter->tapsFor (p.frequency.at (start), p.resonance.at (start), p.gain.at (start));
+            }
+            for (int s = 0; s < sections; ++s)
+            {
+                for (std::size_t j = 0; j < group; ++j)
+                    together[j].state = &jobs[first + j].filter->sectionState (s, 0);
+                VectorKit::biquadTogether (together.data(), (int) group, (int) n);
+            }
+        }
     }
 }
 

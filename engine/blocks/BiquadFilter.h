@@ -33,6 +33,18 @@ public:
     void clearSections (int firstSection) noexcept;
     void process (float* data, std::size_t count, std::size_t channel, const BiquadFilterParameters& parameters) override;
 
+    // One call of process on channel 0 of each of several filters.
+    struct Job
+    {
+        BiquadFilter* filter = nullptr;
+        float* data = nullptr;
+        BiquadFilterParameters parameters;
+    };
+    // Runs every job's call side by side, each giving what its process call gives; jobs cut
+    // into other chunks or with another number of sections than the first run alone. The
+    // filters and buffers must all differ; the order of `jobs` may change.
+    static void processTogether (Job* jobs, std::size_t jobCount, std::size_t count) noexcept;
+
     // For owners that run several filters side by side: how process cuts a call of `count`
     // samples (every chunk but the last this long), the taps for a chunk's settings (the
     // coefficients are brought up to them as process would) and the memory of one section.

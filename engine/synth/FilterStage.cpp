@@ -57,8 +57,15 @@ float FilterStage::topNote (double rate) noexcept
 
 void FilterStage::process (float* signal, std::size_t n, const Settings& settings)
 {
+    BiquadFilterParameters main;
+    if (prepareMainFilter (n, settings, main))
+        mainFilter.process (signal, n, 0, main);
+}
+
+bool FilterStage::prepareMainFilter (std::size_t n, const Settings& settings, BiquadFilterParameters& main)
+{
     if (! enabled || settings.cutoff == nullptr)
-        return;
+        return false;
 
     const int count = (int) n;
     float* work = cutoff.get();
@@ -78,12 +85,11 @@ void FilterStage::process (float* signal, std::size_t n, const Settings& setting
     VectorKit::exp (work, work, count);
     VectorKit::multiplyConstant (work, work, 8.17579937f, count);
 
-    BiquadFilterParameters main;
     main.frequency.setBuffer (work);
     if (settings.resonance != nullptr)
         main.resonance.setBuffer (settings.resonance);
     else
         main.resonance.setConstant (0.0f);
     main.gain.setConstant (0.0f);
-    mainFilter.process (signal, n, 0, main);
+    return true;
 }

@@ -26,6 +26,10 @@ public:
     void reset();
 
     void process (float* signal, std::size_t n, const Settings& settings);
+    // process up to the main filter: the modulated cutoff and the settings the main filter runs
+    // `n` samples with (for filtering several voices together). False, doing nothing, when
+    // the filter is off.
+    bool prepareMainFilter (std::size_t n, const Settings& settings, BiquadFilterParameters& main);
 
     // "FilterState"; switching on starts the main filter from silence.
     void switchOn (bool on) noexcept;

@@ -486,6 +486,12 @@ bool FmMonoSynth::renderOperatorInputs (std::size_t n)
 
 void FmMonoSynth::renderAfterOperators (std::size_t n)
 {
+    renderDrive (n);
+    filter.process (output.get(), n, filterSettings());
+}
+
+void FmMonoSynth::renderDrive (std::size_t n)
+{
     DriveStageParameters driveSettings;
     setSlot (driveSettings.drive, buffer (FmParameterId::Drive), 0.0f);
     setSlot (driveSettings.blend, buffer (FmParameterId::WaveshaperBlend), 0.0f);
@@ -494,11 +500,14 @@ void FmMonoSynth::renderAfterOperators (std::size_t n)
     setSlot (driveSettings.shaper.period, buffer (FmParameterId::WaveshaperPeriod), 0.0f);
     setSlot (driveSettings.shaper.offset, buffer (FmParameterId::WaveshaperOffset), 0.0f);
     drive.process (output.get(), n, driveSettings);
+}
 
-    FilterStage::Settings filterSettings;
-    filterSettings.cutoff = mutableBuffer (FmParameterId::FilterCutoff);
-    filterSettings.resonance = buffer (FmParameterId::FilterResonance);
-    filter.process (output.get(), n, filterSettings);
+FilterStage::Settings FmMonoSynth::filterSettings() const noexcept
+{
+    FilterStage::Settings settings;
+    settings.cutoff = mutableBuffer (FmParameterId::FilterCutoff);
+    settings.resonance = buffer (FmParameterId::FilterResonance);
+    return settings;
 }
 
 void FmMonoSynth::renderToOutput (float* destination, std::size_t n, int outputChannel)

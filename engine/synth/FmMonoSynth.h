@@ -90,6 +90,10 @@ public:
     // sounding), then the generator, then drive and filter on `output`.
     bool renderOperatorInputs (std::size_t n);
     void renderAfterOperators (std::size_t n);
+    // renderAfterOperators in two steps, for filtering voices together: the drive, then the
+    // settings of the filter (whose main filter then runs on `output`).
+    void renderDrive (std::size_t n);
+    FilterStage::Settings filterSettings() const noexcept;
 
     bool sounding = false;
     const float* vibratoSource = nullptr;

@@ -158,8 +158,25 @@ void FmPolySynth::process (std::size_t n)
         vibratoLfo.skip (n, vibratoInputs);
 
     renderOperators (rendered, n);
+    renderAfterOperators (rendered, n);
+}
+
+void FmPolySynth::renderAfterOperators (std::size_t rendered, std::size_t n)
+{
+    std::size_t filtering = 0;
     for (std::size_t l = 0; l < rendered; ++l)
-        laneVoices[l]->renderAfterOperators (n);
+    {
+        auto& v = *laneVoices[l];
+        v.renderDrive (n);
+        auto& job = voiceFilters[filtering];
+        if (v.filter.prepareMainFilter (n, v.filterSettings(), job.parameters))
+        {
+            job.filter = &v.filter.mainFilter;
+            job.data = v.output.get();
+            ++filtering;
+        }
+    }
+    BiquadFilter::processTogether (voiceFilters.data(), filtering, n);
 }
 
 void FmPolySynth::renderOperators (std::size_t rendered, std::size_t n)

@@ -3,6 +3,7 @@
 #include "engine/synth/FmMonoSynth.h"
 #include "engine/synth/PolySynth.h"
 
+#include "engine/blocks/BiquadFilter.h"
 #include "engine/blocks/FmLanes.h"
 #include "engine/modulation/Lfo.h"
 
@@ -44,6 +45,9 @@ private:
     bool renderVoice (FmMonoSynth& v, std::size_t n);
     // The operators of the first `rendered` voices in laneVoices, into each voice's output.
     void renderOperators (std::size_t rendered, std::size_t n);
+    // Drive and filter of the first `rendered` voices in laneVoices; their main filters run
+    // side by side.
+    void renderAfterOperators (std::size_t rendered, std::size_t n);
     // Nothing sounds: the LFOs only move on, so a note played later finds them where they
     // would have been.
     void skipLfos (std::size_t n);
@@ -55,4 +59,5 @@ private:
     int filterSections = 1;
     std::array<FmVoiceLane, maxVoices> lanes;
     std::array<FmMonoSynth*, maxVoices> laneVoices {};
+    std::array<BiquadFilter::Job, maxVoices> voiceFilters;
 };

@@ -93,6 +93,21 @@ namespace VectorKit
     // Relies on flush-to-zero (ScopedFlushToZero) to keep subnormals out of its output.
     void biquad (float* dst, const float* src, int n, const BiquadTaps& taps, BiquadState& state) noexcept;
 
+    // One section's call of biquad, for running several side by side.
+    struct BiquadSection
+    {
+        float* dst = nullptr;
+        const float* src = nullptr;
+        BiquadTaps taps;
+        BiquadState* state = nullptr;
+    };
+
+    // Every section's biquad call over the same n samples, several sections in the lanes of one
+    // instruction: each section's output and delay values are those of its own biquad call, bit
+    // for bit. Independent sections also overlap their recursions, which one section alone
+    // cannot. The sections must not share buffers or state.
+    void biquadTogether (const BiquadSection* sections, int count, int n) noexcept;
+
     // Flush-to-zero and denormals-are-zero for the calling thread while it lives; the previous
     // mode comes back afterwards. Every render call of the engine runs under one, so no block
     // has to flush subnormals by itself.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <random>
 #include <vector>
@@ -336,4 +337,71 @@ TEST (BiquadFilter, StaysBoundedWithFrequenciesAboveHalfTheRate)
             for (float x : data)
                 ASSERT_TRUE (std::isfinite (x) && std::abs (x) < 10.0f);
         }
+}
+
+TEST (BiquadFilter, FiltersRunTogetherGiveWhatEachGivesAlone)
+{
+    // Filters of several types and section counts on signals and settings of their own, run
+    // side by side (groups of four, two and one) over calls of awkward lengths. Filter 4 has
+    // one section and the last one holds its resonance (so it cuts its calls otherwise): both
+    // run alone.
+    constexpr std::size_t length = 600;
+    const std::vector<std::size_t> calls { 1, 2, 3, 5, 64, 130, 395 };
+    constexpr std::size_t filterCount = 7;
+    std::vector<std::vector<float>> frequency (filterCount, std::vector<float> (length)), resonance = frequency;
+    for (std::size_t f = 0; f < filterCount; ++f)
+        for (std::size_t i = 0; i < length; ++i)
+        {
+            frequency[f][i] = 200.0f * (float) (f + 1) + 7.0f * (float) i;
+            resonance[f][i] = -3.0f + (float) f + 0.01f * (float) i;
+        }
+
+    const auto makeFilters = [] (std::size_t count) {
+        std::deque<BiquadFilter> filters; // filters do not move
+        for (std::size_t f = 0; f < count; ++f)
+        {
+            filters.emplace_back ((int) (f % 4), 2);
+            filters.back().sections = f == 4 ? 1 : 2;
+            filters.back().prepare (1, 48000.0);
+            filters.back().maxBlockSize = 64;
+        }
+        return filters;
+    };
+    const auto parametersAt = [&] (std::size_t f, std::size_t start) {
+        BiquadFilterParameters p;
+        p.frequency.setBuffer (frequency[f].data() + start);
+        if (f == filterCount - 1)
+            p.resonance.setConstant (resonance[f][start]);
+        else
+            p.resonance.setBuffer (resonance[f].data() + start);
+        p.gain.setConstant (0.0f);
+        return p;
+    };
+
+    for (std::size_t count : { 1u, 2u, 3u, 5u, 7u })
+    {
+        SCOPED_TRACE (testing::Message() << count << " filters");
+        auto alone = makeFilters (count);
+        auto together = makeFilters (count);
+        std::vector<std::vector<float>> expected, actual;
+        for (std::size_t f = 0; f < count; ++f)
+            expected.push_back (noise (length, 20 + (unsigned) f));
+        actual = expected;
+
+        std::size_t start = 0;
+        for (std::size_t call = 0; start < length; ++call)
+        {
+            const auto n = std::min (calls[call % calls.size()], length - start);
+            std::vector<BiquadFilter::Job> jobs;
+            for (std::size_t f = 0; f < count; ++f)
+            {
+                alone[f].process (expected[f].data() + start, n, 0, parametersAt (f, start));
+                jobs.push_back ({ &together[f], actual[f].data() + start, parametersAt (f, start) });
+            }
+            BiquadFilter::processTogether (jobs.data(), jobs.size(), n);
+            start += n;
+        }
+        for (std::size_t f = 0; f < count; ++f)
+            EXPECT_EQ (actual[f], expected[f]) << "filter " << f;
+    }
 }
