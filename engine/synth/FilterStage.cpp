@@ -1,8 +1,10 @@
 #include "engine/synth/FilterStage.h"
 
 #include "engine/core/EngineLimits.h"
+#include "engine/vector/VectorKernels.h"
 #include "engine/vector/VectorKit.h"
 
+#include <algorithm>
 #include <cmath>
 
 FilterStage::FilterStage()
@@ -80,16 +82,18 @@ bool FilterStage::prepareMainFilter (std::size_t n, const Settings& settings, Bi
     smoothing.gain.setConstant (0.0f);
     smoother.process (work, n, 0, smoothing);
 
-    VectorKit::clamp (work, work, bottomNote, topNote (sampleRate), count);
-    VectorKit::multiplyConstant (work, work, 0.0577622652f, count);
-    VectorKit::exp (work, work, count);
-    VectorKit::multiplyConstant (work, work, 8.17579937f, count);
-
     main.frequency.setBuffer (work);
     if (settings.resonance != nullptr)
         main.resonance.setBuffer (settings.resonance);
     else
         main.resonance.setConstant (0.0f);
     main.gain.setConstant (0.0f);
+
+    // The main filter reads its frequency where a chunk starts, and nowhere else: only there
+    // does the smoothed note become Hz.
+    const float top = topNote (sampleRate);
+    const auto chunk = mainFilter.chunkLength (main, n);
+    for (std::size_t start = 0; start < n; start += chunk)
+        work[start] = VectorKernels::exp (std::max (std::min (work[start], top), bottomNote) * 0.0577622652f) * 8.17579937f;
     return true;
 }

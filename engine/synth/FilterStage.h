@@ -48,6 +48,7 @@ public:
     int keyReference = 0;
     BiquadFilter mainFilter { BiquadType::lowPass, 2 };
     BiquadFilter smoother { BiquadType::lowPass, 1 };
+    // The smoothed cutoff in note numbers, in Hz where the main filter reads it (its chunks' starts).
     WorkBuffer cutoff;
     WorkBuffer modulation;
     double sampleRate = 44100.0;

@@ -78,7 +78,7 @@ TEST (FmVoice, KeyTrackingMovesTheCutoffWhichStaysInsideTheAudibleBand)
                                                                 std::tuple { 0, -100.0f, 20.0f, bottom } })
     {
         auto h = play (note, tracking, cutoffHz);
-        EXPECT_NEAR (voice (*h, 0).filter.cutoff[200], expectedHz, expectedHz * 1e-3f) << note;
+        EXPECT_NEAR (voice (*h, 0).filter.mainFilter.lastFrequency, expectedHz, expectedHz * 1e-3f) << note;
     }
 }
 
