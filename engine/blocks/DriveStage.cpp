@@ -12,11 +12,20 @@ void DriveStage::prepare (double sampleRate)
 
 void DriveStage::process (float* voice, std::size_t count, const DriveStageParameters& parameters)
 {
-    if (! enabled || count == 0)
+    if (! shape (voice, count, parameters))
         return;
+    const auto filter = dcFilterJob();
+    if (filter.filter != nullptr)
+        filter.filter->process (filter.data, count, 0, filter.parameters);
+    blendShaped (voice, count, parameters);
+}
 
-    const int n = (int) count;
-    VectorKit::copy (wet.get(), voice, n);
+bool DriveStage::shape (const float* voice, std::size_t count, const DriveStageParameters& parameters)
+{
+    if (! enabled || count == 0)
+        return false;
+
+    VectorKit::copy (wet.get(), voice, (int) count);
     drive.process (wet.get(), count, GainParameters { parameters.drive });
 
     if (! settled)
@@ -25,7 +34,13 @@ void DriveStage::process (float* voice, std::size_t count, const DriveStageParam
         settled = true;
     }
 
-    waveshaper.process (wet.get(), count, 0, parameters.shaper);
+    waveshaper.processBeforeFilter (wet.get(), count, parameters.shaper);
+    return true;
+}
+
+void DriveStage::blendShaped (float* voice, std::size_t count, const DriveStageParameters& parameters)
+{
+    const int n = (int) count;
     VectorKit::tanh (wet.get(), wet.get(), n);
 
     const float* mix = parameters.blend.buffer;

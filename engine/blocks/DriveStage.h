@@ -28,6 +28,12 @@ public:
     // After a voice reset the next processed block settles the DC filter again.
     void reset() noexcept { settled = false; }
     void process (float* voice, std::size_t count, const DriveStageParameters& parameters);
+    // process in two steps around the waveshaper's DC filter (dcFilterJob), for owners that run
+    // the filters of several voices together: shape (false, doing nothing, while switched off),
+    // then the filter's call, then blendShaped.
+    bool shape (const float* voice, std::size_t count, const DriveStageParameters& parameters);
+    BiquadFilter::Job dcFilterJob() noexcept { return waveshaper.dcFilterJob (wet.get()); }
+    void blendShaped (float* voice, std::size_t count, const DriveStageParameters& parameters);
 
     // "WaveshaperState".
     void switchOn (bool on) noexcept { enabled = on; }

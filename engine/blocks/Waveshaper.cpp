@@ -229,10 +229,19 @@ void Waveshaper::process (float* data, std::size_t count, std::size_t channel, c
     if (n <= 0)
         return;
 
-    shapeBatches (data, n, parameters, true);
-
+    processBeforeFilter (data, count, parameters);
     if (dcFilterEnabled)
         dcFilter.process (data, count, channel, dcSettings);
+}
+
+void Waveshaper::processBeforeFilter (float* data, std::size_t count, const WaveshaperParameters& parameters) noexcept
+{
+    shapeBatches (data, (int) count, parameters, true);
+}
+
+BiquadFilter::Job Waveshaper::dcFilterJob (float* data) noexcept
+{
+    return { dcFilterEnabled ? &dcFilter : nullptr, data, dcSettings };
 }
 
 void Waveshaper::shapeWithRipple (float* data, int n, const WaveshaperParameters& parameters) noexcept

@@ -51,6 +51,11 @@ public:
     // Clears the DC filter's memory.
     void reset() override;
     void process (float* data, std::size_t count, std::size_t channel, const WaveshaperParameters& parameters) override;
+    // process in two steps, for owners that run the DC filter together with other filters:
+    // everything before the filter, then the filter's call on `data` (channel 0; no filter
+    // while it is off).
+    void processBeforeFilter (float* data, std::size_t count, const WaveshaperParameters& parameters) noexcept;
+    BiquadFilter::Job dcFilterJob (float* data) noexcept;
 
     // A new algorithm (limited to 0..8) starts from a cleared DC filter; setting the current
     // one changes nothing.

@@ -59,12 +59,16 @@ float FilterStage::topNote (double rate) noexcept
 
 void FilterStage::process (float* signal, std::size_t n, const Settings& settings)
 {
-    BiquadFilterParameters main;
-    if (prepareMainFilter (n, settings, main))
-        mainFilter.process (signal, n, 0, main);
+    if (! beginCutoff (n, settings))
+        return;
+    // The main filter's settings read the smoothed cutoff: the smoother runs first.
+    const auto smoothing = smootherJob();
+    smoother.process (smoothing.data, n, 0, smoothing.parameters);
+    const auto main = mainFilterJob (signal, n, settings);
+    mainFilter.process (signal, n, 0, main.parameters);
 }
 
-bool FilterStage::prepareMainFilter (std::size_t n, const Settings& settings, BiquadFilterParameters& main)
+bool FilterStage::beginCutoff (std::size_t n, const Settings& settings)
 {
     if (! enabled || settings.cutoff == nullptr)
         return false;
@@ -75,13 +79,22 @@ bool FilterStage::prepareMainFilter (std::size_t n, const Settings& settings, Bi
 
     // Readers of the voice's cutoff buffer (the published display value) see the modulated cutoff.
     VectorKit::copy (settings.cutoff, work, count);
+    return true;
+}
 
+BiquadFilter::Job FilterStage::smootherJob() noexcept
+{
     BiquadFilterParameters smoothing;
     smoothing.frequency.setConstant (100.0f);
     smoothing.resonance.setConstant (-3.0f);
     smoothing.gain.setConstant (0.0f);
-    smoother.process (work, n, 0, smoothing);
+    return { &smoother, cutoff.get(), smoothing };
+}
 
+BiquadFilter::Job FilterStage::mainFilterJob (float* signal, std::size_t n, const Settings& settings) noexcept
+{
+    float* work = cutoff.get();
+    BiquadFilterParameters main;
     main.frequency.setBuffer (work);
     if (settings.resonance != nullptr)
         main.resonance.setBuffer (settings.resonance);
@@ -95,5 +108,5 @@ bool FilterStage::prepareMainFilter (std::size_t n, const Settings& settings, Bi
     const auto chunk = mainFilter.chunkLength (main, n);
     for (std::size_t start = 0; start < n; start += chunk)
         work[start] = VectorKernels::exp (std::max (std::min (work[start], top), bottomNote) * 0.0577622652f) * 8.17579937f;
-    return true;
+    return { &mainFilter, signal, main };
 }

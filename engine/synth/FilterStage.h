@@ -26,10 +26,12 @@ public:
     void reset();
 
     void process (float* signal, std::size_t n, const Settings& settings);
-    // process up to the main filter: the modulated cutoff and the settings the main filter runs
-    // `n` samples with (for filtering several voices together). False, doing nothing, when
-    // the filter is off.
-    bool prepareMainFilter (std::size_t n, const Settings& settings, BiquadFilterParameters& main);
+    // process in steps, for owners that run the filters of several voices together: the
+    // modulated cutoff (false, doing nothing, while the filter is off), the call of its
+    // smoother, then (once the smoother has run) the call of the main filter on `signal`.
+    bool beginCutoff (std::size_t n, const Settings& settings);
+    BiquadFilter::Job smootherJob() noexcept;
+    BiquadFilter::Job mainFilterJob (float* signal, std::size_t n, const Settings& settings) noexcept;
 
     // "FilterState"; switching on starts the main filter from silence.
     void switchOn (bool on) noexcept;

@@ -486,20 +486,20 @@ bool FmMonoSynth::renderOperatorInputs (std::size_t n)
 
 void FmMonoSynth::renderAfterOperators (std::size_t n)
 {
-    renderDrive (n);
+    drive.process (output.get(), n, driveSettings());
     filter.process (output.get(), n, filterSettings());
 }
 
-void FmMonoSynth::renderDrive (std::size_t n)
+DriveStageParameters FmMonoSynth::driveSettings() const noexcept
 {
-    DriveStageParameters driveSettings;
-    setSlot (driveSettings.drive, buffer (FmParameterId::Drive), 0.0f);
-    setSlot (driveSettings.blend, buffer (FmParameterId::WaveshaperBlend), 0.0f);
-    setSlot (driveSettings.shaper.strength, buffer (FmParameterId::WaveshaperStrength), 0.0f);
-    setSlot (driveSettings.shaper.depth, buffer (FmParameterId::WaveshaperDepth), 0.0f);
-    setSlot (driveSettings.shaper.period, buffer (FmParameterId::WaveshaperPeriod), 0.0f);
-    setSlot (driveSettings.shaper.offset, buffer (FmParameterId::WaveshaperOffset), 0.0f);
-    drive.process (output.get(), n, driveSettings);
+    DriveStageParameters settings;
+    setSlot (settings.drive, buffer (FmParameterId::Drive), 0.0f);
+    setSlot (settings.blend, buffer (FmParameterId::WaveshaperBlend), 0.0f);
+    setSlot (settings.shaper.strength, buffer (FmParameterId::WaveshaperStrength), 0.0f);
+    setSlot (settings.shaper.depth, buffer (FmParameterId::WaveshaperDepth), 0.0f);
+    setSlot (settings.shaper.period, buffer (FmParameterId::WaveshaperPeriod), 0.0f);
+    setSlot (settings.shaper.offset, buffer (FmParameterId::WaveshaperOffset), 0.0f);
+    return settings;
 }
 
 FilterStage::Settings FmMonoSynth::filterSettings() const noexcept

@@ -90,9 +90,9 @@ public:
     // sounding), then the generator, then drive and filter on `output`.
     bool renderOperatorInputs (std::size_t n);
     void renderAfterOperators (std::size_t n);
-    // renderAfterOperators in two steps, for filtering voices together: the drive, then the
-    // settings of the filter (whose main filter then runs on `output`).
-    void renderDrive (std::size_t n);
+    // The settings of drive and filter for this block, for a poly synth that runs them for
+    // all its voices together.
+    DriveStageParameters driveSettings() const noexcept;
     FilterStage::Settings filterSettings() const noexcept;
 
     bool sounding = false;

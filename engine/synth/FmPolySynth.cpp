@@ -163,20 +163,38 @@ void FmPolySynth::process (std::size_t n)
 
 void FmPolySynth::renderAfterOperators (std::size_t rendered, std::size_t n)
 {
-    std::size_t filtering = 0;
+    // Three rounds, each running one filter of every voice side by side: the drive's DC filter,
+    // the cutoff smoother, the main filter.
+    std::size_t jobs = 0;
     for (std::size_t l = 0; l < rendered; ++l)
     {
         auto& v = *laneVoices[l];
-        v.renderDrive (n);
-        auto& job = voiceFilters[filtering];
-        if (v.filter.prepareMainFilter (n, v.filterSettings(), job.parameters))
-        {
-            job.filter = &v.filter.mainFilter;
-            job.data = v.output.get();
-            ++filtering;
-        }
+        driveSettings[l] = v.driveSettings();
+        driving[l] = v.drive.shape (v.output.get(), n, driveSettings[l]);
+        if (driving[l])
+            if (const auto job = v.drive.dcFilterJob(); job.filter != nullptr)
+                voiceFilters[jobs++] = job;
     }
-    BiquadFilter::processTogether (voiceFilters.data(), filtering, n);
+    BiquadFilter::processTogether (voiceFilters.data(), jobs, n);
+
+    jobs = 0;
+    for (std::size_t l = 0; l < rendered; ++l)
+    {
+        auto& v = *laneVoices[l];
+        if (driving[l])
+            v.drive.blendShaped (v.output.get(), n, driveSettings[l]);
+        filterSettings[l] = v.filterSettings();
+        filtering[l] = v.filter.beginCutoff (n, filterSettings[l]);
+        if (filtering[l])
+            voiceFilters[jobs++] = v.filter.smootherJob();
+    }
+    BiquadFilter::processTogether (voiceFilters.data(), jobs, n);
+
+    jobs = 0;
+    for (std::size_t l = 0; l < rendered; ++l)
+        if (filtering[l])
+            voiceFilters[jobs++] = laneVoices[l]->filter.mainFilterJob (laneVoices[l]->output.get(), n, filterSettings[l]);
+    BiquadFilter::processTogether (voiceFilters.data(), jobs, n);
 }
 
 void FmPolySynth::renderOperators (std::size_t rendered, std::size_t n)

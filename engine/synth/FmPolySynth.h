@@ -45,8 +45,7 @@ private:
     bool renderVoice (FmMonoSynth& v, std::size_t n);
     // The operators of the first `rendered` voices in laneVoices, into each voice's output.
     void renderOperators (std::size_t rendered, std::size_t n);
-    // Drive and filter of the first `rendered` voices in laneVoices; their main filters run
-    // side by side.
+    // Drive and filter of the first `rendered` voices in laneVoices, their filters side by side.
     void renderAfterOperators (std::size_t rendered, std::size_t n);
     // Nothing sounds: the LFOs only move on, so a note played later finds them where they
     // would have been.
@@ -60,4 +59,8 @@ private:
     std::array<FmVoiceLane, maxVoices> lanes;
     std::array<FmMonoSynth*, maxVoices> laneVoices {};
     std::array<BiquadFilter::Job, maxVoices> voiceFilters;
+    std::array<DriveStageParameters, maxVoices> driveSettings;
+    std::array<FilterStage::Settings, maxVoices> filterSettings;
+    std::array<bool, maxVoices> driving {};
+    std::array<bool, maxVoices> filtering {};
 };
