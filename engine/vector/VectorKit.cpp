@@ -12,6 +12,9 @@
 #if defined(__SSE__) || defined(__x86_64__)
  #include <xmmintrin.h>
 #endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Plain loops written so that the compiler vectorises them at -O2/-O3. The transcendental
 // functions the blocks spend most time in (exp, sin, cos, tanh) run on polynomial batch kernels
@@ -58,6 +61,21 @@ namespace VectorKit
         inline Pair lane (const Pair& pair) noexcept
         {
             return xsimd::swizzle (pair, xsimd::batch_constant<xsimd::batch<std::uint64_t, Pair::arch_type>, index, index>());
+        }
+
+        // Both lanes rounded to float, into two places.
+        inline void storeRounded (const Pair& pair, float* first, float* second) noexcept
+        {
+#if defined(__SSE2__)
+            const __m128 rounded = _mm_cvtpd_ps (pair);
+            _mm_store_ss (first, rounded);
+            _mm_store_ss (second, _mm_shuffle_ps (rounded, rounded, 1));
+#else
+            alignas (16) double values[2];
+            pair.store_aligned (values);
+            *first = (float) values[0];
+            *second = (float) values[1];
+#endif
         }
 
         inline double firstLane (const Pair& pair) noexcept
@@ -374,10 +392,7 @@ namespace VectorKit
                 xPrevious = xb;
                 older = lane<0> (y);
                 previous = lane<1> (y);
-                alignas (16) double out[2];
-                y.store_aligned (out);
-                dst[i] = (float) out[0];
-                dst[i + 1] = (float) out[1];
+                storeRounded (y, dst + i, dst + i + 1);
             }
             double yOlder = firstLane (older), yPrevious = firstLane (previous);
 
@@ -415,12 +430,7 @@ namespace VectorKit
             const auto at = [sections] (int g, int lane) -> const BiquadSection& { return sections[2 * g + lane]; };
             const auto tap = [&] (int g, float BiquadTaps::*member) { return pairOf (at (g, 0).taps.*member, at (g, 1).taps.*member); };
             const auto load = [&] (int g, int i) { return pairOf (at (g, 0).src[i], at (g, 1).src[i]); };
-            const auto store = [&] (int g, int i, const Pair& y) {
-                alignas (16) double out[2];
-                y.store_aligned (out);
-                at (g, 0).dst[i] = (float) out[0];
-                at (g, 1).dst[i] = (float) out[1];
-            };
+            const auto store = [&] (int g, int i, const Pair& y) { storeRounded (y, at (g, 0).dst + i, at (g, 1).dst + i); };
 
             Pair b0[groups], b1[groups], b2[groups], a1[groups], a2[groups];
             Pair s1[groups], s2[groups], xOlder[groups], xPrevious[groups], yOlder[groups], yPrevious[groups];
