@@ -4,9 +4,9 @@
 // each (FmLanes*.cpp). Everything lives in an anonymous namespace and each entry point inlines
 // it whole, so no code compiled for a wide set is ever shared with a unit built for a narrower one.
 
-#include "engine/blocks/CosOscillator.h"
 #include "engine/blocks/FmLanes.h"
 #include "engine/blocks/Gain.h"
+#include "engine/vector/CycleCosine.h"
 
 #include <xsimd/xsimd.hpp>
 
@@ -28,7 +28,6 @@ namespace
         static constexpr std::size_t operators = EngineLimits::operatorCount;
         // Samples gathered per pass; a multiple of every batch width.
         static constexpr std::size_t chunk = 16;
-        static constexpr float twoPi = CosOscillator::twoPi;
         static constexpr float decibelFactor = (float) Gain::decibelFactor;
 
         // One input of one operator across a group: a value per lane while every lane's value
@@ -293,7 +292,7 @@ namespace
             const Floats cycles = load (w.phase[k][i]);
             const Floats phase = cycles - xsimd::trunc (cycles);
             const Floats x = (phase + (memory & load (w.feedsBack[k]))) + modulation;
-            const Floats y = xsimd::cos (x * Floats (twoPi)) * load (w.envelope[k].row (i));
+            const Floats y = VectorKernels::cosOfCycles (x) * load (w.envelope[k].row (i));
             out[k] = y * load (w.level[k].row (i));
         }
 

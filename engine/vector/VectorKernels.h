@@ -1,11 +1,13 @@
 #pragma once
 
+#include "engine/vector/CycleCosine.h"
+
 #include <xsimd/xsimd.hpp>
 
 #include <cmath>
 #include <cstddef>
 
-// The batch kernels behind VectorKit's exp and cos, for blocks that fuse several steps into one
+// The batch kernels behind VectorKit's exp and cos (of radians, and of cycles), for blocks that fuse several steps into one
 // pass over their samples: each element gives exactly what the VectorKit function gives for it.
 namespace VectorKernels
 {
@@ -33,6 +35,7 @@ namespace VectorKernels
     // One value through the batch kernel, for loops that cannot run several samples at once.
     inline float exp (float x) noexcept { return firstLane (exp (Batch (x))); }
     inline float cos (float x) noexcept { return firstLane (cos (Batch (x))); }
+    inline float cosOfCycles (float x) noexcept { return firstLane (cosOfCycles (Batch (x))); }
 
     // True when all n values equal the first (false for a NaN); n must be at least 1.
     inline bool allEqual (const float* values, std::size_t n) noexcept
