@@ -10,6 +10,7 @@
 
 #include <xsimd/xsimd.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <new>
@@ -30,9 +31,10 @@ namespace
         static constexpr std::size_t chunk = 16;
         static constexpr float decibelFactor = (float) Gain::decibelFactor;
 
-        // One input of one operator across a group: a value per lane while every lane's value
-        // holds for the block (the common case: a held note, a sustained envelope), else a row
-        // of lanes per sample, where lanes that hold repeat their value.
+        // One input of one operator across a group: a row of lanes per sample. A lane whose value
+        // holds for the block (the common case: a held note, a sustained envelope) is written
+        // into every row once; the others are gathered chunk by chunk, and not at all unless
+        // some lane `moves`.
         template <typename T>
         struct Input
         {
@@ -41,7 +43,13 @@ namespace
             bool holds[width];
             bool moves;
 
-            const T* row (std::size_t i) const noexcept { return moves ? perSample[i] : held; }
+            const T* row (std::size_t i) const noexcept { return perSample[i]; }
+
+            void fillHeld() noexcept
+            {
+                for (auto& lanes : perSample)
+                    std::copy_n (held, width, lanes);
+            }
         };
 
         struct Workspace
@@ -184,6 +192,14 @@ namespace
 
             for (std::size_t k = 0; k < operators; ++k)
             {
+                w.increment[k].fillHeld();
+                w.envelope[k].fillHeld();
+                w.level[k].fillHeld();
+            }
+            w.feedback.fillHeld();
+
+            for (std::size_t k = 0; k < operators; ++k)
+            {
                 w.silent[k] = ! w.envelope[k].moves;
                 for (std::size_t l = 0; l < width; ++l)
                     w.silent[k] = w.silent[k] && w.envelope[k].held[l] == 0.0f;
@@ -202,48 +218,53 @@ namespace
 
         // The moving inputs of each voice into their rows, sample-major.
         template <typename T, typename Source>
-        static void gatherInput (Input<T>& input, std::size_t n, Source source) noexcept
+        static void gatherInput (Input<T>& input, Source source) noexcept
         {
             if (! input.moves)
                 return;
             for (std::size_t l = 0; l < width; ++l)
-            {
-                if (input.holds[l])
-                    for (std::size_t i = 0; i < n; ++i)
-                        input.perSample[i][l] = input.held[l];
-                else
+                if (! input.holds[l])
                     source (l);
-            }
+        }
+
+        // Lane l of the first n rows; a whole chunk, the usual case, with a count the compiler knows.
+        template <typename T, typename Value>
+        static void writeLane (T (&rows)[chunk][width], std::size_t l, std::size_t n, Value value) noexcept
+        {
+            if (n == chunk)
+                for (std::size_t i = 0; i < chunk; ++i)
+                    rows[i][l] = value (i);
+            else
+                for (std::size_t i = 0; i < n; ++i)
+                    rows[i][l] = value (i);
         }
 
         static void gather (Workspace& w, const FmVoiceLane* voices, std::size_t start, std::size_t n) noexcept
         {
             for (std::size_t k = 0; k < operators; ++k)
             {
-                gatherInput (w.increment[k], n, [&] (std::size_t l) {
+                gatherInput (w.increment[k], [&] (std::size_t l) {
                     const FmOperatorLane& op = voices[l].operators[k];
-                    for (std::size_t i = 0; i < n; ++i)
-                        w.increment[k].perSample[i][l] = (double) op.frequency[start + i] * op.secondsPerSample;
+                    const float* frequency = op.frequency + start;
+                    writeLane (w.increment[k].perSample, l, n, [&] (std::size_t i) { return (double) frequency[i] * op.secondsPerSample; });
                 });
-                gatherInput (w.envelope[k], n, [&] (std::size_t l) {
+                gatherInput (w.envelope[k], [&] (std::size_t l) {
                     const float* envelope = voices[l].operators[k].envelope + start;
-                    for (std::size_t i = 0; i < n; ++i)
-                        w.envelope[k].perSample[i][l] = envelope[i];
+                    writeLane (w.envelope[k].perSample, l, n, [&] (std::size_t i) { return envelope[i]; });
                 });
                 // A moving level converts along the voice's own samples, a batch at a time.
-                gatherInput (w.level[k], n, [&] (std::size_t l) {
+                gatherInput (w.level[k], [&] (std::size_t l) {
                     const float* volume = voices[l].operators[k].volume + start;
                     for (std::size_t i = 0; i < chunk; ++i)
                         w.levelScratch[i] = i < n ? volume[i] : 0.0f;
                     for (std::size_t i = 0; i < chunk; i += width)
                         gainOf (Floats::load_aligned (w.levelScratch + i)).store_aligned (w.levelScratch + i);
-                    for (std::size_t i = 0; i < n; ++i)
-                        w.level[k].perSample[i][l] = w.levelScratch[i];
+                    writeLane (w.level[k].perSample, l, n, [&] (std::size_t i) { return w.levelScratch[i]; });
                 });
             }
-            gatherInput (w.feedback, n, [&] (std::size_t l) {
-                for (std::size_t i = 0; i < n; ++i)
-                    w.feedback.perSample[i][l] = voices[l].feedback[start + i];
+            gatherInput (w.feedback, [&] (std::size_t l) {
+                const float* feedback = voices[l].feedback + start;
+                writeLane (w.feedback.perSample, l, n, [&] (std::size_t i) { return feedback[i]; });
             });
         }
 
