@@ -298,25 +298,44 @@ namespace
 
         // Operator k of sample i, each lane routed by its masks: the feedback operator hears its
         // own last output, the others the sum of their modulators (higher operators, done first).
-        template <std::size_t k>
+        // The sum starts from the first term: where the voice's own path adds a 0 first, the
+        // result differs at most in the sign of a zero, which the cosine does not see.
+        template <bool someSilent, std::size_t k>
         static void renderOperator (const Workspace& w, std::size_t i, const Floats& memory, Floats (&out)[operators]) noexcept
         {
-            if (w.silent[k])
+            if (someSilent && w.silent[k])
             {
                 out[k] = Floats (0.0f);
                 return;
             }
-            Floats modulation (0.0f);
-            for (std::size_t j = k + 1; j < operators; ++j)
-                modulation = modulation + (out[j] & load (w.modulates[j][k]));
             // The phase as a float wraps again: a phase just below a whole cycle may round to it.
             const Floats cycles = load (w.phase[k][i]);
             const Floats phase = cycles - xsimd::trunc (cycles);
-            const Floats x = (phase + (memory & load (w.feedsBack[k]))) + modulation;
+            Floats x = phase + (memory & load (w.feedsBack[k]));
+            if constexpr (k + 1 < operators)
+            {
+                Floats modulation = out[k + 1] & load (w.modulates[k + 1][k]);
+                for (std::size_t j = k + 2; j < operators; ++j)
+                    modulation = modulation + (out[j] & load (w.modulates[j][k]));
+                x = x + modulation;
+            }
             const Floats y = VectorKernels::cosOfCycles (x) * load (w.envelope[k].row (i));
             out[k] = y * load (w.level[k].row (i));
         }
 
+        static void shape (Workspace& w, std::size_t n) noexcept
+        {
+            bool someSilent = false;
+            for (bool silent : w.silent)
+                someSilent = someSilent || silent;
+            if (someSilent)
+                shape<true> (w, n);
+            else
+                shape<false> (w, n);
+        }
+
+        // The silence checks leave the loop when no operator of the group rests.
+        template <bool someSilent>
         static void shape (Workspace& w, std::size_t n) noexcept
         {
             Floats memory = load (w.memory);
@@ -326,7 +345,7 @@ namespace
                 // Written out per operator, 3 to 0, so the outputs stay in registers.
                 [&]<std::size_t... k> (std::index_sequence<k...>)
                 {
-                    (renderOperator<operators - 1 - k> (w, i, memory, out), ...);
+                    (renderOperator<someSilent, operators - 1 - k> (w, i, memory, out), ...);
                 }
                 (std::make_index_sequence<operators> {});
 
