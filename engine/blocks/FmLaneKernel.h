@@ -58,6 +58,9 @@ namespace
             Input<float> envelope[operators];
             Input<float> level[operators];
             Input<float> feedback;
+            // Each lane's envelope buffer; lanes without a voice read the first voice's, and what
+            // they compute is never read.
+            const float* envelopeSource[operators][width];
             // The envelope rests at 0 in every lane: the operator gives zeros (its phase moves on).
             bool silent[operators];
             alignas (64) double phaseBefore[chunk][width];
@@ -191,6 +194,10 @@ namespace
             }
 
             for (std::size_t k = 0; k < operators; ++k)
+                for (std::size_t l = 0; l < width; ++l)
+                    w.envelopeSource[k][l] = voices[l < lanes ? l : 0].operators[k].envelope;
+
+            for (std::size_t k = 0; k < operators; ++k)
             {
                 w.increment[k].fillHeld();
                 w.envelope[k].fillHeld();
@@ -239,6 +246,21 @@ namespace
                     rows[i][l] = value (i);
         }
 
+        // rows[i][l] = sources[l][start + i] for every lane: the whole chunk in one pass the
+        // compiler can vectorise. A lane that holds reads its own buffer, which holds its value.
+        static void transposeInto (float (&rows)[chunk][width], const float* const (&sources)[width], std::size_t start,
+                                   std::size_t n) noexcept
+        {
+            if (n == chunk)
+                for (std::size_t i = 0; i < chunk; ++i)
+                    for (std::size_t l = 0; l < width; ++l)
+                        rows[i][l] = sources[l][start + i];
+            else
+                for (std::size_t i = 0; i < n; ++i)
+                    for (std::size_t l = 0; l < width; ++l)
+                        rows[i][l] = sources[l][start + i];
+        }
+
         static void gather (Workspace& w, const FmVoiceLane* voices, std::size_t start, std::size_t n) noexcept
         {
             for (std::size_t k = 0; k < operators; ++k)
@@ -248,10 +270,8 @@ namespace
                     const float* frequency = op.frequency + start;
                     writeLane (w.increment[k].perSample, l, n, [&] (std::size_t i) { return (double) frequency[i] * op.secondsPerSample; });
                 });
-                gatherInput (w.envelope[k], [&] (std::size_t l) {
-                    const float* envelope = voices[l].operators[k].envelope + start;
-                    writeLane (w.envelope[k].perSample, l, n, [&] (std::size_t i) { return envelope[i]; });
-                });
+                if (w.envelope[k].moves)
+                    transposeInto (w.envelope[k].perSample, w.envelopeSource[k], start, n);
                 // A moving level converts along the voice's own samples, a batch at a time.
                 gatherInput (w.level[k], [&] (std::size_t l) {
                     const float* volume = voices[l].operators[k].volume + start;
