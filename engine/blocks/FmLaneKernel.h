@@ -66,6 +66,7 @@ namespace
             alignas (64) double phaseBefore[chunk][width];
             alignas (64) float phase[operators][chunk][width];
             alignas (64) float output[chunk][width];
+            alignas (64) float laneOutput[width][chunk];
             alignas (64) float levelScratch[chunk];
             alignas (64) double phaseState[operators][width];
             // All bits set where the routing holds, else 0.
@@ -101,9 +102,7 @@ namespace
                 gather (w, voices, start, n);
                 advancePhases (w, n);
                 shape (w, n);
-                for (std::size_t l = 0; l < lanes; ++l)
-                    for (std::size_t i = 0; i < n; ++i)
-                        voices[l].output[start + i] = w.output[i][l];
+                scatter (w, voices, lanes, start, n);
             }
             for (std::size_t l = 0; l < lanes; ++l)
             {
@@ -112,6 +111,17 @@ namespace
                 if (voices[l].feedback != nullptr)
                     *voices[l].feedbackMemory = w.memory[l];
             }
+        }
+
+        // Each voice's samples of the chunk into its output: a whole-chunk transpose within the
+        // workspace, then one copy per voice.
+        static void scatter (Workspace& w, const FmVoiceLane* voices, std::size_t lanes, std::size_t start, std::size_t n) noexcept
+        {
+            for (std::size_t i = 0; i < chunk; ++i)
+                for (std::size_t l = 0; l < width; ++l)
+                    w.laneOutput[l][i] = w.output[i][l];
+            for (std::size_t l = 0; l < lanes; ++l)
+                std::copy_n (w.laneOutput[l], n, voices[l].output + start);
         }
 
         // True when all n values equal the first (false for a NaN, which then takes the
