@@ -258,7 +258,8 @@ namespace
 
         // rows[i][l] = sources[l][start + i] for every lane: the whole chunk in one pass the
         // compiler can vectorise. A lane that holds reads its own buffer, which holds its value.
-        static void transposeInto (float (&rows)[chunk][width], const float* const (&sources)[width], std::size_t start,
+        // The rows are the workspace's, never a voice's buffer, so no overlap checks are needed.
+        static void transposeInto (float (*__restrict rows)[width], const float* const (&sources)[width], std::size_t start,
                                    std::size_t n) noexcept
         {
             if (n == chunk)
