@@ -6,7 +6,7 @@
 
 #include "engine/blocks/FmLanes.h"
 #include "engine/blocks/Gain.h"
-#include "engine/vector/CycleCosine.h"
+#include "engine/vector/ArchKernels.h"
 
 #include <xsimd/xsimd.hpp>
 
@@ -124,22 +124,6 @@ namespace
                 std::copy_n (w.laneOutput[l], n, voices[l].output + start);
         }
 
-        // True when all n values equal the first (false for a NaN, which then takes the
-        // per-sample path as it is).
-        static bool allEqual (const float* values, std::size_t n) noexcept
-        {
-            const float first = values[0];
-            const Floats reference (first);
-            std::size_t i = 0;
-            for (; i + width <= n; i += width)
-                if (xsimd::any (Floats::load_unaligned (values + i) != reference))
-                    return false;
-            for (; i < n; ++i)
-                if (! (values[i] == first))
-                    return false;
-            return first == first;
-        }
-
         template <typename T>
         static void hold (Input<T>& input, std::size_t l, bool holds, T value) noexcept
         {
@@ -191,14 +175,14 @@ namespace
                 {
                     w.feedsBack[algorithm.feedbackOperator][l] = allBits();
                     w.memory[l] = *voice.feedbackMemory;
-                    hold (w.feedback, l, allEqual (voice.feedback, count), voice.feedback[0]);
+                    hold (w.feedback, l, VectorKernels::allEqualOn<Arch> (voice.feedback, count), voice.feedback[0]);
                 }
                 for (std::size_t k = 0; k < operators; ++k)
                 {
                     const FmOperatorLane& op = voice.operators[k];
                     w.phaseState[k][l] = *op.phase;
-                    hold (w.increment[k], l, allEqual (op.frequency, count), (double) op.frequency[0] * op.secondsPerSample);
-                    hold (w.envelope[k], l, allEqual (op.envelope, count), op.envelope[0]);
+                    hold (w.increment[k], l, VectorKernels::allEqualOn<Arch> (op.frequency, count), (double) op.frequency[0] * op.secondsPerSample);
+                    hold (w.envelope[k], l, VectorKernels::allEqualOn<Arch> (op.envelope, count), op.envelope[0]);
                     hold (w.level[k], l, op.volume == nullptr, op.gain);
                 }
             }
