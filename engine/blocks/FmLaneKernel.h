@@ -33,8 +33,8 @@ namespace
 
         // One input of one operator across a group: a row of lanes per sample. A lane whose value
         // holds for the block (the common case: a held note, a sustained envelope) is written
-        // into every row once; the others are gathered chunk by chunk, and not at all unless
-        // some lane `moves`.
+        // into every row once; the others are gathered chunk by chunk (a moving envelope: every
+        // lane), and nothing is gathered while no lane `moves`.
         template <typename T>
         struct Input
         {
