@@ -58,9 +58,12 @@ namespace
             Input<float> envelope[operators];
             Input<float> level[operators];
             Input<float> feedback;
-            // Each lane's envelope buffer; lanes without a voice read the first voice's, and what
-            // they compute is never read.
+            // Each lane's envelope and frequency buffers; lanes without a voice read the first
+            // voice's, and what they compute is never read.
             const float* envelopeSource[operators][width];
+            const float* frequencySource[operators][width];
+            alignas (64) double secondsPerSample[operators][width];
+            alignas (64) float frequencyScratch[chunk][width];
             // The envelope rests at 0 in every lane: the operator gives zeros (its phase moves on).
             bool silent[operators];
             alignas (64) double phaseBefore[chunk][width];
@@ -189,7 +192,12 @@ namespace
 
             for (std::size_t k = 0; k < operators; ++k)
                 for (std::size_t l = 0; l < width; ++l)
-                    w.envelopeSource[k][l] = voices[l < lanes ? l : 0].operators[k].envelope;
+                {
+                    const FmOperatorLane& op = voices[l < lanes ? l : 0].operators[k];
+                    w.envelopeSource[k][l] = op.envelope;
+                    w.frequencySource[k][l] = op.frequency;
+                    w.secondsPerSample[k][l] = op.secondsPerSample;
+                }
 
             for (std::size_t k = 0; k < operators; ++k)
             {
@@ -260,11 +268,14 @@ namespace
         {
             for (std::size_t k = 0; k < operators; ++k)
             {
-                gatherInput (w.increment[k], [&] (std::size_t l) {
-                    const FmOperatorLane& op = voices[l].operators[k];
-                    const float* frequency = op.frequency + start;
-                    writeLane (w.increment[k].perSample, l, n, [&] (std::size_t i) { return (double) frequency[i] * op.secondsPerSample; });
-                });
+                if (w.increment[k].moves)
+                {
+                    // Transposed as floats, then converted a row at a time.
+                    transposeInto (w.frequencyScratch, w.frequencySource[k], start, n);
+                    for (std::size_t i = 0; i < chunk; ++i)
+                        for (std::size_t l = 0; l < width; ++l)
+                            w.increment[k].perSample[i][l] = (double) w.frequencyScratch[i][l] * w.secondsPerSample[k][l];
+                }
                 if (w.envelope[k].moves)
                     transposeInto (w.envelope[k].perSample, w.envelopeSource[k], start, n);
                 // A moving level converts along the voice's own samples, a batch at a time.
