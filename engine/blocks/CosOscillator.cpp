@@ -22,6 +22,5 @@ void CosOscillator::process (float* data, std::size_t count, std::size_t channel
     if (parameters.phaseModulation.buffer != nullptr)
         VectorKit::add (data, data, parameters.phaseModulation.buffer, n);
 
-    VectorKit::multiplyConstant (data, data, twoPi, n);
-    VectorKit::cos (data, data, n);
+    VectorKit::cosOfCycles (data, data, n);
 }

@@ -16,8 +16,6 @@ struct CosOscillatorParameters
 class CosOscillator : public MultiChannelProcessBlock<CosOscillatorParameters>
 {
 public:
-    static constexpr float twoPi = 6.2831854f;
-
     void prepare (int newNumChannels, double newSampleRate) override;
     void reset() override;
     void process (float* data, std::size_t count, std::size_t channel,

@@ -4,12 +4,13 @@
 // each (FmLanes*.cpp). Everything lives in an anonymous namespace and each entry point inlines
 // it whole, so no code compiled for a wide set is ever shared with a unit built for a narrower one.
 
-#include "engine/blocks/CosOscillator.h"
 #include "engine/blocks/FmLanes.h"
 #include "engine/blocks/Gain.h"
+#include "engine/vector/ArchKernels.h"
 
 #include <xsimd/xsimd.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <new>
@@ -28,12 +29,12 @@ namespace
         static constexpr std::size_t operators = EngineLimits::operatorCount;
         // Samples gathered per pass; a multiple of every batch width.
         static constexpr std::size_t chunk = 16;
-        static constexpr float twoPi = CosOscillator::twoPi;
         static constexpr float decibelFactor = (float) Gain::decibelFactor;
 
-        // One input of one operator across a group: a value per lane while every lane's value
-        // holds for the block (the common case: a held note, a sustained envelope), else a row
-        // of lanes per sample, where lanes that hold repeat their value.
+        // One input of one operator across a group: a row of lanes per sample. A lane whose value
+        // holds for the block (the common case: a held note, a sustained envelope) is written
+        // into every row once; the others are gathered chunk by chunk (a moving envelope: every
+        // lane), and nothing is gathered while no lane `moves`.
         template <typename T>
         struct Input
         {
@@ -42,7 +43,13 @@ namespace
             bool holds[width];
             bool moves;
 
-            const T* row (std::size_t i) const noexcept { return moves ? perSample[i] : held; }
+            const T* row (std::size_t i) const noexcept { return perSample[i]; }
+
+            void fillHeld() noexcept
+            {
+                for (auto& lanes : perSample)
+                    std::copy_n (held, width, lanes);
+            }
         };
 
         struct Workspace
@@ -51,11 +58,18 @@ namespace
             Input<float> envelope[operators];
             Input<float> level[operators];
             Input<float> feedback;
+            // Each lane's envelope and frequency buffers; lanes without a voice read the first
+            // voice's, and what they compute is never read.
+            const float* envelopeSource[operators][width];
+            const float* frequencySource[operators][width];
+            alignas (64) double secondsPerSample[operators][width];
+            alignas (64) float frequencyScratch[chunk][width];
             // The envelope rests at 0 in every lane: the operator gives zeros (its phase moves on).
             bool silent[operators];
             alignas (64) double phaseBefore[chunk][width];
             alignas (64) float phase[operators][chunk][width];
             alignas (64) float output[chunk][width];
+            alignas (64) float laneOutput[width][chunk];
             alignas (64) float levelScratch[chunk];
             alignas (64) double phaseState[operators][width];
             // All bits set where the routing holds, else 0.
@@ -91,9 +105,7 @@ namespace
                 gather (w, voices, start, n);
                 advancePhases (w, n);
                 shape (w, n);
-                for (std::size_t l = 0; l < lanes; ++l)
-                    for (std::size_t i = 0; i < n; ++i)
-                        voices[l].output[start + i] = w.output[i][l];
+                scatter (w, voices, lanes, start, n);
             }
             for (std::size_t l = 0; l < lanes; ++l)
             {
@@ -104,20 +116,15 @@ namespace
             }
         }
 
-        // True when all n values equal the first (false for a NaN, which then takes the
-        // per-sample path as it is).
-        static bool allEqual (const float* values, std::size_t n) noexcept
+        // Each voice's samples of the chunk into its output: a whole-chunk transpose within the
+        // workspace, then one copy per voice.
+        static void scatter (Workspace& w, const FmVoiceLane* voices, std::size_t lanes, std::size_t start, std::size_t n) noexcept
         {
-            const float first = values[0];
-            const Floats reference (first);
-            std::size_t i = 0;
-            for (; i + width <= n; i += width)
-                if (xsimd::any (Floats::load_unaligned (values + i) != reference))
-                    return false;
-            for (; i < n; ++i)
-                if (! (values[i] == first))
-                    return false;
-            return first == first;
+            for (std::size_t i = 0; i < chunk; ++i)
+                for (std::size_t l = 0; l < width; ++l)
+                    w.laneOutput[l][i] = w.output[i][l];
+            for (std::size_t l = 0; l < lanes; ++l)
+                std::copy_n (w.laneOutput[l], n, voices[l].output + start);
         }
 
         template <typename T>
@@ -171,17 +178,34 @@ namespace
                 {
                     w.feedsBack[algorithm.feedbackOperator][l] = allBits();
                     w.memory[l] = *voice.feedbackMemory;
-                    hold (w.feedback, l, allEqual (voice.feedback, count), voice.feedback[0]);
+                    hold (w.feedback, l, VectorKernels::allEqualOn<Arch> (voice.feedback, count), voice.feedback[0]);
                 }
                 for (std::size_t k = 0; k < operators; ++k)
                 {
                     const FmOperatorLane& op = voice.operators[k];
                     w.phaseState[k][l] = *op.phase;
-                    hold (w.increment[k], l, allEqual (op.frequency, count), (double) op.frequency[0] * op.secondsPerSample);
-                    hold (w.envelope[k], l, allEqual (op.envelope, count), op.envelope[0]);
+                    hold (w.increment[k], l, VectorKernels::allEqualOn<Arch> (op.frequency, count), (double) op.frequency[0] * op.secondsPerSample);
+                    hold (w.envelope[k], l, VectorKernels::allEqualOn<Arch> (op.envelope, count), op.envelope[0]);
                     hold (w.level[k], l, op.volume == nullptr, op.gain);
                 }
             }
+
+            for (std::size_t k = 0; k < operators; ++k)
+                for (std::size_t l = 0; l < width; ++l)
+                {
+                    const FmOperatorLane& op = voices[l < lanes ? l : 0].operators[k];
+                    w.envelopeSource[k][l] = op.envelope;
+                    w.frequencySource[k][l] = op.frequency;
+                    w.secondsPerSample[k][l] = op.secondsPerSample;
+                }
+
+            for (std::size_t k = 0; k < operators; ++k)
+            {
+                w.increment[k].fillHeld();
+                w.envelope[k].fillHeld();
+                w.level[k].fillHeld();
+            }
+            w.feedback.fillHeld();
 
             for (std::size_t k = 0; k < operators; ++k)
             {
@@ -203,48 +227,70 @@ namespace
 
         // The moving inputs of each voice into their rows, sample-major.
         template <typename T, typename Source>
-        static void gatherInput (Input<T>& input, std::size_t n, Source source) noexcept
+        static void gatherInput (Input<T>& input, Source source) noexcept
         {
             if (! input.moves)
                 return;
             for (std::size_t l = 0; l < width; ++l)
-            {
-                if (input.holds[l])
-                    for (std::size_t i = 0; i < n; ++i)
-                        input.perSample[i][l] = input.held[l];
-                else
+                if (! input.holds[l])
                     source (l);
-            }
+        }
+
+        // Lane l of the first n rows; a whole chunk, the usual case, with a count the compiler knows.
+        template <typename T, typename Value>
+        static void writeLane (T (&rows)[chunk][width], std::size_t l, std::size_t n, Value value) noexcept
+        {
+            if (n == chunk)
+                for (std::size_t i = 0; i < chunk; ++i)
+                    rows[i][l] = value (i);
+            else
+                for (std::size_t i = 0; i < n; ++i)
+                    rows[i][l] = value (i);
+        }
+
+        // rows[i][l] = sources[l][start + i] for every lane: the whole chunk in one pass the
+        // compiler can vectorise. A lane that holds reads its own buffer, which holds its value.
+        // The rows are the workspace's, never a voice's buffer, so no overlap checks are needed.
+        static void transposeInto (float (*__restrict rows)[width], const float* const (&sources)[width], std::size_t start,
+                                   std::size_t n) noexcept
+        {
+            if (n == chunk)
+                for (std::size_t i = 0; i < chunk; ++i)
+                    for (std::size_t l = 0; l < width; ++l)
+                        rows[i][l] = sources[l][start + i];
+            else
+                for (std::size_t i = 0; i < n; ++i)
+                    for (std::size_t l = 0; l < width; ++l)
+                        rows[i][l] = sources[l][start + i];
         }
 
         static void gather (Workspace& w, const FmVoiceLane* voices, std::size_t start, std::size_t n) noexcept
         {
             for (std::size_t k = 0; k < operators; ++k)
             {
-                gatherInput (w.increment[k], n, [&] (std::size_t l) {
-                    const FmOperatorLane& op = voices[l].operators[k];
-                    for (std::size_t i = 0; i < n; ++i)
-                        w.increment[k].perSample[i][l] = (double) op.frequency[start + i] * op.secondsPerSample;
-                });
-                gatherInput (w.envelope[k], n, [&] (std::size_t l) {
-                    const float* envelope = voices[l].operators[k].envelope + start;
-                    for (std::size_t i = 0; i < n; ++i)
-                        w.envelope[k].perSample[i][l] = envelope[i];
-                });
+                if (w.increment[k].moves)
+                {
+                    // Transposed as floats, then converted a row at a time.
+                    transposeInto (w.frequencyScratch, w.frequencySource[k], start, n);
+                    for (std::size_t i = 0; i < chunk; ++i)
+                        for (std::size_t l = 0; l < width; ++l)
+                            w.increment[k].perSample[i][l] = (double) w.frequencyScratch[i][l] * w.secondsPerSample[k][l];
+                }
+                if (w.envelope[k].moves)
+                    transposeInto (w.envelope[k].perSample, w.envelopeSource[k], start, n);
                 // A moving level converts along the voice's own samples, a batch at a time.
-                gatherInput (w.level[k], n, [&] (std::size_t l) {
+                gatherInput (w.level[k], [&] (std::size_t l) {
                     const float* volume = voices[l].operators[k].volume + start;
                     for (std::size_t i = 0; i < chunk; ++i)
                         w.levelScratch[i] = i < n ? volume[i] : 0.0f;
                     for (std::size_t i = 0; i < chunk; i += width)
                         gainOf (Floats::load_aligned (w.levelScratch + i)).store_aligned (w.levelScratch + i);
-                    for (std::size_t i = 0; i < n; ++i)
-                        w.level[k].perSample[i][l] = w.levelScratch[i];
+                    writeLane (w.level[k].perSample, l, n, [&] (std::size_t i) { return w.levelScratch[i]; });
                 });
             }
-            gatherInput (w.feedback, n, [&] (std::size_t l) {
-                for (std::size_t i = 0; i < n; ++i)
-                    w.feedback.perSample[i][l] = voices[l].feedback[start + i];
+            gatherInput (w.feedback, [&] (std::size_t l) {
+                const float* feedback = voices[l].feedback + start;
+                writeLane (w.feedback.perSample, l, n, [&] (std::size_t i) { return feedback[i]; });
             });
         }
 
@@ -278,25 +324,44 @@ namespace
 
         // Operator k of sample i, each lane routed by its masks: the feedback operator hears its
         // own last output, the others the sum of their modulators (higher operators, done first).
-        template <std::size_t k>
+        // The sum starts from the first term: where the voice's own path adds a 0 first, the
+        // result differs at most in the sign of a zero, which the cosine does not see.
+        template <bool someSilent, std::size_t k>
         static void renderOperator (const Workspace& w, std::size_t i, const Floats& memory, Floats (&out)[operators]) noexcept
         {
-            if (w.silent[k])
+            if (someSilent && w.silent[k])
             {
                 out[k] = Floats (0.0f);
                 return;
             }
-            Floats modulation (0.0f);
-            for (std::size_t j = k + 1; j < operators; ++j)
-                modulation = modulation + (out[j] & load (w.modulates[j][k]));
             // The phase as a float wraps again: a phase just below a whole cycle may round to it.
             const Floats cycles = load (w.phase[k][i]);
             const Floats phase = cycles - xsimd::trunc (cycles);
-            const Floats x = (phase + (memory & load (w.feedsBack[k]))) + modulation;
-            const Floats y = xsimd::cos (x * Floats (twoPi)) * load (w.envelope[k].row (i));
+            Floats x = phase + (memory & load (w.feedsBack[k]));
+            if constexpr (k + 1 < operators)
+            {
+                Floats modulation = out[k + 1] & load (w.modulates[k + 1][k]);
+                for (std::size_t j = k + 2; j < operators; ++j)
+                    modulation = modulation + (out[j] & load (w.modulates[j][k]));
+                x = x + modulation;
+            }
+            const Floats y = VectorKernels::cosOfCycles (x) * load (w.envelope[k].row (i));
             out[k] = y * load (w.level[k].row (i));
         }
 
+        static void shape (Workspace& w, std::size_t n) noexcept
+        {
+            bool someSilent = false;
+            for (bool silent : w.silent)
+                someSilent = someSilent || silent;
+            if (someSilent)
+                shape<true> (w, n);
+            else
+                shape<false> (w, n);
+        }
+
+        // The silence checks leave the loop when no operator of the group rests.
+        template <bool someSilent>
         static void shape (Workspace& w, std::size_t n) noexcept
         {
             Floats memory = load (w.memory);
@@ -306,7 +371,7 @@ namespace
                 // Written out per operator, 3 to 0, so the outputs stay in registers.
                 [&]<std::size_t... k> (std::index_sequence<k...>)
                 {
-                    (renderOperator<operators - 1 - k> (w, i, memory, out), ...);
+                    (renderOperator<someSilent, operators - 1 - k> (w, i, memory, out), ...);
                 }
                 (std::make_index_sequence<operators> {});
 

@@ -46,7 +46,7 @@ public:
     static constexpr std::size_t maxLanes = 16;
     // The kernel's scratch for one call, whatever the set; allocated with the kernel so that a
     // render puts nothing large on the audio thread's stack (some hosts give it little).
-    static constexpr std::size_t workspaceBytes = 32 * 1024;
+    static constexpr std::size_t workspaceBytes = 40 * 1024;
     static constexpr std::size_t workspaceAlignment = 64;
 
     FmLaneKernel();

@@ -68,7 +68,7 @@ namespace
         auto x = Batch::load_unaligned (phase);
         if constexpr (modulated)
             x = x + Batch::load_unaligned (modulation);
-        auto y = VectorKernels::cos (x * Batch (CosOscillator::twoPi)) * Batch::load_unaligned (envelope);
+        auto y = VectorKernels::cosOfCycles (x) * Batch::load_unaligned (envelope);
         if constexpr (perSampleGain)
             return y * blockGain (Batch::load_unaligned (volume));
         else
@@ -241,7 +241,7 @@ void FmOperator::shapeWithFeedback (float* data, std::size_t count, std::size_t 
                                     ? 1 : count;
     for (; i < recursive; ++i)
     {
-        float y = VectorKernels::cos ((data[i] + memory) * CosOscillator::twoPi) * envelopeValues[i];
+        float y = VectorKernels::cosOfCycles (data[i] + memory) * envelopeValues[i];
         y *= constantVolume ? constantGain : sampleGain (volume[i]);
         data[i] = y;
         memory = feedback[i] * y;

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "engine/vector/ArchKernels.h"
+
 #include <xsimd/xsimd.hpp>
 
 #include <cmath>
 #include <cstddef>
 
-// The batch kernels behind VectorKit's exp, sin, cos and tanh, for blocks that fuse several
-// steps into one pass over their samples: each element gives exactly what the VectorKit function
-// gives for it.
+// The batch kernels behind VectorKit's exp, sin, cos (of radians, and of cycles) and tanh, for
+// blocks that fuse several steps into one pass over their samples: each element gives exactly
+// what the VectorKit function gives for it.
 namespace VectorKernels
 {
     using Batch = xsimd::batch<float>;
@@ -85,29 +87,10 @@ namespace VectorKernels
     // One value through the batch kernel, for loops that cannot run several samples at once.
     inline float exp (float x) noexcept { return firstLane (exp (Batch (x))); }
     inline float cos (float x) noexcept { return firstLane (cos (Batch (x))); }
+    inline float cosOfCycles (float x) noexcept { return firstLane (cosOfCycles (Batch (x))); }
 
     // True when all n values equal the first (false for a NaN); n must be at least 1.
-    inline bool allEqual (const float* values, std::size_t n) noexcept
-    {
-        const float first = values[0];
-        const Batch reference (first);
-        auto differs = reference != reference; // false, or true in every lane for a NaN
-        std::size_t i = 0;
-        // Four batches a step: one test of the loop per sixteen (SSE2) values.
-        for (; i + 4 * batchSize <= n; i += 4 * batchSize)
-            differs = differs | (Batch::load_unaligned (values + i) != reference)
-                      | (Batch::load_unaligned (values + i + batchSize) != reference)
-                      | (Batch::load_unaligned (values + i + 2 * batchSize) != reference)
-                      | (Batch::load_unaligned (values + i + 3 * batchSize) != reference);
-        for (; i + batchSize <= n; i += batchSize)
-            differs = differs | (Batch::load_unaligned (values + i) != reference);
-        if (xsimd::any (differs))
-            return false;
-        for (; i < n; ++i)
-            if (values[i] != first)
-                return false;
-        return true;
-    }
+    inline bool allEqual (const float* values, std::size_t n) noexcept { return allEqualOn<Batch::arch_type> (values, n); }
 
     // Four rows of a 4 x 4 float matrix, each a four-lane batch, turned into its four columns.
     template <typename Four>

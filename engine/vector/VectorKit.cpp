@@ -105,6 +105,11 @@ namespace VectorKit
         mapBatches (dst, src, n, [] (const Batch& x) { return VectorKernels::cos (x); });
     }
 
+    void cosOfCycles (float* dst, const float* src, int n) noexcept
+    {
+        mapBatches (dst, src, n, [] (const Batch& x) { return VectorKernels::cosOfCycles (x); });
+    }
+
     void tanh (float* dst, const float* src, int n) noexcept
     {
         mapBatches (dst, src, n, [] (const Batch& x) { return VectorKernels::tanh (x); });

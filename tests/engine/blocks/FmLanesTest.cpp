@@ -58,9 +58,9 @@ namespace
 
 // Each voice rendered by its own generator, and all of them in lanes on every instruction set
 // this CPU runs, over blocks that end inside the kernel's chunks. Rounding may differ (a moving
-// level converts in single precision where the feedback operator alone uses double; the
-// cosine's range reduction is chosen per batch), so the signals agree within 1e-6 (-120 dB of
-// full scale); the phases, which decide the pitch, agree exactly.
+// level converts in single precision where the feedback operator alone uses double), so the
+// signals agree within 1e-6 (-120 dB of full scale); the phases, which decide the pitch, agree
+// exactly.
 TEST (FmLaneKernel, EveryInstructionSetRendersWhatEachVoiceRendersAlone)
 {
     constexpr std::size_t blockSize = 200;

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -134,7 +136,7 @@ TEST (VectorKit, ResultsDoNotDependOnPositionInTheBuffer)
 {
     // A value at the ragged end of a buffer goes through the same kernel as one in the middle.
     const auto values = uniform (4099, -20.0f, 20.0f, 9);
-    for (auto kit : { VectorKit::exp, VectorKit::sin, VectorKit::cos, VectorKit::tanh })
+    for (auto kit : { VectorKit::exp, VectorKit::sin, VectorKit::cos, VectorKit::cosOfCycles, VectorKit::tanh })
     {
         std::vector<float> whole (values.size());
         kit (whole.data(), values.data(), (int) values.size());
@@ -342,6 +344,46 @@ TEST (VectorKit, IsConstantZeroAgreesWithMinMax)
                 EXPECT_EQ (VectorKit::isConstantZero (v.data(), n), expected) << n << ", " << value << " at " << at;
             }
     EXPECT_TRUE (VectorKit::isConstantZero (nullptr, 0));
+}
+
+// Against the exact cosine of each float (its whole cycles taken off in double precision, which
+// is exact): a dense sweep of two cycles and the same fractions far out, where 2 pi x rounded in
+// float would be off by far more. Whole, half and quarter cycles come out exact.
+TEST (VectorKit, CosOfCyclesIsWithinTwoTenthsOfAMillionthAtAnyDepth)
+{
+    std::vector<float> x;
+    constexpr int steps = 1 << 20;
+    for (float offset : { 0.0f, 3.0f, -17.0f, 1000.0f, -65536.0f, 3.0e6f })
+        for (int i = -steps; i <= steps; i += offset == 0.0f ? 1 : 61)
+            x.push_back (offset + (float) i / steps);
+    const std::size_t swept = x.size();
+    for (float exact : { 0.0f, 0.25f, 0.5f, 0.75f, -1.25f, 40.5f, 0x1p22f + 0.5f, 0x1p23f + 1.0f, 1.0e30f, limits::max() })
+    {
+        x.push_back (exact);
+        x.push_back (-exact);
+    }
+
+    std::vector<float> y (x.size());
+    VectorKit::cosOfCycles (y.data(), x.data(), (int) x.size());
+    double worst = 0.0;
+    for (std::size_t i = 0; i < x.size(); ++i)
+    {
+        const double cycles = (double) x[i];
+        const double exact = std::cos (2.0 * std::numbers::pi * (cycles - std::nearbyint (cycles)));
+        worst = std::max (worst, std::abs (y[i] - exact));
+        ASSERT_LE (std::abs (y[i]), 1.0f) << "x = " << x[i];
+        if (i >= swept)
+        {
+            ASSERT_EQ (y[i], std::round (exact)) << "x = " << x[i];
+        }
+    }
+    EXPECT_LE (worst, 2.0e-7);
+
+    const float nonFinite[] = { limits::infinity(), -limits::infinity(), limits::quiet_NaN() };
+    float out[3];
+    VectorKit::cosOfCycles (out, nonFinite, 3);
+    for (float value : out)
+        EXPECT_TRUE (std::isnan (value));
 }
 
 // The silence check stops early: a single sample at the level, in a batch or in the tail, on
