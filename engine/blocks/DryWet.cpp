@@ -32,8 +32,16 @@ namespace KeltroDSP
             return dry * dryGain + wet * wetGain;
         }
 
-        template <bool centred>
-        void blendStraight (const float* dry, const float* wet, float* out, std::size_t count, const float* mix) noexcept
+        // The wet signal at its level (a level of 1, `levelled` false, leaves it as it is).
+        template <bool levelled, typename Value>
+        Value atLevel (const Value& wet, float wetLevel) noexcept
+        {
+            return levelled ? wet * Value (wetLevel) : wet;
+        }
+
+        template <bool centred, bool levelled>
+        void blendStraight (const float* dry, const float* wet, float* out, std::size_t count, const float* mix,
+                            float wetLevel) noexcept
         {
             using Batch = VectorKernels::Batch;
             std::size_t i = 0;
@@ -46,28 +54,32 @@ namespace KeltroDSP
                 // The batches see the very gains blend works out per sample.
                 const Batch dryBatch (dryGain), wetBatch (wetGain);
                 for (; i + Batch::size <= count; i += Batch::size)
-                    (Batch::load_unaligned (dry + i) * dryBatch + Batch::load_unaligned (wet + i) * wetBatch).store_unaligned (out + i);
+                    (Batch::load_unaligned (dry + i) * dryBatch + atLevel<levelled> (Batch::load_unaligned (wet + i), wetLevel) * wetBatch)
+                        .store_unaligned (out + i);
                 for (; i < count; ++i)
-                    out[i] = dry[i] * dryGain + wet[i] * wetGain;
+                    out[i] = dry[i] * dryGain + atLevel<levelled> (wet[i], wetLevel) * wetGain;
                 return;
             }
 
             for (; i + Batch::size <= count; i += Batch::size)
-                blend<centred> (Batch::load_unaligned (dry + i), Batch::load_unaligned (wet + i), Batch::load_unaligned (mix + i))
+                blend<centred> (Batch::load_unaligned (dry + i), atLevel<levelled> (Batch::load_unaligned (wet + i), wetLevel),
+                                Batch::load_unaligned (mix + i))
                     .store_unaligned (out + i);
             for (; i < count; ++i)
-                out[i] = blend<centred> (dry[i], wet[i], mix[i]);
+                out[i] = blend<centred> (dry[i], atLevel<levelled> (wet[i], wetLevel), mix[i]);
         }
     }
 
-    void DryWet::process (const float* dry, const float* wet, float* out, std::size_t count, const float* mix) noexcept
+    void DryWet::process (const float* dry, const float* wet, float* out, std::size_t count, const float* mix,
+                          float wetLevel) noexcept
     {
         if (! (fullLevelAtCentre && curvedGains))
         {
+            const bool levelled = wetLevel != 1.0f;
             if (fullLevelAtCentre)
-                blendStraight<true> (dry, wet, out, count, mix);
+                (levelled ? blendStraight<true, true> : blendStraight<true, false>) (dry, wet, out, count, mix, wetLevel);
             else
-                blendStraight<false> (dry, wet, out, count, mix);
+                (levelled ? blendStraight<false, true> : blendStraight<false, false>) (dry, wet, out, count, mix, wetLevel);
             return;
         }
 
@@ -86,7 +98,13 @@ namespace KeltroDSP
         VectorKit::pow (wetG, wetG, curveExponent.get(), n);
         VectorKit::pow (dryG, dryG, curveExponent.get(), n);
 
-        // The wet product goes into its gain buffer first so that out may alias dry or wet.
+        // The wet product goes into its gain buffer first so that out may alias dry or wet; the
+        // mix amounts are spent, so their buffer takes the wet signal at its level.
+        if (wetLevel != 1.0f)
+        {
+            VectorKit::multiplyConstant (w, wet, wetLevel, n);
+            wet = w;
+        }
         VectorKit::multiply (wetG, wet, wetG, n);
         multiplyAdd (dry, dryG, wetG, out, count);
     }

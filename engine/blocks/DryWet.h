@@ -14,7 +14,9 @@ namespace KeltroDSP
     {
     public:
         // out may be the same buffer as dry or wet; mix holds `count` amounts (0..100, clamped).
-        void process (const float* dry, const float* wet, float* out, std::size_t count, const float* mix) noexcept;
+        // The wet signal is heard at wetLevel times its level (before its blend gain).
+        void process (const float* dry, const float* wet, float* out, std::size_t count, const float* mix,
+                      float wetLevel = 1.0f) noexcept;
 
         bool fullLevelAtCentre = true;
         bool curvedGains = true;

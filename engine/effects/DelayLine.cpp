@@ -115,19 +115,37 @@ namespace
         return Batch::load_aligned (array);
     }
 
-    // A stretch whose samples all lie at one fraction between neighbours: the same arithmetic
-    // as lagrange, over contiguous memory, so it runs several samples per instruction.
+    // The weights lagrange gives s0 .. s3 at one fraction, worked out in doubles and rounded
+    // once, so that a stretch at that fraction costs four products per sample.
+    struct LagrangeWeights
+    {
+        explicit LagrangeWeights (float fraction) noexcept
+        {
+            const auto f = (double) fraction;
+            const double fg = f * (1.0 - f) / 6.0;
+            newest = (float) (-fg * (2.0 - f));
+            next = (float) (1.0 - f - fg * (3.0 * f - 3.0));
+            older = (float) (f + 3.0 * f * fg);
+            oldest = (float) (-fg * (1.0 + f));
+        }
+
+        float newest, next, older, oldest;
+    };
+
+    // A stretch whose samples all lie at one fraction between neighbours, s0 at s[i]: a copy at
+    // a whole delay (where lagrange gives s1 itself), otherwise the weighted sum, which stays
+    // within an ulp or two of lagrange. Runs several samples per instruction.
     void interpolateStretch (const float* s, float* out, int count, float f) noexcept
     {
-        const float g = (1.0f - f) / 6.0f;
-        for (int i = 0; i < count; ++i)
+        if (f == 0.0f)
         {
-            const float s0 = s[i];
-            const float s1 = s[i - 1];
-            const float s2 = s[i - 2];
-            const float s3 = s[i - 3];
-            out[i] = s1 + f * ((s2 - s1) - g * (2.0f * s0 - 3.0f * s1 + s3 + f * (s3 - s0 - 3.0f * (s2 - s1))));
+            VectorKit::copy (out, s - 1, count);
+            return;
         }
+
+        const LagrangeWeights w (f);
+        for (int i = 0; i < count; ++i)
+            out[i] = (w.next * s[i - 1] + w.older * s[i - 2]) + (w.newest * s[i] + w.oldest * s[i - 3]);
     }
 }
 
@@ -136,15 +154,38 @@ void DelayLine::readDelayed (const float* delaySeconds, float* out, std::size_t 
     if (count == 0)
         return;
 
-    const bool steady = interpolation == Interpolation::cubic && VectorKernels::allEqual (delaySeconds, count);
-    if (! (steady && readSteadyCubic (delaySeconds[0], out, channel, count)))
+    if (VectorKernels::allEqual (delaySeconds, count))
     {
-        if (interpolation == Interpolation::cubic)
-            readCubic (delaySeconds, out, channel, count);
-        else
-            readLinear (delaySeconds, out, channel, count);
+        readHeldDelay (delaySeconds[0], out, channel, count);
+        return;
     }
 
+    if (interpolation == Interpolation::cubic)
+        readCubic (delaySeconds, out, channel, count);
+    else
+        readLinear (delaySeconds, out, channel, count);
+    advanceReader (channel, count);
+}
+
+void DelayLine::readHeldDelay (float delaySeconds, float* out, std::size_t channel, std::size_t count) noexcept
+{
+    if (interpolation == Interpolation::cubic && readSteadyCubic (delaySeconds, out, channel, count))
+    {
+        advanceReader (channel, count);
+        return;
+    }
+
+    // The per-sample readers, with the delay in every sample of `out`.
+    std::fill (out, out + count, delaySeconds);
+    if (interpolation == Interpolation::cubic)
+        readCubic (out, out, channel, count);
+    else
+        readLinear (out, out, channel, count);
+    advanceReader (channel, count);
+}
+
+void DelayLine::advanceReader (std::size_t channel, std::size_t count) noexcept
+{
     Reader& reader = readers[channel];
     reader.writePos = (int) (((std::int64_t) reader.writePos + (std::int64_t) count) % rings[channel].length);
 }
@@ -316,15 +357,6 @@ void DelayLine::writeBlock (const float* block, std::size_t count, std::size_t c
     ring.writeIndex = w;
     // Any write may have reached the top four ring slots, so the mirror is refreshed every time.
     VectorKit::copy (s, s + ring.length, 4);
-}
-
-void DelayLine::processPlain (float* block, std::size_t count, std::size_t channel, const float* delayMs) noexcept
-{
-    const int n = (int) count;
-    VectorKit::multiplyConstant (work.get(), delayMs, 0.001f, n);
-    readDelayed (work.get(), delayed.get(), channel, count);
-    writeBlock (block, count, channel);
-    VectorKit::copy (block, delayed.get(), n);
 }
 
 void DelayLine::processFeedback (float*, std::size_t, std::size_t, std::size_t)

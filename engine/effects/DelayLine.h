@@ -56,14 +56,14 @@ public:
 
     // Reads `count` delayed samples (delays in seconds per sample) and advances the reader.
     void readDelayed (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) noexcept;
+    // readDelayed with `delaySeconds` in every sample, for an owner that knows the delay holds.
+    void readHeldDelay (float delaySeconds, float* out, std::size_t channel, std::size_t count) noexcept;
     // The reader for a delay that never moves: the whole delay in samples (limited as in
     // readDelayed) is rounded to the nearest sample, where the cubic reader would give the very
     // sample it lands on, so the block is a copy of the ring. Advances the reader.
     void readTap (float delaySamples, float* out, std::size_t channel, std::size_t count) noexcept;
     // Appends `count` samples to the channel's ring.
     void writeBlock (const float* block, std::size_t count, std::size_t channel) noexcept;
-    // A pure delay without feedback: reads with delays in ms, writes the input, outputs the read.
-    void processPlain (float* block, std::size_t count, std::size_t channel, const float* delayMs) noexcept;
 
     // In samples; kept across prepare.
     void setMinimumDelay (float samples) noexcept;
@@ -103,8 +103,10 @@ private:
     };
 
     float longestDelay() const noexcept;
+    void advanceReader (std::size_t channel, std::size_t count) noexcept;
     // The readers behind readDelayed; readSteadyCubic declines (false) a stretch it cannot
-    // read as two contiguous pieces of the ring.
+    // read as two contiguous pieces of the ring. readCubic and readLinear may write `out` over
+    // `delaySeconds`: each sample's delay is read before its result is written.
     bool readSteadyCubic (float delaySeconds, float* out, std::size_t channel, std::size_t count) const noexcept;
     void readCubic (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) noexcept;
     void readLinear (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) const noexcept;

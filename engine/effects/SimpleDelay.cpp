@@ -141,6 +141,14 @@ void SimpleDelay::render (std::span<float* const> channels, std::size_t count, s
     const std::size_t longest = std::min ({ (std::size_t) maxBlockSize, lineA.longestChunk(), lineB.longestChunk(),
                                             filtersMove ? movingFilterChunk : count });
     const std::size_t chunkLength = std::max<std::size_t> (1, std::min (longest, count));
+    // A delay time that holds for the call (the usual case) is checked once for all four reads.
+    const bool timeHolds = count > 0 && VectorKernels::allEqual (delayTime.get(), count);
+    const auto read = [timeHolds] (DelayLine& line, const float* times, float* out, std::size_t channel, std::size_t m) {
+        if (timeHolds)
+            line.readHeldDelay (times[0], out, channel, m);
+        else
+            line.readDelayed (times, out, channel, m);
+    };
     for (std::size_t offset = 0; offset < count; offset += chunkLength)
     {
         const std::size_t m = std::min (chunkLength, count - offset);
@@ -156,12 +164,12 @@ void SimpleDelay::render (std::span<float* const> channels, std::size_t count, s
             const float* in = channels[c] + offset;
             float* a = lineAOutput[c].get() + offset;
             float* out = wet[c].get() + offset;
-            lineA.readDelayed (times, a, channel, m);
+            read (lineA, times, a, channel, m);
 
             if (pingPong)
             {
                 float* b = lineBOutput[c].get() + offset;
-                lineB.readDelayed (times, b, channel, m);
+                read (lineB, times, b, channel, m);
                 crossTaps (a, b, channel == 0, stereo + offset, feedback + offset, in, out, written[c], m);
             }
             else

@@ -3,6 +3,7 @@
 #include "engine/effects/EffectHelpers.h"
 #include "engine/effects/StereoBiquad.h"
 
+#include "engine/vector/VectorKernels.h"
 #include "engine/vector/VectorKit.h"
 
 #include <algorithm>
@@ -78,13 +79,28 @@ void SimpleReverb::processChannels (std::span<float* const> channels, std::size_
     lowCutSettings.gain.setConstant (0.0f);
 
     const std::size_t chunkLength = std::max<std::size_t> (1, std::min ({ (std::size_t) maxBlockSize, preDelay.longestChunk(), count }));
-    float* inputs[2] { work[0].get(), work[1].get() };
+    float* cut[2] { lowCutOutput[0].get(), lowCutOutput[1].get() };
     for (std::size_t c = 0; c < used; ++c)
-        VectorKit::copy (inputs[c], channels[c], n);
-    StereoBiquad::process (lowCut, std::span<float* const> (inputs, used), count, 0, lowCutSettings);
+        VectorKit::copy (cut[c], channels[c], n);
+    StereoBiquad::process (lowCut, std::span<float* const> (cut, used), count, 0, lowCutSettings);
+
+    // The pre-delay reads each chunk straight into the network's input before the chunk goes
+    // in; a pre-delay that holds for the call (the usual case) is checked once.
+    const bool preDelayHolds = VectorKernels::allEqual (preDelayMs, count);
+    float* seconds = preDelaySeconds.get();
+    if (! preDelayHolds)
+        VectorKit::multiplyConstant (seconds, preDelayMs, 0.001f, n);
     for (std::size_t c = 0; c < used; ++c)
         for (std::size_t offset = 0; offset < count; offset += chunkLength)
-            preDelay.processPlain (inputs[c] + offset, std::min (chunkLength, count - offset), c, preDelayMs + offset);
+        {
+            const std::size_t m = std::min (chunkLength, count - offset);
+            float* delayed = work[c].get() + offset;
+            if (preDelayHolds)
+                preDelay.readHeldDelay (preDelayMs[0] * 0.001f, delayed, c, m);
+            else
+                preDelay.readDelayed (seconds + offset, delayed, c, m);
+            preDelay.writeBlock (cut[c] + offset, m, c);
+        }
 
     // One channel feeds both network inputs, as a mono preparation does.
     if (used == 1)
@@ -93,8 +109,5 @@ void SimpleReverb::processChannels (std::span<float* const> channels, std::size_
     reverb.renderBlock (work[0].get(), work[1].get(), count, length, colour, damping.get());
 
     for (std::size_t c = 0; c < used; ++c)
-    {
-        VectorKit::multiplyConstant (work[c].get(), work[c].get(), wetGain, n);
-        dryWet.process (channels[c], work[c].get(), channels[c], count, mix);
-    }
+        dryWet.process (channels[c], work[c].get(), channels[c], count, mix, wetGain);
 }

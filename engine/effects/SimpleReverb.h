@@ -59,6 +59,10 @@ private:
     BiquadFilter lowCut { BiquadType::highPass, 1 };
 
     WorkBuffer damping { dampingPercent };
+    // Each channel low-cut, as it goes into the pre-delay.
+    WorkBuffer lowCutOutput[2];
+    WorkBuffer preDelaySeconds;
+    // Each channel's network input, then its output.
     WorkBuffer work[2];
     WorkBuffer constantSlots[5];
 };

@@ -133,12 +133,22 @@ TEST (DryWet, MixLaws)
         auto inWet = wet;
         mixer.process (dry.data(), inWet.data(), inWet.data(), inWet.size(), mix.data());
 
+        // A wet level is the wet signal scaled before the blend, in place too.
+        constexpr float level = 0.7f;
+        std::vector<float> scaledWet (wet.size()), fromScaled (dry.size());
+        for (std::size_t i = 0; i < wet.size(); ++i)
+            scaledWet[i] = wet[i] * level;
+        mixer.process (dry.data(), scaledWet.data(), fromScaled.data(), fromScaled.size(), mix.data());
+        auto levelledInWet = wet;
+        mixer.process (dry.data(), levelledInWet.data(), levelledInWet.data(), levelledInWet.size(), mix.data(), level);
+
         for (std::size_t i = 0; i < out.size(); ++i)
         {
             const float expected = dry[i] * c.dryGain + wet[i] * c.wetGain;
             ASSERT_NEAR (out[i], expected, 1e-6f);
             ASSERT_EQ (inDry[i], out[i]);
             ASSERT_EQ (inWet[i], out[i]);
+            ASSERT_EQ (levelledInWet[i], fromScaled[i]);
         }
     }
 }

@@ -226,12 +226,21 @@ TEST (DelayLine, TapReadsTheCubicReadersSampleAtTheNearestWholeDelay)
 
 // A delay that holds for a whole call is read in contiguous stretches; it must give what the
 // per-sample reader gives. The second line's calls end on a slightly different delay, which
-// sends them through the per-sample reader; every sample before that one must agree exactly,
-// over many trips round the ring, for call sizes that end on every ring slot and fractional,
-// whole and clamped delays.
+// sends them through the per-sample reader; every sample before that one must agree, over many
+// trips round the ring, for call sizes that end on every ring slot and fractional, whole and
+// clamped delays. At a whole delay both give the sample itself; at a fraction the steady reader
+// weighs the four neighbours with weights worked out once. Each reader is within two ulps of the
+// neighbours' level (here below 1) of the exact interpolation, so the two agree within three.
 TEST (DelayLine, SteadyDelaysReadWhatThePerSampleReaderReads)
 {
-    for (const float delaySamples : { 0.0f, 64.0f, 100.25f, 333.7f, 880.0f, 1.0e6f })
+    struct Case
+    {
+        float delaySamples;
+        float tolerance;
+    };
+    constexpr float threeUlpsOfOne = 3.0f * 1.1920929e-7f;
+    for (const auto& [delaySamples, tolerance] : { Case { 0.0f, 0.0f }, Case { 64.0f, 0.0f }, Case { 100.25f, threeUlpsOfOne },
+                                                   Case { 333.7f, threeUlpsOfOne }, Case { 880.0f, 0.0f }, Case { 1.0e6f, 0.0f } })
     {
         for (std::size_t callSize : { 2u, 63u, 64u, 200u })
         {
@@ -251,8 +260,8 @@ TEST (DelayLine, SteadyDelaysReadWhatThePerSampleReaderReads)
                 steady.writeBlock (input.data() + start, callSize, 0);
                 moving.writeBlock (input.data() + start, callSize, 0);
                 for (std::size_t i = 0; i + 1 < callSize; ++i)
-                    ASSERT_EQ (fromSteady[i], fromMoving[i]) << "delay " << delaySamples << ", call size " << callSize
-                                                             << ", at " << start + i;
+                    ASSERT_NEAR (fromSteady[i], fromMoving[i], tolerance)
+                        << "delay " << delaySamples << ", call size " << callSize << ", at " << start + i;
             }
         }
     }
