@@ -39,28 +39,28 @@ namespace KeltroDSP
             return levelled ? wet * Value (wetLevel) : wet;
         }
 
+        // A mix that holds for the whole call (the usual case) blends with one pair of gains,
+        // the very gains blend works out per sample.
+        template <bool levelled>
+        void blendHeld (const float* dry, const float* wet, float* out, std::size_t count, float dryGain, float wetGain,
+                        float wetLevel) noexcept
+        {
+            using Batch = VectorKernels::Batch;
+            const Batch dryBatch (dryGain), wetBatch (wetGain);
+            std::size_t i = 0;
+            for (; i + Batch::size <= count; i += Batch::size)
+                (Batch::load_unaligned (dry + i) * dryBatch + atLevel<levelled> (Batch::load_unaligned (wet + i), wetLevel) * wetBatch)
+                    .store_unaligned (out + i);
+            for (; i < count; ++i)
+                out[i] = dry[i] * dryGain + atLevel<levelled> (wet[i], wetLevel) * wetGain;
+        }
+
         template <bool centred, bool levelled>
         void blendStraight (const float* dry, const float* wet, float* out, std::size_t count, const float* mix,
                             float wetLevel) noexcept
         {
             using Batch = VectorKernels::Batch;
             std::size_t i = 0;
-
-            // A mix that holds for the whole call (the usual case) gives the same gains throughout.
-            if (count > 0 && VectorKernels::allEqual (mix, count))
-            {
-                float dryGain = 0.0f, wetGain = 0.0f;
-                gainsFor<centred> (mix[0], dryGain, wetGain);
-                // The batches see the very gains blend works out per sample.
-                const Batch dryBatch (dryGain), wetBatch (wetGain);
-                for (; i + Batch::size <= count; i += Batch::size)
-                    (Batch::load_unaligned (dry + i) * dryBatch + atLevel<levelled> (Batch::load_unaligned (wet + i), wetLevel) * wetBatch)
-                        .store_unaligned (out + i);
-                for (; i < count; ++i)
-                    out[i] = dry[i] * dryGain + atLevel<levelled> (wet[i], wetLevel) * wetGain;
-                return;
-            }
-
             for (; i + Batch::size <= count; i += Batch::size)
                 blend<centred> (Batch::load_unaligned (dry + i), atLevel<levelled> (Batch::load_unaligned (wet + i), wetLevel),
                                 Batch::load_unaligned (mix + i))
@@ -70,12 +70,30 @@ namespace KeltroDSP
         }
     }
 
+    bool DryWet::heldGains (const float* mix, std::size_t count, float& heldDry, float& heldWet) const noexcept
+    {
+        if ((fullLevelAtCentre && curvedGains) || count == 0 || ! VectorKernels::allEqual (mix, count))
+            return false;
+        if (fullLevelAtCentre)
+            gainsFor<true> (mix[0], heldDry, heldWet);
+        else
+            gainsFor<false> (mix[0], heldDry, heldWet);
+        return true;
+    }
+
     void DryWet::process (const float* dry, const float* wet, float* out, std::size_t count, const float* mix,
                           float wetLevel) noexcept
     {
+        const bool levelled = wetLevel != 1.0f;
+        float heldDryGain = 0.0f, heldWetGain = 0.0f;
+        if (heldGains (mix, count, heldDryGain, heldWetGain))
+        {
+            (levelled ? blendHeld<true> : blendHeld<false>) (dry, wet, out, count, heldDryGain, heldWetGain, wetLevel);
+            return;
+        }
+
         if (! (fullLevelAtCentre && curvedGains))
         {
-            const bool levelled = wetLevel != 1.0f;
             if (fullLevelAtCentre)
                 (levelled ? blendStraight<true, true> : blendStraight<true, false>) (dry, wet, out, count, mix, wetLevel);
             else

@@ -18,6 +18,11 @@ namespace KeltroDSP
         void process (const float* dry, const float* wet, float* out, std::size_t count, const float* mix,
                       float wetLevel = 1.0f) noexcept;
 
+        // The gains process blends with when the mix holds for the whole call (the usual case):
+        // out = dry * heldDry + wet * heldWet. False when the mix moves or the gains are curved.
+        // For owners that blend in a pass of their own.
+        bool heldGains (const float* mix, std::size_t count, float& heldDry, float& heldWet) const noexcept;
+
         bool fullLevelAtCentre = true;
         bool curvedGains = true;
 

@@ -2,6 +2,7 @@
 
 #include "engine/blocks/BlockParameter.h"
 #include "engine/blocks/ProcessBlock.h"
+#include "engine/modulation/Lfo.h"
 #include "engine/vector/VectorKit.h"
 
 #include <algorithm>
@@ -55,4 +56,26 @@ inline bool followSwitch (ProcessBlock& effect, bool enabled, bool& previousEnab
         effect.reset();
     previousEnabled = enabled;
     return enabled;
+}
+
+// Moves an effect's LFO on over a block nobody hears, at the rate the block starts with.
+inline void skipLfo (Lfo& lfo, std::size_t count, const BlockParameter& rate)
+{
+    LfoInputs inputs;
+    inputs.rate = firstSample (rate);
+    lfo.skip (count, inputs);
+}
+
+// A feedback effect's last pass at a mix that holds for the call: `written` takes
+// wet * feedback + input (what goes back into the line, as multiplyAdd gives it), and the input
+// becomes its blend with the wet signal at the dry/wet gains.
+inline void feedAndBlend (const float* wet, const float* feedback, float* input, float* written, std::size_t count,
+                          float dryGain, float wetGain) noexcept
+{
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const float x = input[i], y = wet[i];
+        written[i] = y * feedback[i] + x;
+        input[i] = x * dryGain + y * wetGain;
+    }
 }

@@ -65,12 +65,8 @@ bool SimpleChorus::isIdle() const noexcept
 
 void SimpleChorus::skip (std::size_t count, const BlockParameter& rate)
 {
-    if (! enabled)
-        return;
-
-    LfoInputs inputs;
-    inputs.rate = firstSample (rate);
-    lfo.skip (count, inputs);
+    if (enabled)
+        skipLfo (lfo, count, rate);
 }
 
 void SimpleChorus::process (float* data, std::size_t count, std::size_t channel, const SimpleChorusParameters& parameters)
@@ -120,6 +116,10 @@ void SimpleChorus::render (std::span<float* const> channels, std::size_t count, 
     highPassSettings.resonance.setConstant (-3.0f);
     highPassSettings.gain.setConstant (0.0f);
 
+    // A mix that holds for the call is blended in the pass that feeds the line.
+    float dryGain = 0.0f, wetGain = 0.0f;
+    const bool mixHolds = dryWet.heldGains (mix, count, dryGain, wetGain);
+
     // Both channels chunk by chunk, so that their high-passes run side by side.
     const std::size_t chunkLength = std::max<std::size_t> (1, std::min ({ (std::size_t) maxBlockSize, line.longestChunk(), count }));
     for (std::size_t offset = 0; offset < count; offset += chunkLength)
@@ -133,11 +133,15 @@ void SimpleChorus::render (std::span<float* const> channels, std::size_t count, 
         StereoBiquad::process (highPass, chunk, m, firstChannel, highPassSettings);
         for (std::size_t c = 0; c < channels.size(); ++c)
         {
-            multiplyAdd (wetChunk[c], feedback + offset, channels[c] + offset, written[c] + offset, m);
+            if (mixHolds)
+                feedAndBlend (wetChunk[c], feedback + offset, channels[c] + offset, written[c] + offset, m, dryGain, wetGain);
+            else
+                multiplyAdd (wetChunk[c], feedback + offset, channels[c] + offset, written[c] + offset, m);
             line.writeBlock (written[c] + offset, m, firstChannel + c);
         }
     }
 
-    for (std::size_t c = 0; c < channels.size(); ++c)
-        dryWet.process (channels[c], wet[c], channels[c], count, mix);
+    if (! mixHolds)
+        for (std::size_t c = 0; c < channels.size(); ++c)
+            dryWet.process (channels[c], wet[c], channels[c], count, mix);
 }

@@ -23,21 +23,28 @@ namespace
 
     // One ping-pong step in one pass: channel 0 hears lineA at weight w = (stereo + 1) / 2 and
     // lineB for the rest (channel 1 the other way round); both taps are then scaled by the
-    // feedback, and lineA's next input is the dry input plus lineB's fed-back tap. No two
-    // buffers overlap.
+    // feedback, and lineA's next input is the dry input plus lineB's fed-back tap. The wet
+    // signal goes to `out`, or, `blended`, straight into its blend with the input at the gains.
+    // Only `in` and `out` may be one buffer.
+    template <bool blended>
     void crossTaps (float* __restrict a, float* __restrict b, bool nearIsA, const float* __restrict stereo,
-                    const float* __restrict feedback, const float* __restrict in, float* __restrict out,
-                    float* __restrict toWrite, std::size_t count) noexcept
+                    const float* __restrict feedback, float* in, float* out, float* __restrict toWrite, std::size_t count,
+                    float dryGain, float wetGain) noexcept
     {
         for (std::size_t i = 0; i < count; ++i)
         {
+            const float x = in[i];
             const float w = (stereo[i] + 1.0f) * 0.5f;
             const float near = nearIsA ? a[i] : b[i];
             const float far = nearIsA ? b[i] : a[i];
-            out[i] = (near - far) * w + far;
+            const float y = (near - far) * w + far;
+            if constexpr (blended)
+                in[i] = x * dryGain + y * wetGain;
+            else
+                out[i] = y;
             a[i] *= feedback[i];
             b[i] *= feedback[i];
-            toWrite[i] = in[i] + b[i];
+            toWrite[i] = x + b[i];
         }
     }
 }
@@ -149,6 +156,9 @@ void SimpleDelay::render (std::span<float* const> channels, std::size_t count, s
         else
             line.readDelayed (times, out, channel, m);
     };
+    // A mix that holds for the call is blended in the pass that feeds the lines.
+    float dryGain = 0.0f, wetGain = 0.0f;
+    const bool mixHolds = dryWet.heldGains (mix, count, dryGain, wetGain);
     for (std::size_t offset = 0; offset < count; offset += chunkLength)
     {
         const std::size_t m = std::min (chunkLength, count - offset);
@@ -161,7 +171,7 @@ void SimpleDelay::render (std::span<float* const> channels, std::size_t count, s
         for (std::size_t c = 0; c < channels.size(); ++c)
         {
             const std::size_t channel = firstChannel + c;
-            const float* in = channels[c] + offset;
+            float* in = channels[c] + offset;
             float* a = lineAOutput[c].get() + offset;
             float* out = wet[c].get() + offset;
             read (lineA, times, a, channel, m);
@@ -170,8 +180,11 @@ void SimpleDelay::render (std::span<float* const> channels, std::size_t count, s
             {
                 float* b = lineBOutput[c].get() + offset;
                 read (lineB, times, b, channel, m);
-                crossTaps (a, b, channel == 0, stereo + offset, feedback + offset, in, out, written[c], m);
+                (mixHolds ? crossTaps<true> : crossTaps<false>) (a, b, channel == 0, stereo + offset, feedback + offset, in,
+                                                                 out, written[c], m, dryGain, wetGain);
             }
+            else if (mixHolds)
+                feedAndBlend (a, feedback + offset, in, written[c], m, dryGain, wetGain);
             else
             {
                 VectorKit::copy (out, a, (int) m);
@@ -192,6 +205,7 @@ void SimpleDelay::render (std::span<float* const> channels, std::size_t count, s
         }
     }
 
-    for (std::size_t c = 0; c < channels.size(); ++c)
-        dryWet.process (channels[c], wet[c].get(), channels[c], count, mix);
+    if (! mixHolds)
+        for (std::size_t c = 0; c < channels.size(); ++c)
+            dryWet.process (channels[c], wet[c].get(), channels[c], count, mix);
 }

@@ -4,6 +4,7 @@
 #include "engine/effects/SineFromSaw.h"
 
 #include "engine/blocks/BlockOperations.h"
+#include "engine/vector/VectorKernels.h"
 
 SimpleTremolo::SimpleTremolo (RandomSource& random)
     : lfo (random)
@@ -47,8 +48,12 @@ void SimpleTremolo::processChannels (std::span<float* const> channels, std::size
     // 0's: it is rendered once.
     const float* wave = renderWave (count, 0, parameters.rate);
     const float* amount = slotSamples (parameters.amount, constantSlots[1].get(), count);
-    for (float* data : used)
-        apply (data, count, wave, amount);
+    float dryGain = 0.0f, wetGain = 0.0f;
+    if (dryWet.heldGains (amount, count, dryGain, wetGain))
+        applyHeld (used, count, wave, dryGain, wetGain);
+    else
+        for (float* data : used)
+            apply (data, count, wave, amount);
 }
 
 bool SimpleTremolo::isIdle() const noexcept
@@ -58,12 +63,8 @@ bool SimpleTremolo::isIdle() const noexcept
 
 void SimpleTremolo::skip (std::size_t count, const BlockParameter& rate)
 {
-    if (! enabled)
-        return;
-
-    LfoInputs inputs;
-    inputs.rate = firstSample (rate);
-    lfo.skip (count, inputs);
+    if (enabled)
+        skipLfo (lfo, count, rate);
 }
 
 void SimpleTremolo::process (float* data, std::size_t count, std::size_t channel, const SimpleTremoloParameters& parameters)
@@ -89,4 +90,25 @@ void SimpleTremolo::apply (float* data, std::size_t count, const float* wave, co
     // wet = input * (1 + lfo)
     multiplyAdd (data, wave, data, wet.get(), count);
     dryWet.process (data, wet.get(), data, count, amount);
+}
+
+void SimpleTremolo::applyHeld (std::span<float* const> channels, std::size_t count, const float* wave, float dryGain,
+                               float wetGain) noexcept
+{
+    // apply's two passes in one, each sample through the same operations.
+    using Batch = VectorKernels::Batch;
+    const Batch dryBatch (dryGain), wetBatch (wetGain);
+    std::size_t i = 0;
+    for (; i + Batch::size <= count; i += Batch::size)
+    {
+        const auto w = Batch::load_unaligned (wave + i);
+        for (float* data : channels)
+        {
+            const auto x = Batch::load_unaligned (data + i);
+            (x * dryBatch + (x * w + x) * wetBatch).store_unaligned (data + i);
+        }
+    }
+    for (; i < count; ++i)
+        for (float* data : channels)
+            data[i] = data[i] * dryGain + (data[i] * wave[i] + data[i]) * wetGain;
 }

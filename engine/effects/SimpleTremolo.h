@@ -41,6 +41,8 @@ public:
 private:
     const float* renderWave (std::size_t count, std::size_t channel, const BlockParameter& rate);
     void apply (float* data, std::size_t count, const float* wave, const float* amount) noexcept;
+    // apply for every channel at an amount that holds for the call, blended at these gains.
+    void applyHeld (std::span<float* const> channels, std::size_t count, const float* wave, float dryGain, float wetGain) noexcept;
 
     KeltroDSP::DryWet dryWet;
     Lfo lfo;

@@ -80,6 +80,8 @@ namespace
         const char* name;
         int stateId;
         SoloRun runAlone;
+        int mixId;
+        bool mixCentred; // both sides at full level at a 50 % mix
     };
 
     class EffectsChainSolo : public ::testing::TestWithParam<SoloCase>
@@ -111,6 +113,59 @@ TEST_P (EffectsChainSolo, WithOneEffectOnTheChainSoundsLikeThatEffectAlone)
     EXPECT_EQ (right, aloneRight);
 }
 
+// The mix only blends: at any mix the output is the input blended with what the effect gives at
+// full mix, exactly as DryWet blends them, whether the mix holds for the call or moves, with the
+// delay's ping-pong on and off.
+TEST_P (EffectsChainSolo, ItsMixBlendsTheInputWithWhatItGivesFullyWet)
+{
+    const auto& c = GetParam();
+    constexpr std::size_t blockSize = 256;
+    const auto inputLeft = noise (12000, 31);
+    const auto inputRight = noise (inputLeft.size(), 32);
+
+    const auto run = [&] (const std::vector<float>& mix, bool pingPong, std::vector<float>& left, std::vector<float>& right) {
+        ChainFixture fixture;
+        std::copy (mix.begin(), mix.end(), fixture.buffers[c.mixId].begin());
+        fixture.chain.setSwitch (delayPingPong, pingPong ? 1.0f : 0.0f);
+        fixture.chain.setSwitch (delaySyncMode, 0.0f);
+        fixture.chain.setSwitch (c.stateId, 1.0f);
+        left = inputLeft;
+        right = inputRight;
+        fixture.run (left, right, blockSize);
+    };
+
+    std::vector<float> heldMix (ParameterBuffers::bufferSize, 30.0f), movingMix (ParameterBuffers::bufferSize);
+    for (std::size_t i = 0; i < movingMix.size(); ++i)
+        movingMix[i] = 10.0f + 80.0f * (float) i / (float) movingMix.size();
+
+    for (bool pingPong : { true, false })
+    {
+        std::vector<float> wetLeft, wetRight;
+        run (std::vector<float> (ParameterBuffers::bufferSize, 100.0f), pingPong, wetLeft, wetRight);
+        for (const auto* mix : { &heldMix, &movingMix })
+        {
+            SCOPED_TRACE (testing::Message() << "ping-pong " << pingPong << ", mix " << (mix == &heldMix ? "held" : "moving"));
+            std::vector<float> left, right;
+            run (*mix, pingPong, left, right);
+
+            KeltroDSP::DryWet blend;
+            blend.fullLevelAtCentre = c.mixCentred;
+            blend.curvedGains = false;
+            auto expectedLeft = inputLeft;
+            auto expectedRight = inputRight;
+            for (std::size_t start = 0; start < left.size(); start += blockSize)
+            {
+                const auto n = std::min (blockSize, left.size() - start);
+                blend.process (inputLeft.data() + start, wetLeft.data() + start, expectedLeft.data() + start, n, mix->data());
+                blend.process (inputRight.data() + start, wetRight.data() + start, expectedRight.data() + start, n, mix->data());
+            }
+            EXPECT_NE (left, inputLeft);
+            EXPECT_EQ (left, expectedLeft);
+            EXPECT_EQ (right, expectedRight);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (
     Effects, EffectsChainSolo,
     ::testing::Values (
@@ -125,7 +180,8 @@ INSTANTIATE_TEST_SUITE_P (
                                                                .depth = f.slot (Ids::chorusDepth),
                                                                .mix = f.slot (Ids::chorusMix) };
                        runPerChannel (chorus, settings, left, right, blockSize);
-                   } },
+                   },
+                   Ids::chorusMix, true },
         SoloCase { "tremolo", tremoloState,
                    [] (const ChainFixture& f, auto& left, auto& right, std::size_t blockSize) {
                        RandomSource random;
@@ -134,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P (
                        const SimpleTremoloParameters settings { .rate = f.slot (Ids::tremoloRate),
                                                                 .amount = f.slot (Ids::tremoloAmount) };
                        runPerChannel (tremolo, settings, left, right, blockSize);
-                   } },
+                   },
+                   Ids::tremoloAmount, false },
         SoloCase { "delay", delayState,
                    [] (const ChainFixture& f, auto& left, auto& right, std::size_t blockSize) {
                        SimpleDelay delay;
@@ -148,7 +205,8 @@ INSTANTIATE_TEST_SUITE_P (
                                                               .highPass = f.slot (Ids::delayHighPass),
                                                               .stereo = f.slot (Ids::delayStereo) };
                        runPerChannel (delay, settings, left, right, blockSize);
-                   } },
+                   },
+                   Ids::delayMix, true },
         SoloCase { "reverb", reverbState,
                    [] (const ChainFixture& f, auto& left, auto& right, std::size_t blockSize) {
                        SimpleReverb reverb;
@@ -164,7 +222,8 @@ INSTANTIATE_TEST_SUITE_P (
                            const std::array<float*, 2> channels { left.data() + start, right.data() + start };
                            reverb.processChannels (channels, n, settings);
                        }
-                   } }),
+                   },
+                   Ids::reverbMix, true }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (EffectsChain, SwitchesAreOnExactlyWhenTheirValueRoundsToOne)
