@@ -88,10 +88,11 @@ namespace KeltroDSP
 
         // The damping low-passes of a window of the chunk, lines 0 and 1 in one section's lanes
         // and lines 2 and 3 in the other's, both sections in one pass so their recursions
-        // overlap. The sections' call is the whole chunk (`total` samples), the window starts at
-        // `start`; windows have an even length, so only the last can end on a lone sample.
-        void lowPassWindow (float* (&lowPassed)[4], TwoLaneBiquad::Section (&sections)[2], std::size_t start,
-                            std::size_t count, std::size_t total) noexcept
+        // overlap: `lines` (each at the window's start) in, `lowPassed` out. The sections' call is
+        // the whole chunk (`total` samples), the window starts at `start`; windows have an even
+        // length, so only the last can end on a lone sample.
+        void lowPassWindow (const float* const (&lines)[4], float* const (&lowPassed)[4], TwoLaneBiquad::Section (&sections)[2],
+                            std::size_t start, std::size_t count, std::size_t total) noexcept
         {
             using namespace TwoLaneBiquad;
             const int m = (int) count;
@@ -99,7 +100,7 @@ namespace KeltroDSP
             const auto each = [&] (int at, auto step)
             {
                 for (std::size_t p = 0; p < 2; ++p)
-                    store (step (sections[p], samplesAt (lowPassed[2 * p], lowPassed[2 * p + 1], at)), lowPassed[2 * p],
+                    store (step (sections[p], samplesAt (lines[2 * p], lines[2 * p + 1], at)), lowPassed[2 * p],
                            lowPassed[2 * p + 1], at);
             };
 
@@ -113,7 +114,7 @@ namespace KeltroDSP
                 for (std::size_t p = 0; p < 2; ++p)
                 {
                     Pair xa, xb;
-                    loadTwo (lowPassed[2 * p], lowPassed[2 * p + 1], i, xa, xb);
+                    loadTwo (lines[2 * p], lines[2 * p + 1], i, xa, xb);
                     sections[p].two (xa, xb, xa, xb);
                     storeTwo (xa, xb, lowPassed[2 * p], lowPassed[2 * p + 1], i);
                 }
@@ -169,13 +170,12 @@ namespace KeltroDSP
         // block it writes back.
         constexpr std::size_t window = 64;
         alignas (64) float lowPassedStore[4][window];
-        float* lowPassed[4] { lowPassedStore[0], lowPassedStore[1], lowPassedStore[2], lowPassedStore[3] };
+        float* const lowPassed[4] { lowPassedStore[0], lowPassedStore[1], lowPassedStore[2], lowPassedStore[3] };
         for (std::size_t start = 0; start < count; start += window)
         {
             const std::size_t m = std::min (window, count - start);
-            for (std::size_t j = 0; j < 4; ++j)
-                std::copy (lines[j] + start, lines[j] + start + m, lowPassed[j]);
-            lowPassWindow (lowPassed, sections, start, m, count);
+            const float* const windowLines[4] { lines[0] + start, lines[1] + start, lines[2] + start, lines[3] + start };
+            lowPassWindow (windowLines, lowPassed, sections, start, m, count);
 
             std::size_t i = 0;
             for (; i + Samples::size <= m; i += Samples::size)
