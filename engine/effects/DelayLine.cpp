@@ -104,8 +104,9 @@ namespace
     template <typename Value>
     inline Value lagrange (const Value& s0, const Value& s1, const Value& s2, const Value& s3, const Value& f) noexcept
     {
-        const Value one (1.0f), two (2.0f), three (3.0f), six (6.0f);
-        return s1 + f * ((s2 - s1) - (one - f) / six * (two * s0 - three * s1 + s3 + f * (s3 - s0 - three * (s2 - s1))));
+        // A sixth by multiplication: a division per batch costs more than the rest of it.
+        const Value one (1.0f), two (2.0f), three (3.0f), sixth (1.0f / 6.0f);
+        return s1 + f * ((s2 - s1) - (one - f) * sixth * (two * s0 - three * s1 + s3 + f * (s3 - s0 - three * (s2 - s1))));
     }
 
     template <typename Batch, typename... Values>
