@@ -43,7 +43,7 @@ namespace KeltroDSP
             return { true, rateForConstantTime (time.value) };
 
         // A time that holds for the block (no ramp, no modulation) is converted once.
-        if (count > 0 && VectorKernels::allEqual (time.buffer, count))
+        if (count > 0 && (time.holds || VectorKernels::allEqual (time.buffer, count)))
         {
             float rate = 0.0f;
             computeIncrements (time.buffer, &rate, 1);
@@ -58,7 +58,7 @@ namespace KeltroDSP
         return gateHolds && previousGateOn == (gate[0] != 0.0f) && (retriggerSilent || ! retriggerEnabled);
     }
 
-    bool ADSR::makeSteadyLane (std::size_t count, const float* peak, const ADSRParameters& parameters,
+    bool ADSR::makeSteadyLane (std::size_t count, const float* peak, bool peakHolds, const ADSRParameters& parameters,
                                SteadyLane& lane) noexcept
     {
         const auto holds = [count] (const float* values) { return VectorKernels::allEqual (values, count); };
@@ -66,12 +66,13 @@ namespace KeltroDSP
 
         if (stage == releaseStage && level == 0.0)
             return true;
-        if (! holds (peak))
+        if (! peakHolds && ! holds (peak))
             return false;
 
         if (stage == decayStage)
         {
-            if (parameters.sustain.useBuffer && ! holds (parameters.sustain.buffer))
+            const auto& sustain = parameters.sustain;
+            if (sustain.useBuffer && ! sustain.holds && ! holds (sustain.buffer))
                 return false;
             decayRate = prepareRate (parameters.decay, decayIncrements.get(), count);
             if (! decayRate.constant)
@@ -221,7 +222,7 @@ namespace KeltroDSP
     void ADSR::render (float* output, std::size_t count, const float* gate, const float* peak, const float* retrigger,
                        const ADSRParameters& parameters)
     {
-        Job job { this, output, peak, parameters };
+        Job job { this, output, peak, parameters, false };
         renderTogether (&job, 1, count, gate, retrigger);
     }
 
@@ -241,7 +242,7 @@ namespace KeltroDSP
 
             SteadyLane lane;
             if (envelope.blockIsQuiet (gateHolds, gate, retriggerSilent)
-                && envelope.makeSteadyLane (count, job.peak, job.parameters, lane))
+                && envelope.makeSteadyLane (count, job.peak, job.peakHolds, job.parameters, lane))
             {
                 if (job.output != nullptr)
                     renderSteadyLane (lane, job.output, count);

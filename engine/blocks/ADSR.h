@@ -50,6 +50,8 @@ namespace KeltroDSP
             float* output;
             const float* peak;
             ADSRParameters parameters;
+            // The owner knows `peak` holds one value throughout the block.
+            bool peakHolds;
         };
 
         // Renders several envelopes that share a gate and retrigger signal, as render does for
@@ -97,7 +99,8 @@ namespace KeltroDSP
         bool blockIsQuiet (bool gateHolds, const float* gate, bool retriggerSilent) const noexcept;
         // The current stage as a steady lane; false when a rate, the peak or the sustain moves
         // within the block, or during the attack.
-        bool makeSteadyLane (std::size_t count, const float* peak, const ADSRParameters& parameters, SteadyLane& lane) noexcept;
+        bool makeSteadyLane (std::size_t count, const float* peak, bool peakHolds, const ADSRParameters& parameters,
+                             SteadyLane& lane) noexcept;
         // The per-sample stage machine, then the squaring; a null output only moves it on.
         template <bool writes>
         void runStageMachine (float* output, std::size_t count, const float* gate, const float* peak,

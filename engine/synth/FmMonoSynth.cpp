@@ -180,41 +180,52 @@ bool FmMonoSynth::updateActive()
     return true;
 }
 
-const float* FmMonoSynth::buffer (int id) const noexcept
-{
-    return parameterBuffers != nullptr ? parameterBuffers->readBuffer (voiceIndex, id) : nullptr;
-}
-
 float* FmMonoSynth::mutableBuffer (int id) const noexcept
 {
     return parameterBuffers != nullptr ? parameterBuffers->getBuffer (voiceIndex, id) : nullptr;
 }
 
-void FmMonoSynth::fillPeak (float* peak, float amountPercent, std::size_t n) const noexcept
+bool FmMonoSynth::fillPeak (VelocityAmount& velocityAmount, std::size_t n) noexcept
 {
     // 1 - (a / 100) * (1 - velocity), written the way the velocity curve is defined in MIDI units.
-    const float b = (float) (127.0 - 1.27 * (double) amountPercent);
+    const float b = (float) (127.0 - 1.27 * (double) velocityAmount.amount);
     const float* velocity = inputs.velocity.get();
+    float* peak = velocityAmount.peak.get();
     if (inputs.velocityHolds)
     {
-        VectorKit::fill (peak, (velocity[0] * (127.0f - b) + b) * 0.007874016f, (int) n);
-        return;
+        const float value = (velocity[0] * (127.0f - b) + b) * 0.007874016f;
+        if (velocityAmount.heldLength < n || velocityAmount.heldValue != value)
+        {
+            VectorKit::fill (peak, value, (int) n);
+            velocityAmount.heldValue = value;
+            velocityAmount.heldLength = n;
+        }
+        return true;
     }
     for (std::size_t i = 0; i < n; ++i)
         peak[i] = (velocity[i] * (127.0f - b) + b) * 0.007874016f;
+    velocityAmount.heldLength = 0;
+    return false;
 }
 
 ADSRParameters FmMonoSynth::envelopeSettings (int attackId) const noexcept
 {
+    // Times that hold for the block are flagged as such, so the envelope converts them unscanned.
+    const auto setTime = [this] (BlockParameter& slot, int id) {
+        if (const float* values = buffer (id))
+            slot.setBuffer (values, parameterBuffers->holdsConstant (voiceIndex, id));
+        else
+            slot.setConstant (0.0f);
+    };
     ADSRParameters settings;
     setSlot (settings.attack, buffer (attackId), 0.0f);
-    setSlot (settings.decay, buffer (attackId + 1), 0.0f);
+    setTime (settings.decay, attackId + 1);
     const float* sustain = buffer (attackId + 2);
     if (sustain != nullptr && parameterBuffers->holdsConstant (voiceIndex, attackId + 2))
         settings.sustain.setConstant (sustain[0]);
     else
         setSlot (settings.sustain, sustain, 1.0f);
-    setSlot (settings.release, buffer (attackId + 3), 0.0f);
+    setTime (settings.release, attackId + 3);
     return settings;
 }
 
@@ -346,9 +357,10 @@ void FmMonoSynth::renderModulation (std::size_t n)
         return s.isHeard ((int) n, destinationLists[(std::size_t) ModulationSource::envelope]);
     };
     const bool envelopeHeard = heard (4) || heard (5);
-    fillPeak (envelopeVelocity.peak.get(), envelopeVelocity.amount, n);
-    envelope.render (envelopeHeard ? envelopeOutput.get() : nullptr, n, inputs.gate.get(), envelopeVelocity.peak.get(),
-                     inputs.trigger.get(), envelopeSettings (FmParameterId::EnvelopeAttack));
+    const bool peakHolds = fillPeak (envelopeVelocity, n);
+    const KeltroDSP::ADSR::Job job { &envelope, envelopeHeard ? envelopeOutput.get() : nullptr, envelopeVelocity.peak.get(),
+                                     envelopeSettings (FmParameterId::EnvelopeAttack), peakHolds };
+    KeltroDSP::ADSR::renderTogether (&job, 1, n, inputs.gate.get(), inputs.trigger.get());
 
     if (envelopeHeard)
     {
@@ -438,10 +450,6 @@ bool FmMonoSynth::renderOperatorInputs (std::size_t n)
     const int count = (int) n;
     float* pitch = inputs.pitch.get();
 
-    fillPeak (filterVelocity.peak.get(), filterVelocity.amount, n);
-    for (std::size_t k = 0; k < FmGenerator::operatorCount; ++k)
-        fillPeak (operatorVelocity[k].peak.get(), operatorVelocity[k].amount, n);
-
     if (vibratoSource != nullptr)
         if (const float* vibrato = buffer (FmParameterId::VibratoAmount))
             for (std::size_t i = 0; i < n; ++i)
@@ -454,10 +462,13 @@ bool FmMonoSynth::renderOperatorInputs (std::size_t n)
     for (std::size_t k = 0; k < FmGenerator::operatorCount; ++k)
     {
         auto& op = generator.getOperator (k);
+        const bool peakHolds = fillPeak (operatorVelocity[k], n);
         envelopes[k] = { &op.getEnvelope(), op.getEnvelopeBuffer(), operatorVelocity[k].peak.get(),
-                         envelopeSettings (operatorAttackIds[k]) };
+                         envelopeSettings (operatorAttackIds[k]), peakHolds };
     }
-    envelopes.back() = { &filter.envelope, modulation, filterVelocity.peak.get(), envelopeSettings (FmParameterId::FilterAttack) };
+    const bool filterPeakHolds = fillPeak (filterVelocity, n);
+    envelopes.back() = { &filter.envelope, modulation, filterVelocity.peak.get(), envelopeSettings (FmParameterId::FilterAttack),
+                         filterPeakHolds };
     // A filter envelope nobody hears only moves on, so it is where it should be once heard.
     const float* envelopeAmount = filter.enabled ? buffer (FmParameterId::FilterEnvelope) : nullptr;
     const bool filterEnvelopeHeard = ! isSilentAmount (FmParameterId::FilterEnvelope, envelopeAmount, n);

@@ -7,6 +7,7 @@
 #include "engine/blocks/ADSR.h"
 #include "engine/blocks/DriveStage.h"
 #include "engine/blocks/FmGenerator.h"
+#include "engine/core/ParameterBufferList.h"
 #include "engine/core/RandomSource.h"
 #include "engine/modulation/Lfo.h"
 #include "engine/modulation/ModulationSlot.h"
@@ -29,6 +30,10 @@ public:
     {
         float amount = 0.0f;   // percent
         WorkBuffer peak;
+        // `peak` holds heldValue in its first heldLength samples (none while 0): a peak that
+        // holds from block to block is not written again.
+        float heldValue = 0.0f;
+        std::size_t heldLength = 0;
     };
 
     explicit FmMonoSynth (RandomSource& random);
@@ -121,11 +126,16 @@ public:
     WorkBuffer output;
 
 private:
-    const float* buffer (int id) const noexcept;
+    // Inline: a voice looks up dozens of parameters per block.
+    const float* buffer (int id) const noexcept
+    {
+        return parameterBuffers != nullptr ? parameterBuffers->readBuffer (voiceIndex, id) : nullptr;
+    }
     // LFO k's inputs from this voice's buffers; sets its sync rate.
     LfoInputs lfoSettings (std::size_t k);
     float* mutableBuffer (int id) const noexcept;
-    void fillPeak (float* peak, float amountPercent, std::size_t n) const noexcept;
+    // The peak level of `velocityAmount` for the block; true when it holds one value throughout.
+    bool fillPeak (VelocityAmount& velocityAmount, std::size_t n) noexcept;
     void applySlot (std::size_t slot, std::size_t n, const float* source, int list, bool centre);
     void applyTimeRatio (std::size_t n);
     ADSRParameters envelopeSettings (int attackId) const noexcept;

@@ -412,7 +412,7 @@ TEST (ADSR, EnvelopesRenderedTogetherMatchEachRenderedAlone)
             together[4].stage = ADSR::fastReleaseStage;
         std::vector<ADSR::Job> jobs;
         for (std::size_t k = 0; k < settings.size(); ++k)
-            jobs.push_back ({ &together[k], togetherOut[k].data() + start, run.peak.data() + start, from (k, start) });
+            jobs.push_back ({ &together[k], togetherOut[k].data() + start, run.peak.data() + start, from (k, start), false });
         ADSR::renderTogether (jobs.data(), jobs.size(), block, run.gate.data() + start, run.retrigger.data() + start);
     }
 

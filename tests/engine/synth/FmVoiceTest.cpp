@@ -53,6 +53,45 @@ TEST (FmVoice, VelocityAmountsScaleEveryEnvelopePeak)
     }
 }
 
+// A peak that holds from block to block is kept rather than written again: it must still follow
+// every new velocity, and blocks longer than the ones before it.
+TEST (FmVoice, PeaksFollowEachNewVelocityWhateverTheBlockLengths)
+{
+    struct Step
+    {
+        int note, velocity, blockSize;
+    };
+    KernelHarness h;
+    h.set (PolyMode, 0.0f);
+    for (const int id : { VelocityFiltersLevel, VelocityModEnvLevel, Operator2Velocity })
+        h.set (id, 100.0f);
+    h.render (256);
+
+    auto& v = voice (h, 0);
+    int note = 0;
+    for (const Step step : { Step { 60, 64, 32 }, Step { 60, 64, 256 }, Step { 62, 127, 256 }, Step { 64, 1, 64 },
+                             Step { 64, 1, 256 }, Step { 65, 100, 16 } })
+    {
+        // In mono mode each new key takes the one voice over with its own velocity.
+        if (step.note != note)
+            h.noteOn (step.note, step.velocity);
+        note = step.note;
+        const float expected = (float) step.velocity / 127.0f;
+        for (int block = 0; block < 3; ++block)
+        {
+            h.render (step.blockSize, step.blockSize);
+            for (const auto* peak : { &v.filterVelocity.peak, &v.envelopeVelocity.peak, &v.operatorVelocity[1].peak })
+            {
+                const float* values = peak->get();
+                const auto wrong = std::count_if (values, values + step.blockSize, [expected] (float x) {
+                    return std::fabs (x - expected) > 1e-6f;
+                });
+                EXPECT_EQ (wrong, 0) << step.note << " in blocks of " << step.blockSize;
+            }
+        }
+    }
+}
+
 TEST (FmVoice, KeyTrackingMovesTheCutoffWhichStaysInsideTheAudibleBand)
 {
     const auto play = [] (int note, float tracking, float cutoffHz)
