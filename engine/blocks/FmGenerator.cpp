@@ -80,24 +80,32 @@ bool FmGenerator::isSilent() noexcept
     return true;
 }
 
-const float* FmGenerator::computeNoteFrequency (std::size_t count) noexcept
+const float* FmGenerator::computeNoteFrequency (std::size_t count, bool& holds) noexcept
 {
+    holds = false;
     const bool anyRatio = std::any_of (operators.begin(), operators.end(), [] (const FmOperator& op) { return ! op.isFixed(); });
     if (pitchBuffer == nullptr || count == 0 || ! anyRatio)
         return nullptr;
 
     // A held note without glide or vibrato converts once.
-    if (VectorKernels::allEqual (pitchBuffer, count))
-        VectorKit::fill (noteFrequency.get(), FmVoice::noteFrequencyOf (pitchBuffer[0]), (int) count);
+    holds = VectorKernels::allEqual (pitchBuffer, count);
+    if (holds)
+    {
+        heldNoteFrequency.fill (noteFrequency.get(), FmVoice::noteFrequencyOf (pitchBuffer[0]), count);
+    }
     else
+    {
         FmVoice::noteToFrequency (noteFrequency.get(), pitchBuffer, count);
+        heldNoteFrequency.forget();
+    }
     return noteFrequency.get();
 }
 
 std::array<FmOperatorParameters, FmGenerator::operatorCount> FmGenerator::operatorParameters (const FmAlgorithm& algorithm,
                                                                                               std::size_t count) noexcept
 {
-    const float* noteHz = computeNoteFrequency (count);
+    bool noteHzHolds = false;
+    const float* noteHz = computeNoteFrequency (count, noteHzHolds);
     std::array<FmOperatorParameters, operatorCount> parameters;
     for (std::size_t c = 0; c < operatorCount; ++c)
     {
@@ -111,8 +119,10 @@ std::array<FmOperatorParameters, FmGenerator::operatorCount> FmGenerator::operat
         p.fixedFrequency = buffer (attackId + fixedFrequencyOffset);
         p.multiplier = buffer (attackId + multiplierOffset);
         p.volume = buffer (attackId + volumeOffset);
+        p.volumeHolds = parameterBuffers != nullptr && parameterBuffers->holdsConstant (voiceIndex, attackId + volumeOffset);
         p.feedback = c == algorithm.feedbackOperator ? buffer (feedbackId) : nullptr;
         p.noteFrequency = noteHz;
+        p.noteFrequencyHolds = noteHzHolds;
     }
     return parameters;
 }

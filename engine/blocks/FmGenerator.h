@@ -2,6 +2,7 @@
 
 #include "engine/blocks/FmAlgorithm.h"
 #include "engine/blocks/FmOperator.h"
+#include "engine/blocks/HeldFill.h"
 #include "engine/blocks/ProcessBlock.h"
 #include "engine/blocks/WorkBuffer.h"
 #include "engine/core/EngineLimits.h"
@@ -63,7 +64,8 @@ public:
 private:
     const float* buffer (int id) noexcept;
     // noteFrequency from the pitch buffer; null when no operator needs it or there is no pitch.
-    const float* computeNoteFrequency (std::size_t count) noexcept;
+    // `holds` tells whether it holds one value throughout.
+    const float* computeNoteFrequency (std::size_t count, bool& holds) noexcept;
     // Each operator's inputs for the block.
     std::array<FmOperatorParameters, operatorCount> operatorParameters (const FmAlgorithm& algorithm, std::size_t count) noexcept;
 
@@ -75,4 +77,5 @@ private:
     WorkBuffer modulationSum;
     // The note's frequency, worked out once for the operators in ratio mode.
     WorkBuffer noteFrequency;
+    HeldFill heldNoteFrequency;
 };

@@ -164,7 +164,10 @@ Phasor::Job FmOperator::beginBlock (float* data, std::size_t count, std::size_t 
         setRatio (voiceParameters, parameters, false);
     }
     if (! fixed)
+    {
         voiceParameters.noteFrequency = parameters.noteFrequency;
+        voiceParameters.noteFrequencyHolds = parameters.noteFrequencyHolds;
+    }
 
     return voice.phaseJob (data, count, channel, voiceParameters);
 }
@@ -182,7 +185,7 @@ FmOperatorLane FmOperator::laneInputs (std::size_t count, std::size_t channel, c
     const float* volume = parameters.feedback != nullptr ? valuesOf (parameters.volume) : parameters.volume;
     if (volume == nullptr)
         lane.gain = 1.0f;
-    else if (count > 0 && ! VectorKernels::allEqual (volume, count))
+    else if (count > 0 && ! parameters.volumeHolds && ! VectorKernels::allEqual (volume, count))
         lane.volume = volume;
     else
         lane.gain = parameters.feedback != nullptr ? sampleGain (volume[0]) : VectorKernels::firstLane (blockGain (Batch (volume[0])));

@@ -24,8 +24,12 @@ struct FmOperatorParameters
     // The note's frequency in Hz per sample, when the owner has worked it out for all its
     // operators; pitch is then not read.
     const float* noteFrequency = nullptr;
+    // noteFrequency holds one value throughout the block.
+    bool noteFrequencyHolds = false;
     // Coarse and fine each hold one value for the block, so the ratio is worked out once.
     bool ratioHolds = false;
+    // The volume holds one value for the block.
+    bool volumeHolds = false;
 };
 
 // One FM operator: oscillator, amplitude envelope, level and optional self-feedback.

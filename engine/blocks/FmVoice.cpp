@@ -24,13 +24,30 @@ void FmVoice::computeFrequency (std::size_t count, const FmVoiceParameters& para
         const auto& base = parameters.fixedFrequency;
         const auto& multiplier = parameters.multiplier;
         if (base.useBuffer && multiplier.useBuffer)
+        {
             VectorKit::multiply (hz, base.buffer, multiplier.buffer, n);
+            heldFrequency.forget();
+        }
         else
-            VectorKit::fill (hz, base.at (0) * multiplier.at (0), n);
+        {
+            heldFrequency.fill (hz, base.at (0) * multiplier.at (0), count);
+        }
         return;
     }
 
+    // The ratio follows its buffers only when both terms have one; otherwise it holds for the block.
+    const auto& coarse = parameters.coarse;
+    const auto& fine = parameters.fine;
+    const bool ratioHolds = ! (coarse.useBuffer && fine.useBuffer);
     const float* noteHz = parameters.noteFrequency;
+    if (ratioHolds && (noteHz != nullptr ? parameters.noteFrequencyHolds : ! parameters.note.useBuffer))
+    {
+        const float noteValue = noteHz != nullptr ? noteHz[0] : noteFrequencyOf (parameters.note.value);
+        heldFrequency.fill (hz, noteValue * (coarse.at (0) + fine.at (0)), count);
+        return;
+    }
+
+    heldFrequency.forget();
     if (noteHz == nullptr)
     {
         if (parameters.note.useBuffer)
@@ -40,9 +57,6 @@ void FmVoice::computeFrequency (std::size_t count, const FmVoiceParameters& para
         noteHz = hz;
     }
 
-    // The ratio follows its buffers only when both terms have one; otherwise it holds for the block.
-    const auto& coarse = parameters.coarse;
-    const auto& fine = parameters.fine;
     if (coarse.useBuffer && fine.useBuffer)
         addMultiply (coarse.buffer, fine.buffer, noteHz, hz, count);
     else

@@ -2,6 +2,7 @@
 
 #include "engine/blocks/BlockParameter.h"
 #include "engine/blocks/CosOscillator.h"
+#include "engine/blocks/HeldFill.h"
 #include "engine/blocks/ProcessBlock.h"
 #include "engine/blocks/WorkBuffer.h"
 
@@ -18,6 +19,8 @@ struct FmVoiceParameters
     // Ratio mode: the note's frequency in Hz per sample, when the owner has worked it out already
     // (it is the same for every operator of a voice); the note slot is then not read.
     const float* noteFrequency = nullptr;
+    // noteFrequency holds one value throughout the block.
+    bool noteFrequencyHolds = false;
     bool fixed = false;
 };
 
@@ -47,4 +50,6 @@ private:
 
     CosOscillator oscillator;
     WorkBuffer frequency;
+    // A frequency that holds from block to block is not written again.
+    HeldFill heldFrequency;
 };

@@ -193,18 +193,12 @@ bool FmMonoSynth::fillPeak (VelocityAmount& velocityAmount, std::size_t n) noexc
     float* peak = velocityAmount.peak.get();
     if (inputs.velocityHolds)
     {
-        const float value = (velocity[0] * (127.0f - b) + b) * 0.007874016f;
-        if (velocityAmount.heldLength < n || velocityAmount.heldValue != value)
-        {
-            VectorKit::fill (peak, value, (int) n);
-            velocityAmount.heldValue = value;
-            velocityAmount.heldLength = n;
-        }
+        velocityAmount.heldPeak.fill (peak, (velocity[0] * (127.0f - b) + b) * 0.007874016f, n);
         return true;
     }
     for (std::size_t i = 0; i < n; ++i)
         peak[i] = (velocity[i] * (127.0f - b) + b) * 0.007874016f;
-    velocityAmount.heldLength = 0;
+    velocityAmount.heldPeak.forget();
     return false;
 }
 

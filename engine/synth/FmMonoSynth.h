@@ -7,6 +7,7 @@
 #include "engine/blocks/ADSR.h"
 #include "engine/blocks/DriveStage.h"
 #include "engine/blocks/FmGenerator.h"
+#include "engine/blocks/HeldFill.h"
 #include "engine/core/ParameterBufferList.h"
 #include "engine/core/RandomSource.h"
 #include "engine/modulation/Lfo.h"
@@ -30,10 +31,8 @@ public:
     {
         float amount = 0.0f;   // percent
         WorkBuffer peak;
-        // `peak` holds heldValue in its first heldLength samples (none while 0): a peak that
-        // holds from block to block is not written again.
-        float heldValue = 0.0f;
-        std::size_t heldLength = 0;
+        // A peak that holds from block to block is not written again.
+        HeldFill heldPeak;
     };
 
     explicit FmMonoSynth (RandomSource& random);

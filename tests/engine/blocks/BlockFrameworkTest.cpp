@@ -1,12 +1,14 @@
 #include "engine/blocks/BlockOperations.h"
 #include "engine/blocks/DryWet.h"
 #include "engine/blocks/Gain.h"
+#include "engine/blocks/HeldFill.h"
 #include "engine/blocks/PeakMeter.h"
 #include "engine/blocks/WorkBuffer.h"
 #include "engine/core/NoteConversion.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -34,6 +36,34 @@ TEST (WorkBuffer, HoldsAnEngineBlockOfZeroedAlignedFloats)
     WorkBuffer filled (1.5f);
     EXPECT_EQ (filled[0], 1.5f);
     EXPECT_EQ (filled[WorkBuffer::capacity - 1], 1.5f);
+}
+
+// A fill skipped because the buffer holds the value already must leave exactly what a fill
+// would have written: longer blocks, other values, either zero, NaN, and writes by others.
+TEST (HeldFill, LeavesWhatAFillWouldHaveWritten)
+{
+    struct Step
+    {
+        float value;
+        std::size_t count;
+        bool writtenByOthers;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Step steps[] { { 1.0f, 64, false }, { 1.0f, 256, false }, { 1.0f, 32, false }, { 1.0f, 256, false }, { 2.0f, 256, false }, { 0.0f, 128, false }, { -0.0f, 128, false }, { 0.0f, 128, false }, { nan, 64, false }, { nan, 256, false }, { 3.0f, 256, false }, { 3.0f, 256, true } };
+    WorkBuffer buffer;
+    HeldFill held;
+    for (const auto& step : steps)
+    {
+        if (step.writtenByOthers)
+        {
+            buffer[7] = 5.0f;
+            held.forget();
+        }
+        held.fill (buffer.get(), step.value, step.count);
+        const auto bits = std::bit_cast<std::uint32_t> (step.value);
+        for (std::size_t i = 0; i < step.count; ++i)
+            ASSERT_EQ (std::bit_cast<std::uint32_t> (buffer[i]), bits) << step.value << " over " << step.count << " at " << i;
+    }
 }
 
 TEST (Gain, ConstantAndPerSampleDecibels)
