@@ -227,12 +227,12 @@ namespace KeltroDSP
     }
 
     void ADSR::renderTogether (const Job* jobs, std::size_t jobCount, std::size_t count, const float* gate,
-                               const float* retrigger)
+                               const float* retrigger, SignalFacts known)
     {
         if (count == 0)
             return;
-        const bool gateHolds = VectorKernels::allEqual (gate, count);
-        const bool retriggerSilent = retrigger[0] == 0.0f && VectorKernels::allEqual (retrigger, count);
+        const bool gateHolds = known.gateHolds || VectorKernels::allEqual (gate, count);
+        const bool retriggerSilent = known.retriggerSilent || (retrigger[0] == 0.0f && VectorKernels::allEqual (retrigger, count));
 
         for (std::size_t j = 0; j < jobCount; ++j)
         {

@@ -54,10 +54,18 @@ namespace KeltroDSP
             bool peakHolds;
         };
 
+        // What the owner of the gate and retrigger signals knows of a block of them; false (as
+        // when value-initialised): maybe not.
+        struct SignalFacts
+        {
+            bool gateHolds;       // the gate holds one value throughout
+            bool retriggerSilent; // no retrigger sample is set
+        };
+
         // Renders several envelopes that share a gate and retrigger signal, as render does for
         // each: the ones that hold a steady stage through the block run side by side in one pass.
         static void renderTogether (const Job* jobs, std::size_t jobCount, std::size_t count, const float* gate,
-                                    const float* retrigger);
+                                    const float* retrigger, SignalFacts known = {});
 
         // A stage that holds for the whole block, in closed form from the level `start` at its
         // first sample: a straight line start + i * step that stops at 0 (release, fast release,

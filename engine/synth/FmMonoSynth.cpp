@@ -116,6 +116,8 @@ void FmMonoSynth::park()
     // An idle voice's gate is no longer rebuilt, yet the first voice still runs its assignable
     // envelope from it; samples left from longer blocks must not start that envelope again.
     VectorKit::zero (inputs.gate.get(), (int) WorkBuffer::capacity);
+    inputs.gateHolds = true;
+    inputs.heldGate.forget();
 }
 
 void FmMonoSynth::reset()
@@ -125,10 +127,12 @@ void FmMonoSynth::reset()
     filter.mainFilter.reset();
     filter.smoother.reset();
     pendingNotes.clear();
-    VectorKit::zero (inputs.gate.get(), (int) WorkBuffer::capacity);
     VectorKit::zero (inputs.velocity.get(), (int) WorkBuffer::capacity);
     VectorKit::zero (inputs.pitch.get(), (int) WorkBuffer::capacity);
     VectorKit::zero (inputs.trigger.get(), (int) WorkBuffer::capacity);
+    inputs.velocityHolds = true;
+    inputs.heldVelocity.forget();
+    inputs.triggerSilent = true;
     inputs.gateValue = 0.0f;
     lastNote.velocity = 0;
     active = updateActive();
@@ -354,7 +358,7 @@ void FmMonoSynth::renderModulation (std::size_t n)
     const bool peakHolds = fillPeak (envelopeVelocity, n);
     const KeltroDSP::ADSR::Job job { &envelope, envelopeHeard ? envelopeOutput.get() : nullptr, envelopeVelocity.peak.get(),
                                      envelopeSettings (FmParameterId::EnvelopeAttack), peakHolds };
-    KeltroDSP::ADSR::renderTogether (&job, 1, n, inputs.gate.get(), inputs.trigger.get());
+    KeltroDSP::ADSR::renderTogether (&job, 1, n, inputs.gate.get(), inputs.trigger.get(), noteSignalFacts());
 
     if (envelopeHeard)
     {
@@ -468,7 +472,8 @@ bool FmMonoSynth::renderOperatorInputs (std::size_t n)
     const bool filterEnvelopeHeard = ! isSilentAmount (FmParameterId::FilterEnvelope, envelopeAmount, n);
     if (! filterEnvelopeHeard)
         envelopes.back().output = nullptr;
-    KeltroDSP::ADSR::renderTogether (envelopes.data(), envelopes.size(), n, inputs.gate.get(), inputs.trigger.get());
+    KeltroDSP::ADSR::renderTogether (envelopes.data(), envelopes.size(), n, inputs.gate.get(), inputs.trigger.get(),
+                                     noteSignalFacts());
     if (filterEnvelopeHeard)
     {
         VectorKit::multiply (modulation, modulation, envelopeAmount, count);

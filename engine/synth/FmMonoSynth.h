@@ -138,5 +138,6 @@ private:
     void applySlot (std::size_t slot, std::size_t n, const float* source, int list, bool centre);
     void applyTimeRatio (std::size_t n);
     ADSRParameters envelopeSettings (int attackId) const noexcept;
+    KeltroDSP::ADSR::SignalFacts noteSignalFacts() const noexcept { return { inputs.gateHolds, inputs.triggerSilent }; }
     void park();
 };

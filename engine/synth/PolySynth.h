@@ -92,7 +92,10 @@ protected:
             v->active = v->updateActive();
             // Only rendered voices read their triggers; voice 0 renders for the shared LFOs.
             if (v->active || v->voiceIndex == 0)
+            {
                 VectorKit::zero (v->inputs.trigger.get(), (int) n);
+                v->inputs.triggerSilent = true;
+            }
             if (v->active)
             {
                 renderVoiceModulation (*v, n);
@@ -111,7 +114,8 @@ private:
     void handList (Voice& v, const NotesState& notes, int note);
     void relieve (Voice& v, NotesState& notes);
     void glideSegment (Voice& v, std::size_t a, std::size_t b);
-    static void fillWithChanges (float* buffer, std::size_t n, float& current, const Change* changes, std::size_t count);
+    static void fillWithChanges (float* buffer, HeldFill& held, std::size_t n, float& current, const Change* changes,
+                                 std::size_t count);
     void copyExpression (Voice& v, int channel, std::size_t from, std::size_t n);
 
     // Per MIDI channel: pitch bend, pressure, slide.
@@ -361,9 +365,12 @@ void PolySynth<Voice>::glideSegment (Voice& v, std::size_t a, std::size_t b)
 }
 
 template <typename Voice>
-void PolySynth<Voice>::fillWithChanges (float* buffer, std::size_t n, float& current, const Change* changes, std::size_t count)
+void PolySynth<Voice>::fillWithChanges (float* buffer, HeldFill& held, std::size_t n, float& current, const Change* changes,
+                                        std::size_t count)
 {
-    VectorKit::fill (buffer, current, (int) n);
+    held.fill (buffer, current, n);
+    if (count > 0)
+        held.forget();
     for (std::size_t i = 0; i < count; ++i)
     {
         VectorKit::fill (buffer + changes[i].position, changes[i].value, (int) (n - changes[i].position));
@@ -399,6 +406,7 @@ void PolySynth<Voice>::renderVoiceModulation (Voice& v, std::size_t n)
         if (record.velocity != 0 && record.serial != v.lastSerial)
         {
             v.inputs.trigger[o] = 1.0f;
+            v.inputs.triggerSilent = false;
             v.lastSerial = record.serial;
         }
 
@@ -418,7 +426,9 @@ void PolySynth<Voice>::renderVoiceModulation (Voice& v, std::size_t n)
     v.pendingNotes.removeFront (taken);
     glideSegment (v, prev, n);
 
-    fillWithChanges (v.inputs.gate.get(), n, v.inputs.gateValue, gateChanges.data(), changeCount);
-    fillWithChanges (v.inputs.velocity.get(), n, v.inputs.velocityValue, velocityChanges.data(), changeCount);
+    fillWithChanges (v.inputs.gate.get(), v.inputs.heldGate, n, v.inputs.gateValue, gateChanges.data(), changeCount);
+    fillWithChanges (v.inputs.velocity.get(), v.inputs.heldVelocity, n, v.inputs.velocityValue, velocityChanges.data(),
+                     changeCount);
+    v.inputs.gateHolds = changeCount == 0;
     v.inputs.velocityHolds = changeCount == 0;
 }

@@ -1,15 +1,21 @@
 #pragma once
 
+#include "engine/blocks/HeldFill.h"
 #include "engine/blocks/WorkBuffer.h"
 
-// The per-sample note inputs of one voice, written by the poly synth every block.
+// The per-sample note inputs of one voice, written by the poly synth every block. Whoever writes
+// a buffer keeps its flag true, and forgets its held fill when writing it otherwise.
 struct VoiceInputs
 {
     float gateValue = 0.0f;       // 1 while the note is held, 0 after its note-off
     WorkBuffer gate;
+    bool gateHolds = true; // no gate change inside the last block: `gate` holds one value
+    HeldFill heldGate;
     float velocityValue = 0.0f;   // note-on velocity / 127, kept through the note-off
     WorkBuffer velocity;
     bool velocityHolds = true;    // no velocity change inside the last block: `velocity` holds one value
+    HeldFill heldVelocity;
     WorkBuffer pitch;             // note number per sample
     WorkBuffer trigger;           // 1 where a new note starts, cleared every block
+    bool triggerSilent = true;    // no sample of `trigger` is set in this block
 };

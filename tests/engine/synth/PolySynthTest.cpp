@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <set>
@@ -295,4 +296,51 @@ TEST_F (PolyFixture, GateVelocityAndTriggerStartAtTheNotesSample)
     EXPECT_EQ (v.inputs.trigger[10], 1.0f);
     EXPECT_FLOAT_EQ (v.inputs.velocity[31], 1.0f);
     EXPECT_FLOAT_EQ (v.inputs.pitch[31], 60.0f);
+}
+
+// Envelopes trust the flags that say a voice's gate, velocity or trigger holds through the block,
+// so after every block each flag must describe its buffer: notes starting inside a block or at
+// its end, keys struck again, releases, blocks of changing lengths, and in mono mode a velocity
+// that changes inside a block and returns to where it started.
+TEST_F (PolyFixture, NoteInputFlagsDescribeTheirBuffers)
+{
+    struct Step
+    {
+        bool poly;
+        int note, velocity, offset;
+        bool release;
+        std::size_t blockSize; // 0: the note joins the next step's block
+    };
+    const Step steps[] { { true, 60, 100, 10, false, 64 }, { true, 0, 0, 0, false, 64 }, { true, 0, 0, 0, false, 256 }, { true, 62, 50, 63, false, 64 }, { true, 0, 0, 0, false, 32 }, { true, 60, 100, 0, false, 256 }, { true, 60, 0, 0, true, 256 }, { true, 64, 127, 200, false, 256 }, { true, 0, 0, 0, false, 256 }, { true, 64, 0, 0, true, 64 }, { true, 0, 0, 0, false, 256 }, { false, 57, 100, 0, false, 256 }, { false, 59, 50, 10, false, 0 }, { false, 62, 100, 20, false, 256 }, { false, 0, 0, 0, false, 256 } };
+    for (const auto& step : steps)
+    {
+        synth.poly = step.poly;
+        if (step.note != 0)
+        {
+            if (step.release)
+                notes.noteOff (step.note, false, 0);
+            else
+                notes.noteOn (step.note, step.velocity, 0, step.offset);
+            notes.changed = true;
+            synth.distributeNotes (notes);
+        }
+        if (step.blockSize == 0)
+            continue;
+        synth.process (step.blockSize);
+
+        const auto holds = [&step] (const WorkBuffer& x) {
+            return std::all_of (x.get(), x.get() + step.blockSize, [&x] (float y) { return y == x[0]; });
+        };
+        for (std::size_t k = 0; k < synth.voices.size(); ++k)
+        {
+            const auto& inputs = synth.voices[k]->inputs;
+            if (! synth.voices[k]->active)
+                continue;
+            SCOPED_TRACE (testing::Message() << "note " << step.note << ", voice " << k);
+            EXPECT_TRUE (! inputs.gateHolds || holds (inputs.gate));
+            EXPECT_TRUE (! inputs.velocityHolds || holds (inputs.velocity));
+            EXPECT_TRUE (! inputs.triggerSilent
+                         || std::all_of (inputs.trigger.get(), inputs.trigger.get() + step.blockSize, [] (float t) { return t == 0.0f; }));
+        }
+    }
 }
