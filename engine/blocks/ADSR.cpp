@@ -4,6 +4,7 @@
 #include "engine/vector/VectorKit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -13,6 +14,9 @@ namespace KeltroDSP
     {
         ProcessBlock::prepare (newNumChannels, newSampleRate);
         level = 0.0;
+        // Rates depend on the sample rate.
+        decayConverted.valid = false;
+        releaseConverted.valid = false;
     }
 
     void ADSR::reset()
@@ -37,7 +41,8 @@ namespace KeltroDSP
         VectorKit::constantDivide (rates, 1000.0f, rates, n);
     }
 
-    ADSR::BlockRate ADSR::prepareRate (const BlockParameter& time, float* rates, std::size_t count) noexcept
+    ADSR::BlockRate ADSR::prepareRate (const BlockParameter& time, float* rates, std::size_t count,
+                                       ConvertedTime& converted) noexcept
     {
         if (! time.useBuffer)
             return { true, rateForConstantTime (time.value) };
@@ -45,9 +50,14 @@ namespace KeltroDSP
         // A time that holds for the block (no ramp, no modulation) is converted once.
         if (count > 0 && (time.holds || VectorKernels::allEqual (time.buffer, count)))
         {
-            float rate = 0.0f;
-            computeIncrements (time.buffer, &rate, 1);
-            return { true, rate };
+            const auto bits = std::bit_cast<std::uint32_t> (time.buffer[0]);
+            if (! converted.valid || converted.timeBits != bits)
+            {
+                computeIncrements (time.buffer, &converted.rate, 1);
+                converted.timeBits = bits;
+                converted.valid = true;
+            }
+            return { true, converted.rate };
         }
         computeIncrements (time.buffer, rates, count);
         return { false, 0.0f };
@@ -74,7 +84,7 @@ namespace KeltroDSP
             const auto& sustain = parameters.sustain;
             if (sustain.useBuffer && ! sustain.holds && ! holds (sustain.buffer))
                 return false;
-            decayRate = prepareRate (parameters.decay, decayIncrements.get(), count);
+            decayRate = prepareRate (parameters.decay, decayIncrements.get(), count, decayConverted);
             if (! decayRate.constant)
                 return false;
             // Each step takes `rate` of the way left; a rate above 1 overshoots, which the stage
@@ -86,7 +96,7 @@ namespace KeltroDSP
         }
         if (stage == releaseStage)
         {
-            releaseRate = prepareRate (parameters.release, releaseIncrements.get(), count);
+            releaseRate = prepareRate (parameters.release, releaseIncrements.get(), count, releaseConverted);
             if (! releaseRate.constant)
                 return false;
             lane.step = -releaseStartLevel * releaseRate.value;
@@ -263,8 +273,8 @@ namespace KeltroDSP
     void ADSR::runStageMachine (float* output, std::size_t count, const float* gate, const float* peak,
                                 const float* retrigger, const ADSRParameters& parameters) noexcept
     {
-        decayRate = prepareRate (parameters.decay, decayIncrements.get(), count);
-        releaseRate = prepareRate (parameters.release, releaseIncrements.get(), count);
+        decayRate = prepareRate (parameters.decay, decayIncrements.get(), count, decayConverted);
+        releaseRate = prepareRate (parameters.release, releaseIncrements.get(), count, releaseConverted);
         if (decayRate.constant)
             VectorKit::fill (decayIncrements.get(), decayRate.value, (int) count);
         if (releaseRate.constant)

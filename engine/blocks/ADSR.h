@@ -98,7 +98,15 @@ namespace KeltroDSP
             bool constant;
             float value;
         };
-        BlockRate prepareRate (const BlockParameter& time, float* rates, std::size_t count) noexcept;
+        // The rate of the last time that held for a block, so a time that holds from block to
+        // block is converted once.
+        struct ConvertedTime
+        {
+            std::uint32_t timeBits = 0;
+            float rate = 0.0f;
+            bool valid = false;
+        };
+        BlockRate prepareRate (const BlockParameter& time, float* rates, std::size_t count, ConvertedTime& converted) noexcept;
         float rateForConstantTime (float time) const noexcept;
         // Latches the attack time and works out the attack rate of the block.
         void beginBlock (const ADSRParameters& parameters) noexcept;
@@ -120,5 +128,7 @@ namespace KeltroDSP
         // The per-sample rates the stage machine reads; constant ones are filled only when it runs.
         WorkBuffer decayIncrements;
         WorkBuffer releaseIncrements;
+        ConvertedTime decayConverted;
+        ConvertedTime releaseConverted;
     };
 }

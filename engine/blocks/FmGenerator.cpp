@@ -44,11 +44,6 @@ void FmGenerator::setVoice (std::uint64_t newVoiceIndex, ParameterBufferList* li
     parameterBuffers = list;
 }
 
-const float* FmGenerator::buffer (int id) noexcept
-{
-    return parameterBuffers != nullptr ? parameterBuffers->readBuffer (voiceIndex, id) : nullptr;
-}
-
 const FmAlgorithm& FmGenerator::currentAlgorithm() noexcept
 {
     const float* algorithm = buffer (algorithmId);

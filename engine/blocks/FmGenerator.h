@@ -7,12 +7,11 @@
 #include "engine/blocks/WorkBuffer.h"
 #include "engine/core/EngineLimits.h"
 #include "engine/core/FmParameterIds.h"
+#include "engine/core/ParameterBufferList.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-
-class ParameterBufferList;
 
 // The four operators of one voice, wired by the algorithm the voice's "Algorithm" buffer
 // selects, and summed into the voice signal. Renders one channel.
@@ -62,7 +61,11 @@ public:
     FmOperator& getOperator (std::size_t operatorIndex) noexcept { return operators[operatorIndex]; }
 
 private:
-    const float* buffer (int id) noexcept;
+    // Inline: the operators look up their parameters in every block.
+    const float* buffer (int id) noexcept
+    {
+        return parameterBuffers != nullptr ? parameterBuffers->readBuffer (voiceIndex, id) : nullptr;
+    }
     // noteFrequency from the pitch buffer; null when no operator needs it or there is no pitch.
     // `holds` tells whether it holds one value throughout.
     const float* computeNoteFrequency (std::size_t count, bool& holds) noexcept;

@@ -290,8 +290,11 @@ void FmMonoSynth::bindModulationDestinations()
 void FmMonoSynth::applySlot (std::size_t slot, std::size_t n, const float* source, int list, bool centre)
 {
     auto& s = modulationSlots[slot];
-    s.amount = buffer (slotRoutes[slot].amountId);
-    s.apply ((int) n, source, work.get(), destinationLists[(std::size_t) list], centre, 1.0f);
+    const int amountId = slotRoutes[slot].amountId;
+    s.amount = buffer (amountId);
+    // A slot whose amount holds at 0 adds nothing; settled here without its scan.
+    if (! isHeldSilent (amountId, s.amount))
+        s.apply ((int) n, source, work.get(), destinationLists[(std::size_t) list], centre, 1.0f);
 }
 
 void FmMonoSynth::applyTimeRatio (std::size_t n)
@@ -351,8 +354,9 @@ void FmMonoSynth::renderModulation (std::size_t n)
     // mid-note finds it where it would have been.
     const auto heard = [this, n] (std::size_t slot) {
         auto& s = modulationSlots[slot];
-        s.amount = buffer (slotRoutes[slot].amountId);
-        return s.isHeard ((int) n, destinationLists[(std::size_t) ModulationSource::envelope]);
+        const int amountId = slotRoutes[slot].amountId;
+        s.amount = buffer (amountId);
+        return ! isHeldSilent (amountId, s.amount) && s.isHeard ((int) n, destinationLists[(std::size_t) ModulationSource::envelope]);
     };
     const bool envelopeHeard = heard (4) || heard (5);
     const bool peakHolds = fillPeak (envelopeVelocity, n);
@@ -410,14 +414,9 @@ bool FmMonoSynth::hearsLfo (std::size_t n, std::size_t k)
     return false;
 }
 
-bool FmMonoSynth::holds (int id, const float* values, std::size_t n) const noexcept
-{
-    return parameterBuffers->holdsConstant (voiceIndex, id) || VectorKernels::allEqual (values, n);
-}
-
 bool FmMonoSynth::isSilentAmount (int id, const float* amount, std::size_t n) const noexcept
 {
-    return amount == nullptr || (amount[0] == 0.0f && holds (id, amount, n));
+    return isHeldSilent (id, amount) || (amount[0] == 0.0f && VectorKernels::allEqual (amount, n));
 }
 
 bool FmMonoSynth::hearsVibrato (std::size_t n) const noexcept

@@ -82,10 +82,13 @@ public:
     // amount not 0 throughout, into a bound destination. Valid once renderModulation has run.
     bool hearsLfo (std::size_t n, std::size_t k);
     bool hearsVibrato (std::size_t n) const noexcept;
-    // The values of parameter `id` (as buffer() gives them, n >= 1) are one value throughout.
-    bool holds (int id, const float* values, std::size_t n) const noexcept;
     // An amount parameter adds nothing this block: no buffer, or 0 throughout (n >= 1).
     bool isSilentAmount (int id, const float* amount, std::size_t n) const noexcept;
+    // The same, told without a scan: no buffer, or a 0 published as holding (false: maybe not).
+    bool isHeldSilent (int id, const float* amount) const noexcept
+    {
+        return amount == nullptr || (amount[0] == 0.0f && parameterBuffers->holdsConstant (voiceIndex, id));
+    }
     // The slots of LFO k fed by `wave`: the voice's own LFO output or the LFO the voices share.
     void applyLfoSlots (std::size_t n, std::size_t k, const float* wave);
     void render (std::size_t n);

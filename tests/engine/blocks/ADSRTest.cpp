@@ -320,6 +320,75 @@ TEST (ADSR, TimeBuffersMatchConstantsAndClampToTheMinimumTime)
     }
 }
 
+// A time that holds from block to block is converted once and kept: a new time, or the same
+// time at a new sample rate, must give exactly what an envelope that never saw the old one gives.
+TEST (ADSR, HeldTimesFollowNewValuesAndSampleRates)
+{
+    struct Case
+    {
+        double rateBefore;
+        float decayBefore, releaseBefore;
+        double rateAfter;
+        float decayAfter, releaseAfter;
+    };
+    const Case cases[] { { 48000.0, 300.0f, 80.0f, 48000.0, 40.0f, 500.0f },
+                         { 48000.0, 300.0f, 80.0f, 96000.0, 300.0f, 80.0f },
+                         { 44100.0, 30.0f, 30.0f, 44100.0, 30.0f, 31.0f } };
+    constexpr std::size_t block = 256;
+    for (const auto& c : cases)
+    {
+        // Held into its decay for two blocks, then released for two.
+        EnvelopeRun run (4 * block, 0.9f);
+        run.hold (0, 2 * block);
+        const auto settings = [] (const std::vector<float>& decay, const std::vector<float>& release) {
+            auto p = times (1.0f, 0.0f, 0.4f, 0.0f);
+            p.decay.setBuffer (decay.data(), true);
+            p.release.setBuffer (release.data(), true);
+            return p;
+        };
+        const std::vector<float> decayBefore (block, c.decayBefore), releaseBefore (block, c.releaseBefore);
+        const std::vector<float> decayAfter (block, c.decayAfter), releaseAfter (block, c.releaseAfter);
+
+        for (const std::size_t start : { (std::size_t) block / 2, 2 * block + 16 })
+        {
+            SCOPED_TRACE (::testing::Message() << c.rateBefore << " Hz, " << c.decayBefore << " ms to " << c.rateAfter << " Hz, "
+                                               << c.decayAfter << " ms, from sample " << start);
+            ADSR kept;
+            kept.prepare (1, c.rateBefore);
+            std::vector<float> out (block);
+            // In blocks of at most 16 samples to `start`, so each holds a steady stage.
+            for (std::size_t i = 0; i < start; i += 16)
+            {
+                const auto n = std::min<std::size_t> (16, start - i);
+                kept.render (out.data(), n, run.gate.data() + i, run.peak.data() + i, run.retrigger.data() + i,
+                             settings (decayBefore, releaseBefore));
+            }
+
+            ADSR fresh;
+            fresh.prepare (1, c.rateAfter);
+            if (c.rateAfter != c.rateBefore)
+            {
+                const double level = kept.level;
+                kept.prepare (1, c.rateAfter);
+                kept.level = level;
+            }
+            fresh.stage = kept.stage;
+            fresh.level = kept.level;
+            fresh.previousGateOn = kept.previousGateOn;
+            fresh.releaseStartLevel = kept.releaseStartLevel;
+            fresh.latchedAttackTime = kept.latchedAttackTime;
+
+            std::vector<float> expected (block);
+            kept.render (out.data(), 64, run.gate.data() + start, run.peak.data() + start, run.retrigger.data() + start,
+                         settings (decayAfter, releaseAfter));
+            fresh.render (expected.data(), 64, run.gate.data() + start, run.peak.data() + start, run.retrigger.data() + start,
+                          settings (decayAfter, releaseAfter));
+            EXPECT_EQ (out, expected);
+            EXPECT_EQ (kept.level, fresh.level);
+        }
+    }
+}
+
 TEST (ADSR, RandomSplitsRenderTheSameEnvelope)
 {
     EnvelopeRun run (4096, 0.9f);
