@@ -4,6 +4,7 @@
 #include "engine/vector/VectorKit.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -167,6 +168,22 @@ namespace KeltroDSP
             }
         }
 
+        // fillInterval for a whole anchor interval, with the shape held in registers across intervals.
+        constexpr std::size_t shapeBatches = anchorInterval / VectorKernels::batchSize;
+        static_assert (shapeBatches * VectorKernels::batchSize == anchorInterval);
+        using ShapeBatches = std::array<VectorKernels::Batch, shapeBatches>;
+
+        void fillWholeInterval (float* output, float base, float slope, const ShapeBatches& shape) noexcept
+        {
+            using VectorKernels::Batch;
+            const Batch zero (0.0f), one (1.0f), b (base), s (slope);
+            for (std::size_t k = 0; k < shapeBatches; ++k)
+            {
+                const auto x = xsimd::max (xsimd::min (b + s * shape[k], one), zero);
+                (x * x).store_unaligned (output + k * VectorKernels::batchSize);
+            }
+        }
+
         // Writes the squared levels of a steady lane: lines and approaches alike are a base and
         // a slope per anchor interval over a shape (0, 1, 2, ... or ratio^0, ratio^1, ...).
         void renderSteadyLane (const ADSR::SteadyLane& lane, float* output, std::size_t count) noexcept
@@ -201,17 +218,21 @@ namespace KeltroDSP
             // A line's last interval before its end is worked out per sample in double, so no
             // float rounding reaches 0 ahead of the end sample.
             const std::size_t lastFilled = lane.approach || end == count ? end : end - std::min (end, anchorInterval);
+            ShapeBatches wholeShape;
+            for (std::size_t k = 0; k < shapeBatches; ++k)
+                wholeShape[k] = VectorKernels::Batch::load_aligned (shape + k * VectorKernels::batchSize);
             std::size_t a = 0;
             for (; a < lastFilled; a += anchorInterval)
             {
                 const auto length = std::min (anchorInterval, lastFilled - a);
-                if (lane.approach)
-                {
-                    fillInterval (output + a, length, target, (float) (offset * anchorShare), shape);
-                    anchorShare *= intervalShare;
-                }
+                const float base = lane.approach ? target : (float) (lane.start + (double) a * lane.step);
+                const float slope = lane.approach ? (float) (offset * anchorShare) : step;
+                if (length == anchorInterval)
+                    fillWholeInterval (output + a, base, slope, wholeShape);
                 else
-                    fillInterval (output + a, length, (float) (lane.start + (double) a * lane.step), step, shape);
+                    fillInterval (output + a, length, base, slope, shape);
+                if (lane.approach)
+                    anchorShare *= intervalShare;
             }
             for (a = lastFilled; a < end; ++a)
             {
