@@ -79,7 +79,8 @@ protected:
     // so the smoothing time does not depend on how many voices share a channel.
     void renderChannelExpression (std::size_t n);
 
-    // Gate, velocity, trigger, pitch (glide and channel bend) and expression of one voice.
+    // Gate, velocity, trigger, pitch (glide, channel bend and the global pitch offset) and
+    // expression of one voice.
     void renderVoiceModulation (Voice& v, std::size_t n);
 
     // The note inputs of every active voice, the global pitch offset included.
@@ -97,10 +98,7 @@ protected:
                 v->inputs.triggerSilent = true;
             }
             if (v->active)
-            {
                 renderVoiceModulation (*v, n);
-                VectorKit::add (v->inputs.pitch.get(), v->inputs.pitch.get(), pitchOffset.get(), (int) n);
-            }
         }
     }
 
@@ -361,7 +359,12 @@ void PolySynth<Voice>::glideSegment (Voice& v, std::size_t a, std::size_t b)
     v.glide.startIfChanged (length);
     bool changed = false;
     const float* values = v.glide.render (b - a, changed);
-    VectorKit::add (v.inputs.pitch.get() + a, values, v.pitchBend.get() + a, (int) (b - a));
+    // (glide + bend) + offset in one pass, the sums in the order two passes would take them.
+    float* pitch = v.inputs.pitch.get();
+    const float* bend = v.pitchBend.get();
+    const float* offset = pitchOffset.get();
+    for (std::size_t i = a; i < b; ++i)
+        pitch[i] = (values[i - a] + bend[i]) + offset[i];
 }
 
 template <typename Voice>
