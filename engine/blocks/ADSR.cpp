@@ -113,9 +113,7 @@ namespace KeltroDSP
 
     namespace
     {
-        // Steady lanes are anchored in double precision every this many samples and filled in
-        // between in single precision: the filled values are the closed form's to float rounding.
-        constexpr std::size_t anchorInterval = 16;
+        constexpr std::size_t anchorInterval = ADSR::anchorInterval;
 
         // base^exponent by squaring: where an approach stands after a whole block.
         double power (double base, std::size_t exponent) noexcept
@@ -184,9 +182,18 @@ namespace KeltroDSP
             }
         }
 
+        // A line's shape over one anchor interval: 0, 1, 2, ...
+        alignas (64) constexpr auto lineShape = [] {
+            std::array<float, anchorInterval> shape {};
+            for (std::size_t j = 0; j < anchorInterval; ++j)
+                shape[j] = (float) j;
+            return shape;
+        }();
+
         // Writes the squared levels of a steady lane: lines and approaches alike are a base and
         // a slope per anchor interval over a shape (0, 1, 2, ... or ratio^0, ratio^1, ...).
-        void renderSteadyLane (const ADSR::SteadyLane& lane, float* output, std::size_t count) noexcept
+        void renderSteadyLane (const ADSR::SteadyLane& lane, float* output, std::size_t count,
+                               ADSR::ApproachShape& approachShape) noexcept
         {
             const auto target = (float) lane.target;
             const double offset = lane.start - lane.target;
@@ -198,19 +205,25 @@ namespace KeltroDSP
                 return;
             }
 
-            alignas (64) float shape[anchorInterval];
+            const float* shape = lineShape.data();
             std::size_t end = count;
             double anchorShare = 1.0; // ratio^a at the anchor a
             double intervalShare = 1.0;
             if (lane.approach)
             {
-                for (std::size_t j = 0; j < anchorInterval; ++j, intervalShare *= lane.ratio)
-                    shape[j] = (float) intervalShare;
+                if (std::bit_cast<std::uint64_t> (approachShape.ratio) != std::bit_cast<std::uint64_t> (lane.ratio))
+                {
+                    double share = 1.0;
+                    for (std::size_t j = 0; j < anchorInterval; ++j, share *= lane.ratio)
+                        approachShape.values[j] = (float) share;
+                    approachShape.intervalShare = share;
+                    approachShape.ratio = lane.ratio;
+                }
+                shape = approachShape.values.data();
+                intervalShare = approachShape.intervalShare;
             }
             else
             {
-                for (std::size_t j = 0; j < anchorInterval; ++j)
-                    shape[j] = (float) j;
                 end = lineEnd (lane.start, lane.step, count);
             }
 
@@ -276,7 +289,7 @@ namespace KeltroDSP
                 && envelope.makeSteadyLane (count, job.peak, job.peakHolds, job.parameters, lane))
             {
                 if (job.output != nullptr)
-                    renderSteadyLane (lane, job.output, count);
+                    renderSteadyLane (lane, job.output, count, envelope.approachShape);
                 envelope.level = levelAfter (lane, count);
             }
             else if (job.output != nullptr)

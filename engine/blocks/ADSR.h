@@ -4,6 +4,7 @@
 #include "engine/blocks/ProcessBlock.h"
 #include "engine/blocks/WorkBuffer.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -76,6 +77,18 @@ namespace KeltroDSP
             double start, step, target, ratio;
         };
 
+        // Steady lanes are anchored in double precision every this many samples and filled in
+        // between in single precision: the filled values are the closed form's to float rounding.
+        static constexpr std::size_t anchorInterval = 16;
+        // An approach's shape over one anchor interval, ratio^0 .. ratio^(anchorInterval - 1), and
+        // ratio^anchorInterval, from one anchor to the next; kept while the ratio holds.
+        struct ApproachShape
+        {
+            double ratio = -1.0;
+            double intervalShare = 1.0;
+            alignas (64) std::array<float, anchorInterval> values {};
+        };
+
         bool retriggerEnabled = false;
         // The owner may write fastReleaseStage to silence the envelope quickly.
         std::int32_t stage = releaseStage;
@@ -130,5 +143,6 @@ namespace KeltroDSP
         WorkBuffer releaseIncrements;
         ConvertedTime decayConverted;
         ConvertedTime releaseConverted;
+        ApproachShape approachShape;
     };
 }

@@ -320,8 +320,9 @@ TEST (ADSR, TimeBuffersMatchConstantsAndClampToTheMinimumTime)
     }
 }
 
-// A time that holds from block to block is converted once and kept: a new time, or the same
-// time at a new sample rate, must give exactly what an envelope that never saw the old one gives.
+// A time that holds from block to block is converted once, and the decay's shape worked out
+// once, and both kept: a new time, or the same time at a new sample rate, must give exactly what
+// an envelope that never saw the old one gives.
 TEST (ADSR, HeldTimesFollowNewValuesAndSampleRates)
 {
     struct Case
