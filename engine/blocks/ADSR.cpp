@@ -16,8 +16,8 @@ namespace KeltroDSP
         ProcessBlock::prepare (newNumChannels, newSampleRate);
         level = 0.0;
         // Rates depend on the sample rate.
-        decayConverted.valid = false;
-        releaseConverted.valid = false;
+        heldDecayRate.forget();
+        heldReleaseRate.forget();
     }
 
     void ADSR::reset()
@@ -43,7 +43,7 @@ namespace KeltroDSP
     }
 
     ADSR::BlockRate ADSR::prepareRate (const BlockParameter& time, float* rates, std::size_t count,
-                                       ConvertedTime& converted) noexcept
+                                       HeldConversion& heldRate) noexcept
     {
         if (! time.useBuffer)
             return { true, rateForConstantTime (time.value) };
@@ -51,14 +51,12 @@ namespace KeltroDSP
         // A time that holds for the block (no ramp, no modulation) is converted once.
         if (count > 0 && (time.holds || VectorKernels::allEqual (time.buffer, count)))
         {
-            const auto bits = std::bit_cast<std::uint32_t> (time.buffer[0]);
-            if (! converted.valid || converted.timeBits != bits)
-            {
-                computeIncrements (time.buffer, &converted.rate, 1);
-                converted.timeBits = bits;
-                converted.valid = true;
-            }
-            return { true, converted.rate };
+            const float rate = heldRate.of (time.buffer[0], [this] (float held) {
+                float converted = 0.0f;
+                computeIncrements (&held, &converted, 1);
+                return converted;
+            });
+            return { true, rate };
         }
         computeIncrements (time.buffer, rates, count);
         return { false, 0.0f };
@@ -85,7 +83,7 @@ namespace KeltroDSP
             const auto& sustain = parameters.sustain;
             if (sustain.useBuffer && ! sustain.holds && ! holds (sustain.buffer))
                 return false;
-            decayRate = prepareRate (parameters.decay, decayIncrements.get(), count, decayConverted);
+            decayRate = prepareRate (parameters.decay, decayIncrements.get(), count, heldDecayRate);
             if (! decayRate.constant)
                 return false;
             // Each step takes `rate` of the way left; a rate above 1 overshoots, which the stage
@@ -97,7 +95,7 @@ namespace KeltroDSP
         }
         if (stage == releaseStage)
         {
-            releaseRate = prepareRate (parameters.release, releaseIncrements.get(), count, releaseConverted);
+            releaseRate = prepareRate (parameters.release, releaseIncrements.get(), count, heldReleaseRate);
             if (! releaseRate.constant)
                 return false;
             lane.step = -releaseStartLevel * releaseRate.value;
@@ -307,8 +305,8 @@ namespace KeltroDSP
     void ADSR::runStageMachine (float* output, std::size_t count, const float* gate, const float* peak,
                                 const float* retrigger, const ADSRParameters& parameters) noexcept
     {
-        decayRate = prepareRate (parameters.decay, decayIncrements.get(), count, decayConverted);
-        releaseRate = prepareRate (parameters.release, releaseIncrements.get(), count, releaseConverted);
+        decayRate = prepareRate (parameters.decay, decayIncrements.get(), count, heldDecayRate);
+        releaseRate = prepareRate (parameters.release, releaseIncrements.get(), count, heldReleaseRate);
         if (decayRate.constant)
             VectorKit::fill (decayIncrements.get(), decayRate.value, (int) count);
         if (releaseRate.constant)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/blocks/BlockParameter.h"
+#include "engine/blocks/HeldValues.h"
 #include "engine/blocks/ProcessBlock.h"
 #include "engine/blocks/WorkBuffer.h"
 
@@ -111,15 +112,8 @@ namespace KeltroDSP
             bool constant;
             float value;
         };
-        // The rate of the last time that held for a block, so a time that holds from block to
-        // block is converted once.
-        struct ConvertedTime
-        {
-            std::uint32_t timeBits = 0;
-            float rate = 0.0f;
-            bool valid = false;
-        };
-        BlockRate prepareRate (const BlockParameter& time, float* rates, std::size_t count, ConvertedTime& converted) noexcept;
+        // `heldRate` converts a time that holds for the block, once while it holds from block to block.
+        BlockRate prepareRate (const BlockParameter& time, float* rates, std::size_t count, HeldConversion& heldRate) noexcept;
         float rateForConstantTime (float time) const noexcept;
         // Latches the attack time and works out the attack rate of the block.
         void beginBlock (const ADSRParameters& parameters) noexcept;
@@ -141,8 +135,8 @@ namespace KeltroDSP
         // The per-sample rates the stage machine reads; constant ones are filled only when it runs.
         WorkBuffer decayIncrements;
         WorkBuffer releaseIncrements;
-        ConvertedTime decayConverted;
-        ConvertedTime releaseConverted;
+        HeldConversion heldDecayRate;
+        HeldConversion heldReleaseRate;
         ApproachShape approachShape;
     };
 }

@@ -86,7 +86,8 @@ const float* FmGenerator::computeNoteFrequency (std::size_t count, bool& holds) 
     holds = VectorKernels::allEqual (pitchBuffer, count);
     if (holds)
     {
-        heldNoteFrequency.fill (noteFrequency.get(), FmVoice::noteFrequencyOf (pitchBuffer[0]), count);
+        const float noteHz = heldNoteHz.of (pitchBuffer[0], [] (float note) { return FmVoice::noteFrequencyOf (note); });
+        heldNoteFrequency.fill (noteFrequency.get(), noteHz, count);
     }
     else
     {

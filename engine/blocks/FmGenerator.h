@@ -2,7 +2,7 @@
 
 #include "engine/blocks/FmAlgorithm.h"
 #include "engine/blocks/FmOperator.h"
-#include "engine/blocks/HeldFill.h"
+#include "engine/blocks/HeldValues.h"
 #include "engine/blocks/ProcessBlock.h"
 #include "engine/blocks/WorkBuffer.h"
 #include "engine/core/EngineLimits.h"
@@ -81,4 +81,5 @@ private:
     // The note's frequency, worked out once for the operators in ratio mode.
     WorkBuffer noteFrequency;
     HeldFill heldNoteFrequency;
+    HeldConversion heldNoteHz;
 };

@@ -2,7 +2,7 @@
 
 #include "engine/blocks/BlockParameter.h"
 #include "engine/blocks/CosOscillator.h"
-#include "engine/blocks/HeldFill.h"
+#include "engine/blocks/HeldValues.h"
 #include "engine/blocks/ProcessBlock.h"
 #include "engine/blocks/WorkBuffer.h"
 

@@ -7,7 +7,7 @@
 #include "engine/blocks/ADSR.h"
 #include "engine/blocks/DriveStage.h"
 #include "engine/blocks/FmGenerator.h"
-#include "engine/blocks/HeldFill.h"
+#include "engine/blocks/HeldValues.h"
 #include "engine/core/ParameterBufferList.h"
 #include "engine/core/RandomSource.h"
 #include "engine/modulation/Lfo.h"

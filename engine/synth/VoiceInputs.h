@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/blocks/HeldFill.h"
+#include "engine/blocks/HeldValues.h"
 #include "engine/blocks/WorkBuffer.h"
 
 // The per-sample note inputs of one voice, written by the poly synth every block. Whoever writes

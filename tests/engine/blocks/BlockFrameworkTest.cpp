@@ -1,7 +1,7 @@
 #include "engine/blocks/BlockOperations.h"
 #include "engine/blocks/DryWet.h"
 #include "engine/blocks/Gain.h"
-#include "engine/blocks/HeldFill.h"
+#include "engine/blocks/HeldValues.h"
 #include "engine/blocks/PeakMeter.h"
 #include "engine/blocks/WorkBuffer.h"
 #include "engine/core/NoteConversion.h"
@@ -64,6 +64,22 @@ TEST (HeldFill, LeavesWhatAFillWouldHaveWritten)
         for (std::size_t i = 0; i < step.count; ++i)
             ASSERT_EQ (std::bit_cast<std::uint32_t> (buffer[i]), bits) << step.value << " over " << step.count << " at " << i;
     }
+}
+
+// A kept conversion must be the conversion of the input given now, bit for bit: repeated inputs,
+// either zero, NaN, and a conversion whose other inputs changed (forgotten).
+TEST (HeldConversion, GivesTheConversionOfTheInputGivenNow)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    float scale = 2.0f;
+    const auto convert = [&scale] (float x) { return std::copysign (scale, x) + x; };
+    HeldConversion held;
+    for (const float input : { 1.0f, 1.0f, 3.0f, 0.0f, -0.0f, -0.0f, 0.0f, nan, nan, 3.0f })
+        EXPECT_EQ (std::bit_cast<std::uint32_t> (held.of (input, convert)), std::bit_cast<std::uint32_t> (convert (input))) << input;
+
+    scale = 5.0f;
+    held.forget();
+    EXPECT_EQ (held.of (3.0f, convert), 8.0f);
 }
 
 TEST (Gain, ConstantAndPerSampleDecibels)

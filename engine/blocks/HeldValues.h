@@ -29,3 +29,30 @@ private:
     std::uint32_t heldBits = 0;
     std::size_t length = 0;
 };
+
+// Remembers the result of converting the last input, so a value that holds from block to block
+// is converted once. The conversion must depend on nothing but the input, or be forgotten when
+// what else it depends on changes.
+class HeldConversion
+{
+public:
+    template <typename Convert>
+    float of (float input, Convert&& convert) noexcept
+    {
+        const auto bits = std::bit_cast<std::uint32_t> (input);
+        if (! valid || bits != inputBits)
+        {
+            result = convert (input);
+            inputBits = bits;
+            valid = true;
+        }
+        return result;
+    }
+
+    void forget() noexcept { valid = false; }
+
+private:
+    std::uint32_t inputBits = 0;
+    float result = 0.0f;
+    bool valid = false;
+};
