@@ -296,6 +296,8 @@ TEST (ModulationSlot, CurveDestinationFollowsEverySampleOfItsSource)
         { "slow sine", [] (int i) { return 0.5 * std::sin (2.0 * pi * i / 3000.0); }, [] (int) { return 80.0; } },
         { "ramp", [] (int i) { return -0.5 + i / 64.0; }, [] (int) { return 80.0; } },
         { "step", [] (int i) { return i < 37 ? -0.3 : 0.4; }, [] (int) { return 80.0; } },
+        { "corner between two halves", [] (int i) { return i < 48 ? -0.4 + i / 100.0 : 0.08 - (i - 48) / 100.0; },
+          [] (int) { return 80.0; } },
         { "fast wobble", [] (int i) { return 0.5 * std::sin (2.0 * pi * i / 24.0); }, [] (int) { return 80.0; } },
         { "moving amount", [] (int i) { return 0.25 + 0.001 * i; }, [] (int i) { return i < 20 ? 40.0 : 40.0 + i; } },
     };
