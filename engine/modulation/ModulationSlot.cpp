@@ -16,6 +16,12 @@ namespace
     constexpr float semitonesPerLn = 17.312340491f;      // 12 / ln 2
     constexpr float lnPerSemitone = 0.057762265047f;     // ln 2 / 12
 
+    // All n values equal the first; most moving sources are told apart by their ends and middle.
+    bool holdsThroughout (const float* values, int n) noexcept
+    {
+        return values[n - 1] == values[0] && values[n / 2] == values[0] && VectorKernels::allEqual (values, (std::size_t) n);
+    }
+
     bool hasDestination (const ModulationDestination& entry) noexcept
     {
         return entry.buffer != nullptr || (entry.bufferList != nullptr && entry.parameter != nullptr);
@@ -367,10 +373,18 @@ void ModulationSlot::apply (int numSamples, const float* source, float* scratch,
         return;
     }
 
+    // Most amounts and unmodulated destinations hold for the block: tested once. With a held
+    // source as well (a wheel, pressure, a motion step), the block has one result.
+    const bool amountHolds = VectorKernels::allEqual (amount, (std::size_t) n);
+    const bool targetHolds = VectorKernels::allEqual (target, (std::size_t) n);
+    if (amountHolds && targetHolds && holdsThroughout (source, n))
+    {
+        modulate (entry, k, centring, target, source, amount, scratch, 1);
+        VectorKit::fill (target + 1, target[0], n - 1);
+        return;
+    }
+
     const float resultTolerance = entry.modulateAsHz ? semitoneTolerance
                                                      : rangeTolerance * std::fabs (entry.maximum - entry.minimum);
-    // Most amounts and unmodulated destinations hold for the block: tested once.
-    const SlotRun run { entry, k, centring, target, source, amount, scratch, resultTolerance,
-                        VectorKernels::allEqual (amount, (std::size_t) n), VectorKernels::allEqual (target, (std::size_t) n) };
-    applyAtControlPoints (run, n);
+    applyAtControlPoints ({ entry, k, centring, target, source, amount, scratch, resultTolerance, amountHolds, targetHolds }, n);
 }
