@@ -318,13 +318,27 @@ void Lfo::advanceRandomValues (int n, float periodMs, const float* triggers, flo
     int nextTrigger = triggers != nullptr ? findFirst (triggers, 0, n, isTrigger) : n;
     float counter = randomCounter;
     int runStart = 0;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n;)
     {
         if (i == nextTrigger)
         {
             counter = stepMs;
             nextTrigger = findFirst (triggers, i + 1, n, isTrigger);
         }
+
+        // Up to the next trigger the counter only rises, so four additions reaching no step are
+        // taken at once; the four that reach one are taken again one at a time.
+        const int untilTrigger = std::min (nextTrigger, n);
+        while (i + 4 <= untilTrigger)
+        {
+            const float ahead = counter + msPerSample + msPerSample + msPerSample + msPerSample;
+            if (ahead >= stepMs)
+                break;
+            counter = ahead;
+            i += 4;
+        }
+        if (i == untilTrigger)
+            continue;
 
         counter += msPerSample;
         if (counter >= stepMs)
@@ -339,6 +353,7 @@ void Lfo::advanceRandomValues (int n, float periodMs, const float* triggers, flo
             if (counter >= stepMs)
                 counter = 0.0f;
         }
+        ++i;
     }
     randomCounter = counter;
     if (steps != nullptr)
