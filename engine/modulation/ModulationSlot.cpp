@@ -1,8 +1,10 @@
 #include "engine/modulation/ModulationSlot.h"
 
 #include "engine/core/EngineLimits.h"
+#include "engine/core/NoteConversion.h"
 #include "engine/core/ParameterBufferList.h"
 #include "engine/parameters/Parameter.h"
+#include "engine/parameters/ParameterCurves.h"
 #include "engine/vector/VectorKernels.h"
 #include "engine/vector/VectorKit.h"
 
@@ -61,8 +63,9 @@ namespace
 namespace
 {
     // target = clamp (target + source' * k * amount) in one pass, where source' is the source, or
-    // its distance from 0.5 when centring: the arithmetic of the buffer passes in modulate.
-    template <bool centring>
+    // its distance from 0.5 when centring: the arithmetic of the buffer passes in modulate. With
+    // limitFirst the incoming target is brought into the range before the sum.
+    template <bool centring, bool limitFirst>
     void addStraight (float k, float minimum, float maximum, float* target, const float* source, const float* amount, int n) noexcept
     {
         using VectorKernels::Batch;
@@ -70,7 +73,8 @@ namespace
             using std::max, std::min, xsimd::max, xsimd::min;
             using Value = decltype (t);
             const auto scaled = centring ? (x - Value (0.5f)) * Value (k) : x * Value (k);
-            return max (min (t + scaled * a, Value (maximum)), Value (minimum));
+            const auto base = limitFirst ? max (min (t, Value (maximum)), Value (minimum)) : t;
+            return max (min (base + scaled * a, Value (maximum)), Value (minimum));
         };
         int i = 0;
         for (; i + (int) Batch::size <= n; i += (int) Batch::size)
@@ -78,6 +82,26 @@ namespace
                 .store_unaligned (target + i);
         for (; i < n; ++i)
             target[i] = step (target[i], source[i], amount[i]);
+    }
+
+    // addStraight for a slot whose centring is known at run time; k is the step of one percent.
+    template <bool limitFirst>
+    void addStraight (bool centring, float k, float minimum, float maximum, float* target, const float* source,
+                      const float* amount, int n) noexcept
+    {
+        if (centring)
+            addStraight<true, limitFirst> (2.0f * k, minimum, maximum, target, source, amount, n);
+        else
+            addStraight<false, limitFirst> (k, minimum, maximum, target, source, amount, n);
+    }
+
+    // A buffer kept in note numbers on a curve even in notes (a filter cutoff): the curve and the
+    // conversions to Hertz and back cancel, so a slot adds its share of the range in notes.
+    bool isNoteCurveInNotes (const ModulationDestination& entry) noexcept
+    {
+        return entry.modulateAsHz && ! entry.modulateAsIndex && entry.toNormalised == ParameterCurves::noteToNormalised
+               && entry.fromNormalised == ParameterCurves::noteFromNormalised && entry.minimum > 0.0f
+               && entry.maximum > entry.minimum;
     }
 
     // The slot's whole arithmetic on n samples in place: target[i] becomes the destination's value
@@ -361,10 +385,14 @@ void ModulationSlot::apply (int numSamples, const float* source, float* scratch,
     const float k = sourceScale * entry.depth;
     if (! convertsUnits (entry) && ! entry.modulateAsIndex)
     {
-        if (centring)
-            addStraight<true> (2.0f * k, entry.minimum, entry.maximum, target, source, amount, n);
-        else
-            addStraight<false> (k, entry.minimum, entry.maximum, target, source, amount, n);
+        addStraight<false> (centring, k, entry.minimum, entry.maximum, target, source, amount, n);
+        return;
+    }
+    if (isNoteCurveInNotes (entry))
+    {
+        // As modulate works it out: one percent of amount moves the value by 1 % of the range.
+        const float lowest = frequencyToNote (entry.minimum), highest = frequencyToNote (entry.maximum);
+        addStraight<true> (centring, 0.01f * (highest - lowest), lowest, highest, target, source, amount, n);
         return;
     }
     if (entry.modulateAsIndex || n <= halfInterval)
