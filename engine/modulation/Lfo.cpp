@@ -46,7 +46,8 @@ namespace
     }
 
     // start + j * increment for j < n, wrapped into 0..1: the values of VectorKit::ramp then
-    // VectorKit::frac in one pass.
+    // VectorKit::frac in one pass. A phase starts in 0..1 and only rises, so while it stays in
+    // the integers' range its whole part is the integer conversion's, cheaper than a rounding.
     void writePhases (float* output, float start, float increment, int n) noexcept
     {
         alignas (64) float counts[batchSize];
@@ -54,7 +55,13 @@ namespace
             counts[j] = (float) j;
         const Batch first (start), step (increment);
         auto count = Batch::load_aligned (counts);
+        const bool fitsIntegers = start >= 0.0f && start <= 1.0f && increment >= 0.0f && increment * (float) n < 1.0e9f;
         int i = 0;
+        for (; fitsIntegers && i + batchSize <= n; i += batchSize, count = count + Batch ((float) batchSize))
+        {
+            const auto x = first + count * step;
+            (x - xsimd::to_float (xsimd::to_int (x))).store_unaligned (output + i);
+        }
         for (; i + batchSize <= n; i += batchSize, count = count + Batch ((float) batchSize))
         {
             const auto x = first + count * step;
