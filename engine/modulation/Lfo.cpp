@@ -9,27 +9,11 @@
 namespace
 {
     using VectorKernels::Batch;
+    using VectorKernels::mapBatches;
     constexpr int batchSize = (int) Batch::size;
 
     constexpr float twoPi = 6.2831853f;
     constexpr float halfPi = 1.5707963f;
-
-    // dst[i] = kernel (src[i]) a batch at a time; the tail goes through a padded batch, so a
-    // value never depends on where it sits in the block.
-    template <typename Kernel>
-    void mapBatches (float* dst, const float* src, int n, Kernel kernel) noexcept
-    {
-        int i = 0;
-        for (; i + batchSize <= n; i += batchSize)
-            kernel (Batch::load_unaligned (src + i)).store_unaligned (dst + i);
-        if (i < n)
-        {
-            alignas (64) float tail[batchSize] = {};
-            std::copy (src + i, src + n, tail);
-            kernel (Batch::load_aligned (tail)).store_aligned (tail);
-            std::copy (tail, tail + (n - i), dst + i);
-        }
-    }
 
     // The index of the first value from `from` on that `isSet` picks out, or n.
     template <typename IsSet>
