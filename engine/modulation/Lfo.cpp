@@ -130,8 +130,8 @@ void Lfo::renderSynced (float* output, int n, std::size_t channel, const LfoInpu
     const std::size_t drawingChannel = (numChannels > 1 && stereo != nullptr && stereo[0] < 0.0f) ? 1 : 0;
     const bool draws = numChannels <= 1 || channel == drawingChannel;
 
-    for (int i = 0; i < n; ++i)
-    {
+    // The wave's place in its cycle (0..1) at sample i.
+    const auto cyclePhase = [&] (int i) {
         double position = beatPosition + (double) i * beatsPerSample;
         if (shifted)
             position += (shiftUp ? -stereo[i] : stereo[i]) * cycle;
@@ -142,25 +142,72 @@ void Lfo::renderSynced (float* output, int n, std::size_t channel, const LfoInpu
         double inCycle = cycle > 0.0 ? std::fmod (position, cycle) : 0.0;
         if (inCycle < 0.0)
             inCycle += cycle;
-        const float y = cycle > 0.0 ? (float) (inCycle / cycle) : 0.0f;
+        return cycle > 0.0 ? (float) (inCycle / cycle) : 0.0f;
+    };
 
-        if (! isRandom)
-        {
-            output[i] = y;
-            continue;
-        }
+    if (! isRandom)
+    {
+        for (int i = 0; i < n; ++i)
+            output[i] = cyclePhase (i);
+    }
+    else
+    {
+        // The random wave's value after a sample in the second half of its window or not: a new
+        // value where a window starts again.
+        const auto randomValue = [&] (bool secondHalf) {
+            if (secondHalf && ! halfCycleFlags[channel])
+            {
+                halfCycleFlags[channel] = true;
+            }
+            else if (! secondHalf && halfCycleFlags[channel])
+            {
+                halfCycleFlags[channel] = false;
+                syncedRandomValues[channel] = draws ? bipolarRandom (random) : syncedRandomValues[drawingChannel];
+            }
+            return syncedRandomValues[channel];
+        };
+        const auto secondHalfAt = [&] (int i) { return cyclePhase (i) > 0.5f; };
 
-        const bool secondHalf = y > 0.5f;
-        if (secondHalf && ! halfCycleFlags[channel])
+        // With the song position rising steadily the halves are runs of about halfWindow samples,
+        // so probes a little closer than that see every change, and a search between two probes
+        // finds the sample it falls on: the same samples as testing every one.
+        const double halfWindow = beatsPerSample > 0.0 ? 0.5 * cycle / beatsPerSample : 0.0;
+        const bool steady = ! shifted && cycle > 0.0 && halfWindow >= 8.0
+                            && (inputs.syncOffset == nullptr || VectorKernels::allEqual (inputs.syncOffset, (std::size_t) n));
+        if (! steady)
         {
-            halfCycleFlags[channel] = true;
+            for (int i = 0; i < n; ++i)
+                output[i] = randomValue (secondHalfAt (i));
         }
-        else if (! secondHalf && halfCycleFlags[channel])
+        else
         {
-            halfCycleFlags[channel] = false;
-            syncedRandomValues[channel] = draws ? bipolarRandom (random) : syncedRandomValues[drawingChannel];
+            const int stride = (int) std::min (halfWindow - 2.0, (double) n);
+            for (int runStart = 0; runStart < n;)
+            {
+                const bool half = secondHalfAt (runStart);
+                int same = runStart, next = n;
+                for (int probe = runStart + stride; probe < n + stride; probe += stride)
+                {
+                    const int at = std::min (probe, n - 1);
+                    if (secondHalfAt (at) != half)
+                    {
+                        next = at;
+                        break;
+                    }
+                    same = at;
+                    if (at == n - 1)
+                        break;
+                }
+                // The change lies in (same, next]: the first sample of the other half.
+                while (next - same > 1)
+                {
+                    const int middle = same + (next - same) / 2;
+                    (secondHalfAt (middle) == half ? same : next) = middle;
+                }
+                VectorKit::fill (output + runStart, randomValue (half), next - runStart);
+                runStart = next;
+            }
         }
-        output[i] = syncedRandomValues[channel];
     }
 
     if (isRandom)
