@@ -1,5 +1,6 @@
 #include "engine/modulation/Lfo.h"
 
+#include "engine/vector/VectorKernels.h"
 #include "engine/vector/VectorKit.h"
 
 #include <algorithm>
@@ -7,8 +8,55 @@
 
 namespace
 {
+    using VectorKernels::Batch;
+    using VectorKernels::mapBatches;
+    constexpr int batchSize = (int) Batch::size;
+
     constexpr float twoPi = 6.2831853f;
     constexpr float halfPi = 1.5707963f;
+
+    // The index of the first value from `from` on that `isSet` picks out, or n.
+    template <typename IsSet>
+    int findFirst (const float* values, int from, int n, IsSet isSet) noexcept
+    {
+        int i = from;
+        for (; i + batchSize <= n; i += batchSize)
+            if (xsimd::any (isSet (Batch::load_unaligned (values + i))))
+                break;
+        for (; i < n; ++i)
+            if (isSet (values[i]))
+                return i;
+        return n;
+    }
+
+    // start + j * increment for j < n, wrapped into 0..1: the values of VectorKit::ramp then
+    // VectorKit::frac in one pass. A phase starts in 0..1 and only rises, so while it stays in
+    // the integers' range its whole part is the integer conversion's, cheaper than a rounding.
+    void writePhases (float* output, float start, float increment, int n) noexcept
+    {
+        alignas (64) float counts[batchSize];
+        for (int j = 0; j < batchSize; ++j)
+            counts[j] = (float) j;
+        const Batch first (start), step (increment);
+        auto count = Batch::load_aligned (counts);
+        const bool fitsIntegers = start >= 0.0f && start <= 1.0f && increment >= 0.0f && increment * (float) n < 1.0e9f;
+        int i = 0;
+        for (; fitsIntegers && i + batchSize <= n; i += batchSize, count = count + Batch ((float) batchSize))
+        {
+            const auto x = first + count * step;
+            (x - xsimd::to_float (xsimd::to_int (x))).store_unaligned (output + i);
+        }
+        for (; i + batchSize <= n; i += batchSize, count = count + Batch ((float) batchSize))
+        {
+            const auto x = first + count * step;
+            (x - xsimd::copysign (xsimd::trunc (x), x)).store_unaligned (output + i);
+        }
+        for (; i < n; ++i)
+        {
+            const float x = start + (float) i * increment;
+            output[i] = x - std::copysign (std::trunc (x), x);
+        }
+    }
 
     float bipolarRandom (RandomSource& random) noexcept
     {
@@ -82,8 +130,8 @@ void Lfo::renderSynced (float* output, int n, std::size_t channel, const LfoInpu
     const std::size_t drawingChannel = (numChannels > 1 && stereo != nullptr && stereo[0] < 0.0f) ? 1 : 0;
     const bool draws = numChannels <= 1 || channel == drawingChannel;
 
-    for (int i = 0; i < n; ++i)
-    {
+    // The wave's place in its cycle (0..1) at sample i.
+    const auto cyclePhase = [&] (int i) {
         double position = beatPosition + (double) i * beatsPerSample;
         if (shifted)
             position += (shiftUp ? -stereo[i] : stereo[i]) * cycle;
@@ -94,25 +142,72 @@ void Lfo::renderSynced (float* output, int n, std::size_t channel, const LfoInpu
         double inCycle = cycle > 0.0 ? std::fmod (position, cycle) : 0.0;
         if (inCycle < 0.0)
             inCycle += cycle;
-        const float y = cycle > 0.0 ? (float) (inCycle / cycle) : 0.0f;
+        return cycle > 0.0 ? (float) (inCycle / cycle) : 0.0f;
+    };
 
-        if (! isRandom)
-        {
-            output[i] = y;
-            continue;
-        }
+    if (! isRandom)
+    {
+        for (int i = 0; i < n; ++i)
+            output[i] = cyclePhase (i);
+    }
+    else
+    {
+        // The random wave's value after a sample in the second half of its window or not: a new
+        // value where a window starts again.
+        const auto randomValue = [&] (bool secondHalf) {
+            if (secondHalf && ! halfCycleFlags[channel])
+            {
+                halfCycleFlags[channel] = true;
+            }
+            else if (! secondHalf && halfCycleFlags[channel])
+            {
+                halfCycleFlags[channel] = false;
+                syncedRandomValues[channel] = draws ? bipolarRandom (random) : syncedRandomValues[drawingChannel];
+            }
+            return syncedRandomValues[channel];
+        };
+        const auto secondHalfAt = [&] (int i) { return cyclePhase (i) > 0.5f; };
 
-        const bool secondHalf = y > 0.5f;
-        if (secondHalf && ! halfCycleFlags[channel])
+        // With the song position rising steadily the halves are runs of about halfWindow samples,
+        // so probes a little closer than that see every change, and a search between two probes
+        // finds the sample it falls on: the same samples as testing every one.
+        const double halfWindow = beatsPerSample > 0.0 ? 0.5 * cycle / beatsPerSample : 0.0;
+        const bool steady = ! shifted && cycle > 0.0 && halfWindow >= 8.0
+                            && (inputs.syncOffset == nullptr || VectorKernels::allEqual (inputs.syncOffset, (std::size_t) n));
+        if (! steady)
         {
-            halfCycleFlags[channel] = true;
+            for (int i = 0; i < n; ++i)
+                output[i] = randomValue (secondHalfAt (i));
         }
-        else if (! secondHalf && halfCycleFlags[channel])
+        else
         {
-            halfCycleFlags[channel] = false;
-            syncedRandomValues[channel] = draws ? bipolarRandom (random) : syncedRandomValues[drawingChannel];
+            const int stride = (int) std::min (halfWindow - 2.0, (double) n);
+            for (int runStart = 0; runStart < n;)
+            {
+                const bool half = secondHalfAt (runStart);
+                int same = runStart, next = n;
+                for (int probe = runStart + stride; probe < n + stride; probe += stride)
+                {
+                    const int at = std::min (probe, n - 1);
+                    if (secondHalfAt (at) != half)
+                    {
+                        next = at;
+                        break;
+                    }
+                    same = at;
+                    if (at == n - 1)
+                        break;
+                }
+                // The change lies in (same, next]: the first sample of the other half.
+                while (next - same > 1)
+                {
+                    const int middle = same + (next - same) / 2;
+                    (secondHalfAt (middle) == half ? same : next) = middle;
+                }
+                VectorKit::fill (output + runStart, randomValue (half), next - runStart);
+                runStart = next;
+            }
         }
-        output[i] = syncedRandomValues[channel];
     }
 
     if (isRandom)
@@ -123,7 +218,7 @@ void Lfo::renderSynced (float* output, int n, std::size_t channel, const LfoInpu
         for (int i = 0; i < n; ++i)
             output[i] = wrapPhase (output[i] + 0.25f);
 
-    shape (output, n);
+    shape (output, output, n);
 }
 
 float Lfo::skip (std::size_t count, const LfoInputs& inputs)
@@ -152,7 +247,7 @@ float Lfo::skip (std::size_t count, const LfoInputs& inputs)
 
     float first = phase - std::trunc (phase);
     if (waveform != Waveform::random)
-        shape (&first, 1);
+        shape (&first, &first, 1);
     else
         first = firstStep;
 
@@ -203,42 +298,44 @@ float Lfo::moveOn (std::size_t count, const LfoInputs& inputs, const float* trig
     }
 
     advanceFree (n, inputs, triggers);
-    float first = phaseBuffer[0];
-    shapeFree (&first, 1, 0);
+    float first = 0.0f;
+    shapeFree (&first, phaseBuffer.get(), 1, 0);
     return first;
 }
 
 void Lfo::renderMovedOn (float* output, std::size_t count)
 {
     const int n = (int) count;
-    VectorKit::copy (output, phaseBuffer.get(), n);
-    if (! movedOnSynced)
-        shapeFree (output, n, 0);
+    if (movedOnSynced)
+        VectorKit::copy (output, phaseBuffer.get(), n);
+    else
+        shapeFree (output, phaseBuffer.get(), n, 0);
 }
 
 void Lfo::renderFree (float* output, int n, std::size_t channel, const LfoInputs& inputs, const float* triggers)
 {
     if (channel == 0)
         advanceFree (n, inputs, triggers);
-    VectorKit::copy (output, phaseBuffer.get(), n);
 
+    const float* phases = phaseBuffer.get();
     const float* stereo = inputs.stereoPhase;
     if (stereo != nullptr && (stereo[0] >= 0.0f ? channel == 1 : channel == 0))
     {
-        VectorKit::add (output, output, stereo, n);
+        VectorKit::add (output, phases, stereo, n);
         VectorKit::addConstant (output, output, 1.0f, n);
         VectorKit::frac (output, output, n);
+        phases = output;
     }
 
-    shapeFree (output, n, channel);
+    shapeFree (output, phases, n, channel);
 }
 
-void Lfo::shapeFree (float* output, int n, std::size_t channel) noexcept
+void Lfo::shapeFree (float* output, const float* phases, int n, std::size_t channel) const noexcept
 {
     // The random wave follows its steps sample by sample, so a step lands on its own sample
     // whatever the block size; channel 1 reuses the steps channel 0 drew.
     if (waveform != Waveform::random)
-        shape (output, n);
+        shape (output, phases, n);
     else if (randomUpdate)
         VectorKit::copy (output, randomSteps.get(), n);
     else
@@ -255,12 +352,31 @@ void Lfo::advanceRandomValues (int n, float periodMs, const float* triggers, flo
 
     // The counter stays in a local and each held value is written as one run, so the loop is
     // the counter's additions alone.
+    const auto isTrigger = [] (auto x) { return x > decltype (x) (0.0f); };
+    int nextTrigger = triggers != nullptr ? findFirst (triggers, 0, n, isTrigger) : n;
     float counter = randomCounter;
     int runStart = 0;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n;)
     {
-        if (triggers != nullptr && triggers[i] > 0.0f)
+        if (i == nextTrigger)
+        {
             counter = stepMs;
+            nextTrigger = findFirst (triggers, i + 1, n, isTrigger);
+        }
+
+        // Up to the next trigger the counter only rises, so four additions reaching no step are
+        // taken at once; the four that reach one are taken again one at a time.
+        const int untilTrigger = std::min (nextTrigger, n);
+        while (i + 4 <= untilTrigger)
+        {
+            const float ahead = counter + msPerSample + msPerSample + msPerSample + msPerSample;
+            if (ahead >= stepMs)
+                break;
+            counter = ahead;
+            i += 4;
+        }
+        if (i == untilTrigger)
+            continue;
 
         counter += msPerSample;
         if (counter >= stepMs)
@@ -275,6 +391,7 @@ void Lfo::advanceRandomValues (int n, float periodMs, const float* triggers, flo
             if (counter >= stepMs)
                 counter = 0.0f;
         }
+        ++i;
     }
     randomCounter = counter;
     if (steps != nullptr)
@@ -283,64 +400,48 @@ void Lfo::advanceRandomValues (int n, float periodMs, const float* triggers, flo
 
 void Lfo::renderPhases (float* output, int n, float increment, const float* triggers) noexcept
 {
-    if (triggers == nullptr)
+    // A ramp from the phase, restarted from 0 at every trigger.
+    float start = phase;
+    int runStart = 0;
+    if (triggers != nullptr)
     {
-        VectorKit::ramp (output, phase, increment, n);
-    }
-    else
-    {
-        // A ramp from the phase, restarted from 0 at every trigger.
-        float start = phase;
-        int runStart = 0;
-        for (int i = 0; i < n; ++i)
+        const auto isTrigger = [] (auto x) { return x != decltype (x) (0.0f); };
+        for (int i = findFirst (triggers, 0, n, isTrigger); i < n; i = findFirst (triggers, i + 1, n, isTrigger))
         {
-            if (triggers[i] != 0.0f)
-            {
-                VectorKit::ramp (output + runStart, start, increment, i - runStart);
-                start = 0.0f;
-                runStart = i;
-            }
+            writePhases (output + runStart, start, increment, i - runStart);
+            start = 0.0f;
+            runStart = i;
         }
-        VectorKit::ramp (output + runStart, start, increment, n - runStart);
     }
-
-    VectorKit::frac (output, output, n);
+    writePhases (output + runStart, start, increment, n - runStart);
     phase = wrapPhase (output[n - 1] + increment);
 }
 
-// Turns the phases (0..1) in `output` into the waveform, in place. The random wave does not
-// depend on the phase and is written by the callers.
-void Lfo::shape (float* output, int n) noexcept
+// Turns the phases (0..1) in `phases` into the waveform in `output` (the same buffer or another).
+// The random wave does not depend on the phase and is written by the callers.
+void Lfo::shape (float* output, const float* phases, int n) const noexcept
 {
     switch (waveform)
     {
         case Waveform::triangle:
-            VectorKit::constantSubtract (triangleScratch.get(), 1.0f, output, n);
-            VectorKit::minOf (output, output, triangleScratch.get(), n);
-            VectorKit::multiplyConstant (output, output, 4.0f, n);
-            VectorKit::subtractConstant (output, output, 1.0f, n);
+            mapBatches (output, phases, n, [] (Batch x) { return xsimd::min (x, Batch (1.0f) - x) * Batch (4.0f) - Batch (1.0f); });
             break;
 
         case Waveform::risingSaw:
-            VectorKit::multiplyConstant (output, output, 2.0f, n);
-            VectorKit::subtractConstant (output, output, 1.0f, n);
+            mapBatches (output, phases, n, [] (Batch x) { return x * Batch (2.0f) - Batch (1.0f); });
             break;
 
         case Waveform::fallingSaw:
-            VectorKit::multiplyConstant (output, output, -2.0f, n);
-            VectorKit::addConstant (output, output, 1.0f, n);
+            mapBatches (output, phases, n, [] (Batch x) { return x * Batch (-2.0f) + Batch (1.0f); });
             break;
 
         case Waveform::square:
             // Exactly half a cycle still counts as the first half, as in the synced mode.
-            for (int i = 0; i < n; ++i)
-                output[i] = output[i] > 0.5f ? -1.0f : 1.0f;
+            mapBatches (output, phases, n, [] (Batch x) { return xsimd::select (x > Batch (0.5f), Batch (-1.0f), Batch (1.0f)); });
             break;
 
         default:
-            VectorKit::multiplyConstant (output, output, twoPi, n);
-            VectorKit::subtractConstant (output, output, halfPi, n);
-            VectorKit::sin (output, output, n);
+            mapBatches (output, phases, n, [] (Batch x) { return VectorKernels::sin (x * Batch (twoPi) - Batch (halfPi)); });
             break;
     }
 }

@@ -83,21 +83,20 @@ private:
     void renderFree (float* output, int n, std::size_t channel, const LfoInputs& inputs, const float* triggers);
     // Channel 0's phases into phaseBuffer and its random steps into randomSteps.
     void advanceFree (int n, const LfoInputs& inputs, const float* triggers);
-    // Turns the free phases in `output` into the wave of `channel`, in place.
-    void shapeFree (float* output, int n, std::size_t channel) noexcept;
+    // Turns the free phases into the wave of `channel` in `output` (which may be `phases`).
+    void shapeFree (float* output, const float* phases, int n, std::size_t channel) const noexcept;
     float freePeriodMs (const LfoInputs& inputs) const noexcept;
     float phaseIncrement (float periodMs) const noexcept;
     // Steps the random wave on by n samples; `steps` (null for none) takes its value per sample.
     void advanceRandomValues (int n, float periodMs, const float* triggers, float* steps) noexcept;
     void renderPhases (float* output, int n, float increment, const float* triggers) noexcept;
-    void shape (float* output, int n) noexcept;
+    void shape (float* output, const float* phases, int n) const noexcept;
 
     RandomSource& random;
 
     float phase = 0.0f;
     WorkBuffer phaseBuffer;
     WorkBuffer amountScale;
-    WorkBuffer triangleScratch;
     WorkBuffer randomSteps;            // the free random wave's value at each sample of the block
     bool movedOnSynced = false;        // moveOn left the synced wave itself in phaseBuffer
 

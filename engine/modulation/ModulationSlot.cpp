@@ -1,8 +1,10 @@
 #include "engine/modulation/ModulationSlot.h"
 
 #include "engine/core/EngineLimits.h"
+#include "engine/core/NoteConversion.h"
 #include "engine/core/ParameterBufferList.h"
 #include "engine/parameters/Parameter.h"
+#include "engine/parameters/ParameterCurves.h"
 #include "engine/vector/VectorKernels.h"
 #include "engine/vector/VectorKit.h"
 
@@ -15,6 +17,12 @@ namespace
     constexpr float noteZeroHz = 8.1757989f;
     constexpr float semitonesPerLn = 17.312340491f;      // 12 / ln 2
     constexpr float lnPerSemitone = 0.057762265047f;     // ln 2 / 12
+
+    // All n values equal the first; most moving sources are told apart by their ends and middle.
+    bool holdsThroughout (const float* values, int n) noexcept
+    {
+        return values[n - 1] == values[0] && values[n / 2] == values[0] && VectorKernels::allEqual (values, (std::size_t) n);
+    }
 
     bool hasDestination (const ModulationDestination& entry) noexcept
     {
@@ -55,8 +63,9 @@ namespace
 namespace
 {
     // target = clamp (target + source' * k * amount) in one pass, where source' is the source, or
-    // its distance from 0.5 when centring: the arithmetic of the buffer passes in modulate.
-    template <bool centring>
+    // its distance from 0.5 when centring: the arithmetic of the buffer passes in modulate. With
+    // limitFirst the incoming target is brought into the range before the sum.
+    template <bool centring, bool limitFirst>
     void addStraight (float k, float minimum, float maximum, float* target, const float* source, const float* amount, int n) noexcept
     {
         using VectorKernels::Batch;
@@ -64,7 +73,8 @@ namespace
             using std::max, std::min, xsimd::max, xsimd::min;
             using Value = decltype (t);
             const auto scaled = centring ? (x - Value (0.5f)) * Value (k) : x * Value (k);
-            return max (min (t + scaled * a, Value (maximum)), Value (minimum));
+            const auto base = limitFirst ? max (min (t, Value (maximum)), Value (minimum)) : t;
+            return max (min (base + scaled * a, Value (maximum)), Value (minimum));
         };
         int i = 0;
         for (; i + (int) Batch::size <= n; i += (int) Batch::size)
@@ -72,6 +82,26 @@ namespace
                 .store_unaligned (target + i);
         for (; i < n; ++i)
             target[i] = step (target[i], source[i], amount[i]);
+    }
+
+    // addStraight for a slot whose centring is known at run time; k is the step of one percent.
+    template <bool limitFirst>
+    void addStraight (bool centring, float k, float minimum, float maximum, float* target, const float* source,
+                      const float* amount, int n) noexcept
+    {
+        if (centring)
+            addStraight<true, limitFirst> (2.0f * k, minimum, maximum, target, source, amount, n);
+        else
+            addStraight<false, limitFirst> (k, minimum, maximum, target, source, amount, n);
+    }
+
+    // A buffer kept in note numbers on a curve even in notes (a filter cutoff): the curve and the
+    // conversions to Hertz and back cancel, so a slot adds its share of the range in notes.
+    bool isNoteCurveInNotes (const ModulationDestination& entry) noexcept
+    {
+        return entry.modulateAsHz && ! entry.modulateAsIndex && entry.toNormalised == ParameterCurves::noteToNormalised
+               && entry.fromNormalised == ParameterCurves::noteFromNormalised && entry.minimum > 0.0f
+               && entry.maximum > entry.minimum;
     }
 
     // The slot's whole arithmetic on n samples in place: target[i] becomes the destination's value
@@ -151,9 +181,12 @@ namespace
         return entry.modulateAsHz || entry.modulateAsNote || entry.toNormalised != nullptr || entry.fromNormalised != nullptr;
     }
 
-    // Control points every this many samples.
-    constexpr int controlInterval = 16;
-    constexpr int maximumSegments = (EngineLimits::maxBlockSize + controlInterval - 1) / controlInterval;
+    // Control points every this many samples; a stretch whose line strays is halved once, and
+    // a half that still strays is worked out sample by sample.
+    constexpr int controlInterval = 32;
+    constexpr int halfInterval = controlInterval / 2;
+    constexpr int maximumStretches = (EngineLimits::maxBlockSize + controlInterval - 1) / controlInterval;
+    constexpr int maximumPoints = 2 * maximumStretches + 1;
 
     // How far a straight line between control points may stray from the exact result: 1e-5 of a
     // source's full scale, 1e-3 of a percent of amount, and in the destination's units 1e-4 of a
@@ -164,8 +197,9 @@ namespace
     constexpr float semitoneTolerance = 1.0e-4f;
     constexpr float rangeTolerance = 1.0e-6f;
 
-    // 0, 1, 2, ... for the straight lines over one interval.
-    alignas (64) constexpr float steps[] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
+    // 0, 1, 2, ... for the straight lines over one stretch.
+    alignas (64) constexpr float steps[] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
+                                             16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31 };
     static_assert (sizeof (steps) / sizeof (float) == controlInterval && controlInterval % VectorKernels::batchSize == 0);
 
     // x[j] = first + slope * j for j < length.
@@ -202,6 +236,127 @@ namespace
                 return false;
         return true;
     }
+
+    // One slot's buffers over a block and what a straight line must meet besides its midpoint.
+    struct SlotRun
+    {
+        const ModulationDestination& entry;
+        float k;
+        bool centring;
+        float* target;
+        const float* source;
+        const float* amount;
+        float* scratch;
+        float resultTolerance;
+        bool amountHolds;
+        bool targetHolds;
+
+        // Source, amount and incoming destination values run straight over [a, a + length].
+        bool inputsStraight (int a, int length) const noexcept
+        {
+            return isStraight (source + a, length, sourceTolerance) && (amountHolds || isStraight (amount + a, length, amountTolerance))
+                   && (targetHolds || isStraight (target + a, length, resultTolerance));
+        }
+
+        // The exact results at the given samples, gathered before any is written.
+        void evaluate (const int* at, int count, float* results) const noexcept
+        {
+            std::array<float, maximumPoints> sources, amounts, work;
+            for (int p = 0; p < count; ++p)
+            {
+                results[p] = target[at[p]];
+                sources[(std::size_t) p] = source[at[p]];
+                amounts[(std::size_t) p] = amount[at[p]];
+            }
+            modulate (entry, k, centring, results, sources.data(), amounts.data(), work.data(), count);
+        }
+
+        bool midpointOnLine (float first, float middle, float last, int length) const noexcept
+        {
+            const float slope = (last - first) / (float) length;
+            return std::fabs (first + slope * (float) (length / 2) - middle) <= resultTolerance;
+        }
+
+        // Writes [a, a + length): the line from `first` to `last`, or every sample worked out.
+        void write (int a, int length, bool straight, float first, float last) const noexcept
+        {
+            if (straight)
+                fillLine (target + a, length, first, (last - first) / (float) length);
+            else
+                modulate (entry, k, centring, target + a, source + a, amount + a, scratch + a, length);
+        }
+    };
+
+    // The block in stretches of controlInterval samples (the last one shorter): each stretch's
+    // start, middle and end worked out exactly, its samples filled by the line from start to end
+    // where the middle and the inputs run straight. Stretches that do not are tried as two halves
+    // the same way, and halves that do not either are worked out sample by sample.
+    void applyAtControlPoints (const SlotRun& run, int n) noexcept
+    {
+        const int stretches = (n - 1 + controlInterval - 1) / controlInterval;
+        const auto lengthOf = [n] (int s) { return std::min (controlInterval, n - 1 - s * controlInterval); };
+
+        // Points 2s and 2s + 2 are stretch s's ends, 2s + 1 its middle.
+        std::array<int, maximumPoints> at;
+        for (int s = 0; s < stretches; ++s)
+        {
+            at[(std::size_t) (2 * s)] = s * controlInterval;
+            at[(std::size_t) (2 * s + 1)] = s * controlInterval + lengthOf (s) / 2;
+        }
+        at[(std::size_t) (2 * stretches)] = n - 1;
+        std::array<float, maximumPoints> values;
+        run.evaluate (at.data(), 2 * stretches + 1, values.data());
+
+        // Decided before anything is written: the tests read the incoming destination values.
+        enum class Kind : unsigned char
+        {
+            line,
+            halves,
+            samples
+        };
+        std::array<Kind, maximumStretches> kinds;
+        std::array<bool, 2 * maximumStretches> halvesStraight;
+        std::array<int, 2 * maximumStretches> quarterAt;
+        int quarters = 0;
+        for (int s = 0; s < stretches; ++s)
+        {
+            const int a = s * controlInterval, length = lengthOf (s), half = length / 2;
+            const float* v = values.data() + 2 * s;
+            if (run.midpointOnLine (v[0], v[1], v[2], length) && run.inputsStraight (a, length))
+                kinds[(std::size_t) s] = Kind::line;
+            else if (length > halfInterval)
+            {
+                kinds[(std::size_t) s] = Kind::halves;
+                halvesStraight[(std::size_t) quarters] = run.inputsStraight (a, half);
+                quarterAt[(std::size_t) quarters++] = a + half / 2;
+                halvesStraight[(std::size_t) quarters] = run.inputsStraight (a + half, length - half);
+                quarterAt[(std::size_t) quarters++] = a + half + (length - half) / 2;
+            }
+            else
+                kinds[(std::size_t) s] = Kind::samples;
+        }
+        std::array<float, 2 * maximumStretches> quarterValues;
+        if (quarters > 0)
+            run.evaluate (quarterAt.data(), quarters, quarterValues.data());
+
+        // The block's last sample is written at the end; every stretch's last is the next one's first.
+        for (int s = 0, q = 0; s < stretches; ++s)
+        {
+            const int a = s * controlInterval, length = lengthOf (s), half = length / 2;
+            const float* v = values.data() + 2 * s;
+            if (kinds[(std::size_t) s] != Kind::halves)
+            {
+                run.write (a, length, kinds[(std::size_t) s] == Kind::line, v[0], v[2]);
+                continue;
+            }
+            const float* middles = quarterValues.data() + q;
+            const bool* inputs = halvesStraight.data() + q;
+            q += 2;
+            run.write (a, half, inputs[0] && run.midpointOnLine (v[0], middles[0], v[1], half), v[0], v[1]);
+            run.write (a + half, length - half, inputs[1] && run.midpointOnLine (v[1], middles[1], v[2], length - half), v[1], v[2]);
+        }
+        run.target[n - 1] = values[(std::size_t) (2 * stretches)];
+    }
 }
 
 bool ModulationSlot::isHeard (int numSamples, const ModulationDestinationList& destinations) const noexcept
@@ -230,62 +385,34 @@ void ModulationSlot::apply (int numSamples, const float* source, float* scratch,
     const float k = sourceScale * entry.depth;
     if (! convertsUnits (entry) && ! entry.modulateAsIndex)
     {
-        if (centring)
-            addStraight<true> (2.0f * k, entry.minimum, entry.maximum, target, source, amount, n);
-        else
-            addStraight<false> (k, entry.minimum, entry.maximum, target, source, amount, n);
+        addStraight<false> (centring, k, entry.minimum, entry.maximum, target, source, amount, n);
         return;
     }
-    if (entry.modulateAsIndex || n <= controlInterval)
+    if (isNoteCurveInNotes (entry))
+    {
+        // As modulate works it out: one percent of amount moves the value by 1 % of the range.
+        const float lowest = frequencyToNote (entry.minimum), highest = frequencyToNote (entry.maximum);
+        addStraight<true> (centring, 0.01f * (highest - lowest), lowest, highest, target, source, amount, n);
+        return;
+    }
+    if (entry.modulateAsIndex || n <= halfInterval)
     {
         modulate (entry, k, centring, target, source, amount, scratch, n);
         return;
     }
 
-    // Control points at the starts of the intervals and on the last sample, each interval's
-    // middle beside them to test that the result runs straight.
-    const int segments = (n - 1 + controlInterval - 1) / controlInterval;
-    const int points = 2 * segments + 1;
-    const auto lengthOf = [n] (int segment) { return std::min (controlInterval, n - 1 - segment * controlInterval); };
-    std::array<float, 2 * maximumSegments + 1> values, sources, amounts, work;
-    for (int p = 0; p < points; ++p)
+    // Most amounts and unmodulated destinations hold for the block: tested once. With a held
+    // source as well (a wheel, pressure, a motion step), the block has one result.
+    const bool amountHolds = VectorKernels::allEqual (amount, (std::size_t) n);
+    const bool targetHolds = VectorKernels::allEqual (target, (std::size_t) n);
+    if (amountHolds && targetHolds && holdsThroughout (source, n))
     {
-        const int segment = std::min (p / 2, segments - 1);
-        const int at = p == points - 1 ? n - 1 : segment * controlInterval + (p % 2) * lengthOf (segment) / 2;
-        values[(std::size_t) p] = target[at];
-        sources[(std::size_t) p] = source[at];
-        amounts[(std::size_t) p] = amount[at];
+        modulate (entry, k, centring, target, source, amount, scratch, 1);
+        VectorKit::fill (target + 1, target[0], n - 1);
+        return;
     }
-    modulate (entry, k, centring, values.data(), sources.data(), amounts.data(), work.data(), points);
 
     const float resultTolerance = entry.modulateAsHz ? semitoneTolerance
                                                      : rangeTolerance * std::fabs (entry.maximum - entry.minimum);
-    // Most amounts and unmodulated destinations hold for the block: tested once.
-    const bool amountHolds = VectorKernels::allEqual (amount, (std::size_t) n);
-    const bool targetHolds = VectorKernels::allEqual (target, (std::size_t) n);
-    for (int s = 0; s < segments; ++s)
-    {
-        const int a = s * controlInterval;
-        const int length = lengthOf (s);
-        const float first = values[(std::size_t) (2 * s)];
-        const float last = values[(std::size_t) (2 * s + 2)];
-        const float middle = values[(std::size_t) (2 * s + 1)];
-        const int middleOffset = length / 2;
-        const float slope = (last - first) / (float) length;
-
-        const bool straight = std::fabs (first + slope * (float) middleOffset - middle) <= resultTolerance
-                              && isStraight (source + a, length, sourceTolerance)
-                              && (amountHolds || isStraight (amount + a, length, amountTolerance))
-                              && (targetHolds || isStraight (target + a, length, resultTolerance));
-        // The interval's last sample is the next one's first; the block's last is written at the end.
-        if (straight)
-        {
-            fillLine (target + a, length, first, slope);
-        }
-        else
-        {
-            modulate (entry, k, centring, target + a, source + a, amount + a, scratch + a, length);
-        }
-    }
-    target[n - 1] = values[(std::size_t) (points - 1)];
+    applyAtControlPoints ({ entry, k, centring, target, source, amount, scratch, resultTolerance, amountHolds, targetHolds }, n);
 }

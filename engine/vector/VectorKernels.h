@@ -4,6 +4,7 @@
 
 #include <xsimd/xsimd.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -88,6 +89,25 @@ namespace VectorKernels
     inline float exp (float x) noexcept { return firstLane (exp (Batch (x))); }
     inline float cos (float x) noexcept { return firstLane (cos (Batch (x))); }
     inline float cosOfCycles (float x) noexcept { return firstLane (cosOfCycles (Batch (x))); }
+
+    // dst[i] = kernel (src[i]) a batch at a time (dst may be src). The tail goes through the same
+    // kernel in a padded batch, so an element's result never depends on where it sits in the buffer.
+    template <typename Kernel>
+    inline void mapBatches (float* dst, const float* src, int n, Kernel kernel) noexcept
+    {
+        constexpr int size = (int) batchSize;
+        int i = 0;
+        for (; i + size <= n; i += size)
+            kernel (Batch::load_unaligned (src + i)).store_unaligned (dst + i);
+
+        if (i < n)
+        {
+            alignas (64) float tail[size] = {};
+            std::copy (src + i, src + n, tail);
+            kernel (Batch::load_aligned (tail)).store_aligned (tail);
+            std::copy (tail, tail + (n - i), dst + i);
+        }
+    }
 
     // True when all n values equal the first (false for a NaN); n must be at least 1.
     inline bool allEqual (const float* values, std::size_t n) noexcept { return allEqualOn<Batch::arch_type> (values, n); }

@@ -28,23 +28,7 @@ namespace VectorKit
         using Batch = VectorKernels::Batch;
         constexpr int batchSize = (int) Batch::size;
 
-        // The tail goes through the same kernel in a padded batch, so an element's result
-        // never depends on where it sits in the buffer.
-        template <typename Kernel>
-        inline void mapBatches (float* dst, const float* src, int n, Kernel kernel) noexcept
-        {
-            int i = 0;
-            for (; i + batchSize <= n; i += batchSize)
-                kernel (Batch::load_unaligned (src + i)).store_unaligned (dst + i);
-
-            if (i < n)
-            {
-                alignas (64) float tail[batchSize] = {};
-                std::copy (src + i, src + n, tail);
-                kernel (Batch::load_aligned (tail)).store_aligned (tail);
-                std::copy (tail, tail + (n - i), dst + i);
-            }
-        }
+        using VectorKernels::mapBatches;
 
         // Two values side by side in double precision.
         using Pair = xsimd::make_sized_batch_t<double, 2>;

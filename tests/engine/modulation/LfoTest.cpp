@@ -274,6 +274,45 @@ TEST_F (LfoFixture, RandomWaveChangesExactlyTwicePerPeriod)
     }
 }
 
+// While the host plays, the random wave takes a new value on the first sample whose song position
+// (plus the sync offset) starts a new window of half a cycle, also before the song start.
+TEST (Lfo, SyncedRandomWaveStepsOnTheSampleItsWindowStarts)
+{
+    SeededLfo seeded (5, Lfo::Waveform::random, Lfo::SyncMode::synced, true);
+    auto& lfo = seeded.lfo;
+    lfo.tempo = 133.0f;
+    lfo.syncRate = 3.0f / 16.0f; // windows of 0.375 beats: about 338 samples
+    lfo.beatPosition = -1.3;
+    const auto offset = constant (30.0f);
+    const LfoInputs inputs { nullptr, offset.data() };
+
+    constexpr std::size_t total = 6000, block = 250;
+    const double window = 3.0 / 16.0 * 4.0 * 0.5;
+    const double beatsPerSample = 133.0 / (60.0 * sampleRate);
+    std::vector<float> out (total);
+    std::vector<std::size_t> expected;
+    bool secondHalf = false;
+    for (std::size_t start = 0; start < total; start += block)
+    {
+        for (std::size_t i = 0; i < block; ++i)
+        {
+            const double position = lfo.beatPosition + (double) i * beatsPerSample + window * 30.0f * 0.01;
+            double inWindow = std::fmod (position, window);
+            if (inWindow < 0.0)
+                inWindow += window;
+            const bool nowSecond = (float) (inWindow / window) > 0.5f;
+            if (secondHalf && ! nowSecond)
+                expected.push_back (start + i);
+            secondHalf = nowSecond;
+        }
+        lfo.render (out.data() + start, block, 0, inputs, nullptr);
+        lfo.beatPosition += (double) block * lfo.tempo / (60.0 * lfo.sampleRate);
+    }
+
+    ASSERT_GE (expected.size(), 15u);
+    EXPECT_EQ (changePositions (out), expected);
+}
+
 TEST_F (LfoFixture, TriggerRestartsThePhaseAtThatSample)
 {
     const auto rate = constant (1.0f);

@@ -18,7 +18,14 @@ namespace
     class RoutingParameters : public ParameterList
     {
     public:
-        enum Id { level, ratio, cutoff, count };
+        enum Id
+        {
+            level,
+            ratio,
+            cutoff,
+            depth,
+            count
+        };
 
         RoutingParameters() : ParameterList (count)
         {
@@ -26,6 +33,7 @@ namespace
             addRangedParameter (ratio, "Ratio", makeChoiceRange ({ 0.5f, 1.0f, 2.0f, 3.0f }), 1.0f);
             addRangedParameter (cutoff, "Cutoff", withCurve (makeNumericRange (20.0f, 20000.0f, ParameterKind::Hertz),
                                                              ParameterCurves::note), 1000.0f);
+            addRangedParameter (depth, "Depth", withCurve (makeNumericRange (0.0f, 100.0f, ParameterKind::Percent), ParameterCurves::root), 50.0f);
         }
 
         std::vector<std::int64_t> getGlobalParameterIds() const override { return {}; }
@@ -44,7 +52,16 @@ namespace
     // a centred voice buffer and three parameters reached through the parameter buffers.
     struct Routing
     {
-        enum Entry : std::size_t { none, pitch, volume, level, ratio, cutoff };
+        enum Entry : std::size_t
+        {
+            none,
+            pitch,
+            volume,
+            level,
+            ratio,
+            cutoff,
+            depth
+        };
 
         Routing()
         {
@@ -52,7 +69,7 @@ namespace
                 buffers.addVoiceBuffers (id, 2);
             buffers.blockLength = blockSize;
 
-            list.entries.resize (6);
+            list.entries.resize (7);
             list.entries[pitch].buffer = pitchBuffer.data();
             list.entries[pitch].depth = 0.12f;
             list.entries[pitch].minimum = -100.0f;
@@ -79,9 +96,14 @@ namespace
             list.entries[cutoff].fromNormalised = ParameterCurves::noteFromNormalised;
             list.entries[cutoff].toNormalised = ParameterCurves::noteToNormalised;
 
+            bind (depth, RoutingParameters::depth);
+            list.entries[depth].fromNormalised = ParameterCurves::rootFromNormalised;
+            list.entries[depth].toNormalised = ParameterCurves::rootToNormalised;
+
             setShared (RoutingParameters::level, 50.0f);
             setShared (RoutingParameters::ratio, 1.0f);
             setShared (RoutingParameters::cutoff, 69.0f);
+            setShared (RoutingParameters::depth, 80.0f);
         }
 
         void bind (Entry entry, int id)
@@ -261,31 +283,52 @@ TEST (ModulationSlot, NoteBufferIsModulatedAsAPercentOfItsCurveAndLimitedInHertz
     const float lowNote = frequencyToNote (20.0f);
     const float highNote = frequencyToNote (20000.0f);
 
-    struct Case { float source; float amount; float expectedNote; };
+    struct Case
+    {
+        float start;
+        float source;
+        float amount;
+        float expectedNote;
+    };
     const Case cases[] = {
-        { 0.1f, 100.0f, 69.0f + 0.1f * (highNote - lowNote) },
-        { -0.2f, 50.0f, 69.0f - 0.1f * (highNote - lowNote) },
-        { 1.0f, 100.0f, highNote },
-        { -1.0f, 100.0f, lowNote },   // the floor is 20 Hz, not note 20
+        { 69.0f, 0.1f, 100.0f, 69.0f + 0.1f * (highNote - lowNote) },
+        { 69.0f, -0.2f, 50.0f, 69.0f - 0.1f * (highNote - lowNote) },
+        { 69.0f, 1.0f, 100.0f, highNote },
+        { 69.0f, -1.0f, 100.0f, lowNote },                              // the floor is 20 Hz, not note 20
+        { 10.0f, 0.1f, 100.0f, lowNote + 0.1f * (highNote - lowNote) }, // a start below the floor counts from it
     };
 
     for (const auto& c : cases)
     {
         Routing routing;
+        routing.setShared (RoutingParameters::cutoff, c.start);
         const Block out = routing.route (Routing::cutoff, filled (c.source), c.amount);
         EXPECT_NEAR (out[0], c.expectedNote, 0.01f) << "source " << c.source;
         EXPECT_NEAR (out[blockSize - 1], c.expectedNote, 0.01f);
     }
 }
 
-// A destination reached through a curve is worked out at control points and joined by straight
-// lines wherever those run within a hair of the exact result; steps, fast wobbles and moving
-// amounts are followed sample by sample. Every sample stays within 1e-3 semitone of the cutoff
-// the curve gives: note 69 plus the source's share of the curve's span.
+// A destination reached through a curve follows every sample of its source: a cutoff kept in
+// note numbers on the note curve (the curve cancels: note 69 plus the source's share of the
+// span in notes) and one on a root curve, which is worked out at control points and joined by
+// straight lines wherever those run within a hair of the exact result, while steps, fast wobbles
+// and moving amounts are followed sample by sample. Every sample stays within 1e-3 semitone, or
+// 1e-5 of the range, of the exact value.
 TEST (ModulationSlot, CurveDestinationFollowsEverySampleOfItsSource)
 {
     const double span = frequencyToNote (20000.0f) - frequencyToNote (20.0f);
     constexpr double pi = 3.141592653589793;
+    struct Destination
+    {
+        Routing::Entry entry;
+        double (*expected) (double span, double source, double amount);
+        double tolerance;
+    };
+    const Destination destinations[] = {
+        { Routing::cutoff, [] (double notes, double x, double a) { return 69.0 + x * a * 0.01 * notes; }, 1.0e-3 },
+        // From 80 % of 0..100 on the root curve: normalised 0.8 squared, the sum's root back.
+        { Routing::depth, [] (double, double x, double a) { return 100.0 * std::sqrt (std::clamp (0.64 + x * a * 0.01, 0.0, 1.0)); }, 1.0e-3 },
+    };
     struct Case
     {
         const char* name;
@@ -296,27 +339,31 @@ TEST (ModulationSlot, CurveDestinationFollowsEverySampleOfItsSource)
         { "slow sine", [] (int i) { return 0.5 * std::sin (2.0 * pi * i / 3000.0); }, [] (int) { return 80.0; } },
         { "ramp", [] (int i) { return -0.5 + i / 64.0; }, [] (int) { return 80.0; } },
         { "step", [] (int i) { return i < 37 ? -0.3 : 0.4; }, [] (int) { return 80.0; } },
+        { "corner between two halves", [] (int i) { return i < 48 ? -0.4 + i / 100.0 : 0.08 - (i - 48) / 100.0; },
+          [] (int) { return 80.0; } },
         { "fast wobble", [] (int i) { return 0.5 * std::sin (2.0 * pi * i / 24.0); }, [] (int) { return 80.0; } },
+        { "blip no control point sees", [] (int i) { return i >= 3 && i < 6 ? -0.3 : 0.2; }, [] (int) { return 80.0; } },
         { "moving amount", [] (int i) { return 0.25 + 0.001 * i; }, [] (int i) { return i < 20 ? 40.0 : 40.0 + i; } },
     };
 
-    for (const auto& c : cases)
+    for (const auto& d : destinations)
     {
-        Routing routing;
-        Block source, amount;
-        for (int i = 0; i < blockSize; ++i)
+        for (const auto& c : cases)
         {
-            source[(std::size_t) i] = (float) c.source (i);
-            amount[(std::size_t) i] = (float) c.amount (i);
-        }
-        ModulationSlot slot { Routing::cutoff, amount.data() };
-        slot.apply (blockSize, source.data(), routing.scratch.data(), routing.list, false, 1.0f);
+            Routing routing;
+            Block source, amount;
+            for (int i = 0; i < blockSize; ++i)
+            {
+                source[(std::size_t) i] = (float) c.source (i);
+                amount[(std::size_t) i] = (float) c.amount (i);
+            }
+            ModulationSlot slot { d.entry, amount.data() };
+            slot.apply (blockSize, source.data(), routing.scratch.data(), routing.list, false, 1.0f);
 
-        const float* out = routing.destination (Routing::cutoff);
-        for (std::size_t i = 0; i < (std::size_t) blockSize; ++i)
-        {
-            const double expected = 69.0 + (double) source[i] * (double) amount[i] * 0.01 * span;
-            ASSERT_NEAR (out[i], expected, 1.0e-3) << c.name << ", sample " << i;
+            const float* out = routing.destination (d.entry);
+            for (std::size_t i = 0; i < (std::size_t) blockSize; ++i)
+                ASSERT_NEAR (out[i], d.expected (span, source[i], amount[i]), d.tolerance)
+                    << "destination " << d.entry << ", " << c.name << ", sample " << i;
         }
     }
 }
