@@ -1,5 +1,6 @@
 #include "engine/blocks/DriveStage.h"
 
+#include "engine/blocks/DryWet.h"
 #include "engine/vector/VectorKit.h"
 
 void DriveStage::prepare (double sampleRate)
@@ -7,7 +8,6 @@ void DriveStage::prepare (double sampleRate)
     waveshaper.prepare (1, sampleRate);
     waveshaper.rippleEnabled = true;
     waveshaper.dcFilterEnabled = true;
-    blend.curvedGains = false;
 }
 
 void DriveStage::process (float* voice, std::size_t count, const DriveStageParameters& parameters)
@@ -40,14 +40,5 @@ bool DriveStage::shape (const float* voice, std::size_t count, const DriveStageP
 
 void DriveStage::blendShaped (float* voice, std::size_t count, const DriveStageParameters& parameters)
 {
-    const int n = (int) count;
-    VectorKit::tanh (wet.get(), wet.get(), n);
-
-    const float* mix = parameters.blend.buffer;
-    if (! parameters.blend.useBuffer)
-    {
-        VectorKit::fill (blendAmount.get(), parameters.blend.value, n);
-        mix = blendAmount.get();
-    }
-    blend.process (voice, wet.get(), voice, count, mix);
+    KeltroDSP::blendSaturated (voice, wet.get(), voice, count, parameters.blend);
 }

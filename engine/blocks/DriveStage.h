@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/blocks/BlockParameter.h"
-#include "engine/blocks/DryWet.h"
 #include "engine/blocks/Gain.h"
 #include "engine/blocks/Waveshaper.h"
 #include "engine/blocks/WorkBuffer.h"
@@ -17,7 +16,8 @@ struct DriveStageParameters
 };
 
 // A voice's drive and waveshaper: gain, waveshaper with ripple and DC blocker, a final tanh and
-// a dry/wet blend. Switched off it leaves the voice signal untouched, and keeps its state.
+// a dry/wet blend (full level at the centre, straight gains). Switched off it leaves the voice
+// signal untouched, and keeps its state.
 class DriveStage
 {
 public:
@@ -43,10 +43,8 @@ public:
     bool enabled = false;
     Waveshaper waveshaper;
     Gain drive;
-    KeltroDSP::DryWet blend;
 
 private:
     WorkBuffer wet;
-    WorkBuffer blendAmount;
     bool settled = false;
 };

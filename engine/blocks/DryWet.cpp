@@ -70,6 +70,43 @@ namespace KeltroDSP
         }
     }
 
+    void blendSaturated (const float* dry, const float* wet, float* out, std::size_t count, const BlockParameter& mix) noexcept
+    {
+        using Batch = VectorKernels::Batch;
+        constexpr std::size_t batchSize = Batch::size;
+        const std::size_t whole = count - count % batchSize;
+        const bool held = ! mix.useBuffer;
+        const float* amounts = held ? &mix.value : mix.buffer;
+
+        // The ragged end's wet samples go through tanh in a padded batch, so a sample's result
+        // never depends on where it sits.
+        alignas (64) float tail[batchSize] = {};
+        std::copy (wet + whole, wet + count, tail);
+        VectorKernels::tanh (Batch::load_aligned (tail)).store_aligned (tail);
+
+        // A mix that holds for the whole call blends with one pair of gains, as DryWet::process
+        // does (a NaN takes the per-sample path there).
+        if (count > 0 && (held ? amounts[0] == amounts[0] : VectorKernels::allEqual (amounts, count)))
+        {
+            float dryGain = 0.0f, wetGain = 0.0f;
+            gainsFor<true> (amounts[0], dryGain, wetGain);
+            const Batch dryBatch (dryGain), wetBatch (wetGain);
+            for (std::size_t i = 0; i < whole; i += batchSize)
+                (Batch::load_unaligned (dry + i) * dryBatch + VectorKernels::tanh (Batch::load_unaligned (wet + i)) * wetBatch)
+                    .store_unaligned (out + i);
+            for (std::size_t i = whole; i < count; ++i)
+                out[i] = dry[i] * dryGain + tail[i - whole] * wetGain;
+            return;
+        }
+
+        for (std::size_t i = 0; i < whole; i += batchSize)
+            blend<true> (Batch::load_unaligned (dry + i), VectorKernels::tanh (Batch::load_unaligned (wet + i)),
+                         held ? Batch (amounts[0]) : Batch::load_unaligned (amounts + i))
+                .store_unaligned (out + i);
+        for (std::size_t i = whole; i < count; ++i)
+            out[i] = blend<true> (dry[i], tail[i - whole], amounts[held ? 0 : i]);
+    }
+
     bool DryWet::heldGains (const float* mix, std::size_t count, float& heldDry, float& heldWet) const noexcept
     {
         if ((fullLevelAtCentre && curvedGains) || count == 0 || ! VectorKernels::allEqual (mix, count))

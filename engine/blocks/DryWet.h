@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/blocks/BlockParameter.h"
 #include "engine/blocks/ProcessBlock.h"
 #include "engine/blocks/WorkBuffer.h"
 
@@ -32,4 +33,9 @@ namespace KeltroDSP
         WorkBuffer wetGain;
         WorkBuffer curveExponent { 1.5f };
     };
+
+    // The blend of a DryWet with full level at the centre and straight gains, its wet side put
+    // through tanh on the way in, in one pass: the values of VectorKit::tanh into a buffer
+    // followed by that blend. mix is held or per sample; out may be the same buffer as dry or wet.
+    void blendSaturated (const float* dry, const float* wet, float* out, std::size_t count, const BlockParameter& mix) noexcept;
 }

@@ -5,12 +5,14 @@
 #include "engine/blocks/PeakMeter.h"
 #include "engine/blocks/WorkBuffer.h"
 #include "engine/core/NoteConversion.h"
+#include "engine/vector/VectorKit.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -211,6 +213,51 @@ TEST (DryWet, FollowsAPerSampleMix)
     EXPECT_FLOAT_EQ (out[0], 1.0f);
     EXPECT_FLOAT_EQ (out[1], 0.0f);
     EXPECT_FLOAT_EQ (out[2], -1.0f);
+}
+
+TEST (DryWet, SaturatedBlendIsTanhThenTheCentredBlendBitForBit)
+{
+    // Wet values across tanh's two ranges; mixes across the gain corners, held and per sample.
+    // Calls with ragged ends check that a sample's result does not depend on where it sits.
+    const auto wet = ramp (67, -3.1f, 0.093f);
+    const auto dry = ramp (67, 0.4f, -0.013f);
+    auto perSample = ramp (67, -20.0f, 2.1f);
+    perSample[5] = std::numeric_limits<float>::quiet_NaN();
+
+    KeltroDSP::DryWet reference;
+    reference.curvedGains = false;
+
+    for (const std::size_t count : { 0u, 1u, 3u, 4u, 9u, 64u, 67u })
+        for (const float held : { -1.0f, 0.0f, 30.0f, 50.0f, 85.0f, 100.0f, 130.0f, std::nanf ("") })
+            for (const bool useBuffer : { false, true })
+            {
+                SCOPED_TRACE (testing::Message() << "count " << count << " held " << held << " buffer " << useBuffer);
+                BlockParameter mix;
+                if (useBuffer)
+                    mix.setBuffer (perSample.data());
+                else
+                    mix.setConstant (held);
+                const std::vector<float> mixBuffer = useBuffer ? perSample : std::vector<float> (67, held);
+
+                std::vector<float> expected (count + 1, 7.0f), saturated (count);
+                VectorKit::tanh (saturated.data(), wet.data(), (int) count);
+                reference.process (dry.data(), saturated.data(), expected.data(), count, mixBuffer.data());
+
+                std::vector<float> out (count + 1, 7.0f);
+                KeltroDSP::blendSaturated (dry.data(), wet.data(), out.data(), count, mix);
+                auto inDry = dry;
+                KeltroDSP::blendSaturated (inDry.data(), wet.data(), inDry.data(), count, mix);
+                auto inWet = wet;
+                KeltroDSP::blendSaturated (dry.data(), inWet.data(), inWet.data(), count, mix);
+
+                for (std::size_t i = 0; i < count; ++i)
+                {
+                    ASSERT_EQ (std::memcmp (&out[i], &expected[i], sizeof (float)), 0) << i << ": " << out[i] << " vs " << expected[i];
+                    ASSERT_EQ (std::memcmp (&inDry[i], &expected[i], sizeof (float)), 0) << i;
+                    ASSERT_EQ (std::memcmp (&inWet[i], &expected[i], sizeof (float)), 0) << i;
+                }
+                EXPECT_EQ (out[count], 7.0f); // nothing written past the end
+            }
 }
 
 TEST (PeakMeter, LevelsOfConstantBlocks)
