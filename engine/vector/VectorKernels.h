@@ -47,35 +47,26 @@ namespace VectorKernels
         return xsimd::max (Batch (-1.0f), xsimd::min (Batch (1.0f), s)); // NaN stays NaN
     }
 
-    // tanh (x) within 1.2e-7 of the C library's (two float steps near 1), branch-free: an odd
-    // polynomial below |x| = 0.625, 1 - 2 / (e^(2|x|) + 1) above (e^y as 2^n e^r).
+    // tanh (x) within 4.2e-7 of the C library's (7 float steps near 1, far fewer below),
+    // branch-free: a rational function, odd degree 13 over even degree 6, on x limited to
+    // -7.9..7.9 (where tanh is 1 in float), and x itself below |x| = 0.0004.
     inline Batch tanh (const Batch& x) noexcept
     {
-        const Batch magnitude = xsimd::abs (x);
-
-        const Batch t = x * x;
-        Batch p (-6.09671417e-3f);
-        p = p * t + Batch (2.09971790e-2f);
-        p = p * t + Batch (-5.38509096e-2f);
-        p = p * t + Batch (1.33327697e-1f);
-        p = p * t + Batch (-3.33333289e-1f);
-        const Batch small = x + (x * t) * p;
-
-        // tanh reaches 1 in float at |x| = 9.01; the limit keeps e^y finite.
-        const Batch y = xsimd::min (Batch (9.0f), magnitude) * Batch (2.0f); // NaN stays NaN
-        const auto n = xsimd::nearbyint_as_int (y * Batch (1.44269504f));
-        const auto nf = xsimd::to_float (n);
-        const Batch r = (y - nf * Batch (0.693115234375f)) - nf * Batch (3.19461833e-5f);
-        Batch q (1.39261761e-3f);
-        q = q * r + Batch (8.36317307e-3f);
-        q = q * r + Batch (4.16665547e-2f);
-        q = q * r + Batch (1.66665770e-1f);
-        q = q * r + Batch (0.5f);
-        const Batch expR = (r + (r * r) * q) + Batch (1.0f);
-        const Batch powerOfTwo = xsimd::bitwise_cast<Batch> ((n + 127) << 23);
-        const Batch large = Batch (1.0f) - Batch (2.0f) / (expR * powerOfTwo + Batch (1.0f));
-
-        return xsimd::select (magnitude < Batch (0.625f), small, xsimd::copysign (large, x));
+        const Batch limit (7.90531110763549805f);
+        const Batch y = xsimd::max (-limit, xsimd::min (limit, x)); // NaN stays NaN
+        const Batch t = y * y;
+        Batch p (-2.76076847742355e-16f);
+        p = p * t + Batch (2.00018790482477e-13f);
+        p = p * t + Batch (-8.60467152213735e-11f);
+        p = p * t + Batch (5.12229709037114e-08f);
+        p = p * t + Batch (1.48572235717979e-05f);
+        p = p * t + Batch (6.37261928875436e-04f);
+        p = p * t + Batch (4.89352455891786e-03f);
+        Batch q (1.19825839466702e-06f);
+        q = q * t + Batch (1.18534705686654e-04f);
+        q = q * t + Batch (2.26843463243900e-03f);
+        q = q * t + Batch (4.89352518554385e-03f);
+        return xsimd::select (xsimd::abs (x) < Batch (0.0004f), x, (y * p) / q);
     }
 
     inline float firstLane (const Batch& x) noexcept

@@ -17,8 +17,8 @@
 #endif
 
 // Plain loops written so that the compiler vectorises them at -O2/-O3. The transcendental
-// functions the blocks spend most time in (exp, sin, cos, tanh) run on polynomial batch kernels
-// (xsimd's for exp and cos, our own shorter ones for sin and tanh), several times the C
+// functions the blocks spend most time in (exp, sin, cos, tanh) run on polynomial or rational
+// batch kernels (xsimd's for exp and cos, our own shorter ones for sin and tanh), several times the C
 // library's speed; the others call the C library. pow stays there: xsimd's is slower, less
 // accurate and wrong at 0 and infinity.
 namespace VectorKit

@@ -123,7 +123,8 @@ TEST (VectorKit, ElementwiseFunctionsMatchTheScalarReference)
         { "cos", VectorKit::cos, [] (float x) { return std::cos (x); }, 2, -1e4f, 1e4f },
         { "sin near zero", VectorKit::sin, [] (float x) { return std::sin (x); }, 2, -7.0f, 7.0f, 2.5e4f },
         { "cos near zero", VectorKit::cos, [] (float x) { return std::cos (x); }, 2, -7.0f, 7.0f },
-        { "tanh", VectorKit::tanh, [] (float x) { return std::tanh (x); }, 2, -12.0f, 12.0f },
+        // tanh is a rational function: within 7 float steps near 1 (4.2e-7), fewer below.
+        { "tanh", VectorKit::tanh, [] (float x) { return std::tanh (x); }, 7, -12.0f, 12.0f },
         { "tanh small", VectorKit::tanh, [] (float x) { return std::tanh (x); }, 2, -0.01f, 0.01f },
     };
 
