@@ -1,7 +1,6 @@
 #include "engine/blocks/DriveStage.h"
 
 #include "engine/blocks/DryWet.h"
-#include "engine/vector/VectorKit.h"
 
 void DriveStage::prepare (double sampleRate)
 {
@@ -25,8 +24,7 @@ bool DriveStage::shape (const float* voice, std::size_t count, const DriveStageP
     if (! enabled || count == 0)
         return false;
 
-    VectorKit::copy (wet.get(), voice, (int) count);
-    drive.process (wet.get(), count, GainParameters { parameters.drive });
+    drive.apply (voice, wet.get(), count, GainParameters { parameters.drive });
 
     if (! settled)
     {

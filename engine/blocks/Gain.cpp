@@ -5,14 +5,14 @@
 
 #include <cmath>
 
-void Gain::process (float* data, std::size_t count, const GainParameters& parameters)
+void Gain::apply (const float* source, float* out, std::size_t count, const GainParameters& parameters)
 {
     const int n = (int) count;
 
     if (! parameters.gain.useBuffer)
     {
         const auto factor = (float) std::exp ((double) parameters.gain.value * decibelFactor);
-        VectorKit::multiplyConstant (data, data, factor, n);
+        VectorKit::multiplyConstant (out, source, factor, n);
         return;
     }
 
@@ -22,7 +22,7 @@ void Gain::process (float* data, std::size_t count, const GainParameters& parame
     VectorKit::multiplyConstant (linearGain.get(), parameters.gain.buffer, (float) decibelFactor, converted);
     VectorKit::exp (linearGain.get(), linearGain.get(), converted);
     if (holds)
-        VectorKit::multiplyConstant (data, data, linearGain[0], n);
+        VectorKit::multiplyConstant (out, source, linearGain[0], n);
     else
-        VectorKit::multiply (data, data, linearGain.get(), n);
+        VectorKit::multiply (out, source, linearGain.get(), n);
 }

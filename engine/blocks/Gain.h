@@ -16,7 +16,9 @@ public:
     // ln(10) / 20: e^(dB * factor) = 10^(dB / 20)
     static constexpr double decibelFactor = 0.115129255;
 
-    void process (float* data, std::size_t count, const GainParameters& parameters) override;
+    void process (float* data, std::size_t count, const GainParameters& parameters) override { apply (data, data, count, parameters); }
+    // process from `source` into `out` (which may be the same buffer), sparing the owner a copy.
+    void apply (const float* source, float* out, std::size_t count, const GainParameters& parameters);
 
 private:
     WorkBuffer linearGain;
