@@ -178,13 +178,14 @@ namespace
                 {
                     w.feedsBack[algorithm.feedbackOperator][l] = allBits();
                     w.memory[l] = *voice.feedbackMemory;
-                    hold (w.feedback, l, VectorKernels::allEqualOn<Arch> (voice.feedback, count), voice.feedback[0]);
+                    hold (w.feedback, l, voice.feedbackHolds || VectorKernels::allEqualOn<Arch> (voice.feedback, count), voice.feedback[0]);
                 }
                 for (std::size_t k = 0; k < operators; ++k)
                 {
                     const FmOperatorLane& op = voice.operators[k];
                     w.phaseState[k][l] = *op.phase;
-                    hold (w.increment[k], l, VectorKernels::allEqualOn<Arch> (op.frequency, count), (double) op.frequency[0] * op.secondsPerSample);
+                    hold (w.increment[k], l, op.frequencyHolds || VectorKernels::allEqualOn<Arch> (op.frequency, count),
+                          (double) op.frequency[0] * op.secondsPerSample);
                     hold (w.envelope[k], l, VectorKernels::allEqualOn<Arch> (op.envelope, count), op.envelope[0]);
                     hold (w.level[k], l, op.volume == nullptr, op.gain);
                 }

@@ -11,6 +11,8 @@
 struct FmOperatorLane
 {
     const float* frequency = nullptr; // Hz per sample
+    // The owner knows `frequency` holds one value for the block; false: the kernel looks.
+    bool frequencyHolds = false;
     const float* envelope = nullptr;
     // dB per sample while the level moves within the block; null while it holds at `gain`.
     const float* volume = nullptr;
@@ -27,6 +29,8 @@ struct FmVoiceLane
     const FmAlgorithm* algorithm = nullptr;
     // Per sample; null when no operator modulates itself.
     const float* feedback = nullptr;
+    // The owner knows `feedback` holds one value for the block; false: the kernel looks.
+    bool feedbackHolds = false;
     float* feedbackMemory = nullptr;
     float* output = nullptr;
 };

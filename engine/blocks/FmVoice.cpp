@@ -18,6 +18,7 @@ void FmVoice::computeFrequency (std::size_t count, const FmVoiceParameters& para
 {
     const int n = (int) count;
     float* hz = frequency.get();
+    frequencyHeld = false;
 
     if (parameters.fixed)
     {
@@ -31,6 +32,7 @@ void FmVoice::computeFrequency (std::size_t count, const FmVoiceParameters& para
         else
         {
             heldFrequency.fill (hz, base.at (0) * multiplier.at (0), count);
+            frequencyHeld = true;
         }
         return;
     }
@@ -44,6 +46,7 @@ void FmVoice::computeFrequency (std::size_t count, const FmVoiceParameters& para
     {
         const float noteValue = noteHz != nullptr ? noteHz[0] : noteFrequencyOf (parameters.note.value);
         heldFrequency.fill (hz, noteValue * (coarse.at (0) + fine.at (0)), count);
+        frequencyHeld = true;
         return;
     }
 

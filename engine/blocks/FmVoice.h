@@ -45,6 +45,10 @@ public:
     static void noteToFrequency (float* hz, const float* notes, std::size_t count) noexcept;
     static float noteFrequencyOf (float note) noexcept;
 
+    // The frequency of the last block was one value throughout, by how it was worked out
+    // (false says nothing: it may still hold).
+    bool frequencyHolds() const noexcept { return frequencyHeld; }
+
 private:
     void computeFrequency (std::size_t count, const FmVoiceParameters& parameters) noexcept;
 
@@ -52,4 +56,5 @@ private:
     WorkBuffer frequency;
     // A frequency that holds from block to block is not written again.
     HeldFill heldFrequency;
+    bool frequencyHeld = false;
 };

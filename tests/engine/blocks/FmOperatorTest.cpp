@@ -254,3 +254,76 @@ TEST (FmOperator, FeedbackMatchesReferenceAndIgnoresModulationInput)
         EXPECT_LT (worst, 2.0e-4) << "feedback " << c.feedbackStart << " to " << c.feedbackEnd;
     }
 }
+
+TEST (FmVoice, SaysItsFrequencyHoldsOnlyWhenItDoes)
+{
+    // One voice through a sequence of blocks: a stale "holds" after a held block would let a lane
+    // renderer take a moving frequency for its first value.
+    constexpr std::size_t length = 64;
+    std::vector<float> rising (length), ratios (length), risingHz (length), out (length);
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        rising[i] = 60.0f + 0.1f * (float) i;
+        ratios[i] = 1.0f + 0.01f * (float) i;
+        risingHz[i] = 200.0f + (float) i;
+    }
+    const float heldHz = 300.0f;
+    const std::vector<float> heldHzBuffer (length, heldHz);
+
+    struct Case
+    {
+        const char* name;
+        bool fixed;
+        const float* note;          // null: a constant note
+        const float* noteFrequency; // the owner's note frequency, or null
+        bool noteFrequencyHolds;
+        const float* coarse; // per sample, with fine at 0.5, when set
+        bool expectHolds;
+    };
+    const Case cases[] = {
+        { "held note", false, nullptr, nullptr, false, nullptr, true },
+        { "note buffer", false, rising.data(), nullptr, false, nullptr, false },
+        { "held note again", false, nullptr, nullptr, false, nullptr, true },
+        { "ratio buffers", false, nullptr, nullptr, false, ratios.data(), false },
+        { "owner's held note frequency", false, nullptr, heldHzBuffer.data(), true, nullptr, true },
+        { "owner's moving note frequency", false, nullptr, risingHz.data(), false, nullptr, false },
+        { "fixed constant", true, nullptr, nullptr, false, nullptr, true },
+        { "fixed buffers", true, nullptr, nullptr, false, ratios.data(), false },
+        { "fixed constant again", true, nullptr, nullptr, false, nullptr, true },
+    };
+
+    FmVoice voice;
+    voice.prepare (1, 48000.0);
+    const std::vector<float> halves (length, 0.5f), fixedRising (risingHz);
+    for (const auto& c : cases)
+    {
+        FmVoiceParameters p;
+        p.fixed = c.fixed;
+        if (c.note != nullptr)
+            p.note.setBuffer (c.note);
+        else
+            p.note.setConstant (69.0f);
+        p.noteFrequency = c.noteFrequency;
+        p.noteFrequencyHolds = c.noteFrequencyHolds;
+        if (c.coarse != nullptr)
+        {
+            p.coarse.setBuffer (c.coarse);
+            p.fine.setBuffer (halves.data());
+            p.fixedFrequency.setBuffer (fixedRising.data());
+            p.multiplier.setBuffer (c.coarse);
+        }
+        else
+        {
+            p.coarse.setConstant (1.0f);
+            p.fixedFrequency.setConstant (1000.0f);
+            p.multiplier.setConstant (1.0f);
+        }
+
+        const auto job = voice.phaseJob (out.data(), length, 0, p);
+        EXPECT_EQ (voice.frequencyHolds(), c.expectHolds) << c.name;
+        bool allSame = true;
+        for (std::size_t i = 1; i < length; ++i)
+            allSame = allSame && job.frequency[i] == job.frequency[0];
+        EXPECT_EQ (allSame, c.expectHolds) << c.name;
+    }
+}
