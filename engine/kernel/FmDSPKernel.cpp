@@ -257,8 +257,7 @@ void FmDSPKernel::mixVoices (int n, int startOffset)
         {
             if (! voice->active)
                 continue;
-            voice->renderToOutput (polySynth->mixBuffer.get(), (std::size_t) n, c);
-            VectorKit::add (out, out, polySynth->mixBuffer.get(), n);
+            voice->addToOutput (out, polySynth->mixBuffer.get(), (std::size_t) n, c);
         }
         VectorKit::multiplyConstant (out, out, polySynth->voiceGain, n);
     }

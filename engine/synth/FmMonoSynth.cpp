@@ -293,8 +293,12 @@ void FmMonoSynth::applySlot (std::size_t slot, std::size_t n, const float* sourc
     const int amountId = slotRoutes[slot].amountId;
     s.amount = buffer (amountId);
     // A slot whose amount holds at 0 adds nothing; settled here without its scan.
-    if (! isHeldSilent (amountId, s.amount))
-        s.apply ((int) n, source, work.get(), destinationLists[(std::size_t) list], centre, 1.0f);
+    if (isHeldSilent (amountId, s.amount))
+        return;
+    const auto& destinations = destinationLists[(std::size_t) list];
+    if (s.destination < destinations.entries.size())
+        volumeAndPan.mayWrite (destinations.entries[s.destination].buffer);
+    s.apply ((int) n, source, work.get(), destinations, centre, 1.0f);
 }
 
 void FmMonoSynth::applyTimeRatio (std::size_t n)
@@ -526,4 +530,22 @@ void FmMonoSynth::renderToOutput (float* destination, std::size_t n, int outputC
     if (outputChannelCount > 1)
         volumeAndPan.panStage.apply (destination, n, outputChannel);
     VectorKit::multiply (destination, destination, volumeAndPan.volume.get(), (int) n);
+}
+
+void FmMonoSynth::addToOutput (float* mix, float* scratch, std::size_t n, int outputChannel)
+{
+    // The same sums as renderToOutput followed by an addition, without the passes that would
+    // multiply by a volume of 1 or a centred pan.
+    const bool panned = outputChannelCount > 1 && ! volumeAndPan.panIsCentred();
+    const float* voice = output.get();
+    if (panned)
+    {
+        VectorKit::copy (scratch, voice, (int) n);
+        volumeAndPan.panStage.apply (scratch, n, outputChannel);
+        voice = scratch;
+    }
+    if (volumeAndPan.volumeIsUnity())
+        VectorKit::add (mix, mix, voice, (int) n);
+    else
+        VectorKit::multiplyAccumulate (mix, voice, volumeAndPan.volume.get(), (int) n);
 }

@@ -27,6 +27,22 @@ VolumeAndPanStage::VolumeAndPanStage()
 
 void VolumeAndPanStage::beginBlock (std::size_t n) noexcept
 {
-    VectorKit::fill (volume.get(), 1.0f, (int) n);
-    VectorKit::zero (panStage.pan.get(), (int) n);
+    volumeFill.fill (volume.get(), 1.0f, n);
+    panFill.fill (panStage.pan.get(), 0.0f, n);
+    unityVolume = true;
+    centredPan = true;
+}
+
+void VolumeAndPanStage::mayWrite (const float* buffer) noexcept
+{
+    if (buffer == volume.get())
+    {
+        volumeFill.forget();
+        unityVolume = false;
+    }
+    else if (buffer == panStage.pan.get())
+    {
+        panFill.forget();
+        centredPan = false;
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/blocks/HeldValues.h"
 #include "engine/blocks/WorkBuffer.h"
 
 #include <cstddef>
@@ -25,8 +26,23 @@ public:
     VolumeAndPanStage();
     virtual ~VolumeAndPanStage() = default;
 
+    // Volume 1 and pan 0 for the block; buffers that still hold them from the last block are
+    // not written again.
     void beginBlock (std::size_t n) noexcept;
+    // Someone (modulation) may write into `buffer` this block: if it is the volume or the pan,
+    // it no longer holds its start value.
+    void mayWrite (const float* buffer) noexcept;
+
+    // Nothing wrote the volume since beginBlock: it holds 1.
+    bool volumeIsUnity() const noexcept { return unityVolume; }
+    // Nothing wrote the pan since beginBlock: it holds 0.
+    bool panIsCentred() const noexcept { return centredPan; }
 
     WorkBuffer volume;
     PanStage panStage;
+
+private:
+    HeldFill volumeFill, panFill;
+    bool unityVolume = false;
+    bool centredPan = false;
 };

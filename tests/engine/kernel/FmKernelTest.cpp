@@ -121,6 +121,34 @@ TEST (FmKernel, MonoOutputIgnoresPan)
     EXPECT_NEAR (mono.peak (0, 12000, 24000), stereo.peak (1, 12000, 24000), 0.01f);
 }
 
+TEST (FmKernel, VolumeAndPanModulationStartsFromTheVoicesOwnLevelEveryTime)
+{
+    // A voice's volume and pan start every block at 1 and 0, whatever modulation wrote into them
+    // before: after a modulated stretch, a pause and new modulation, the voice must sound exactly
+    // like one whose modulation only starts with the new one.
+    for (const char* destination : { "Volume", "Pan" })
+    {
+        KernelHarness before, plain;
+        for (auto* h : { &before, &plain })
+        {
+            h->set (ModWheelDestination1, (float) destinationIndex (ModulationSource::midiControls, destination));
+            h->set (ModWheelAmount1, h == &before ? 100.0f : 0.0f);
+            h->midi (0xb0, 1, 127);
+            h->noteOn (60);
+            h->noteOn (67);
+            h->render (12000);
+            h->set (ModWheelAmount1, 0.0f);
+            h->render (12000);
+            h->set (ModWheelAmount1, 50.0f);
+            h->render (12000);
+        }
+        EXPECT_GT (std::abs (before.peak (0, 4000, 12000) - plain.peak (0, 4000, 12000)), 0.01f) << destination;
+        for (std::size_t c = 0; c < 2; ++c)
+            for (std::size_t i = 18000; i < before.length(); ++i)
+                ASSERT_EQ (before.output[c][i], plain.output[c][i]) << destination << " channel " << c << " sample " << i;
+    }
+}
+
 TEST (FmKernel, ModulationNeverBuildsUpAcrossBlocksOrVoices)
 {
     KernelHarness h;
