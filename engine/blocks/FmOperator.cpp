@@ -177,7 +177,7 @@ FmOperatorLane FmOperator::laneInputs (std::size_t count, std::size_t channel, c
     const auto job = beginBlock (nullptr, count, channel, parameters);
     FmOperatorLane lane;
     lane.frequency = job.frequency;
-    lane.frequencyHolds = voice.frequencyHolds();
+    lane.frequencyHolds = job.frequencyHolds;
     lane.envelope = envelopeBuffer.get();
     lane.phase = &job.phasor->phaseState (channel);
     lane.secondsPerSample = 1.0 / job.phasor->sampleRate;

@@ -84,7 +84,7 @@ float FmVoice::noteFrequencyOf (float note) noexcept
 Phasor::Job FmVoice::phaseJob (float* data, std::size_t count, std::size_t channel, const FmVoiceParameters& parameters)
 {
     computeFrequency (count, parameters);
-    return { &oscillator.getPhasor(), data, frequency.get(), channel };
+    return { &oscillator.getPhasor(), data, frequency.get(), channel, frequencyHeld };
 }
 
 void FmVoice::process (float* data, std::size_t count, std::size_t channel, const FmVoiceParameters& parameters)

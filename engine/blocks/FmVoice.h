@@ -45,10 +45,6 @@ public:
     static void noteToFrequency (float* hz, const float* notes, std::size_t count) noexcept;
     static float noteFrequencyOf (float note) noexcept;
 
-    // The frequency of the last block was one value throughout, by how it was worked out
-    // (false says nothing: it may still hold).
-    bool frequencyHolds() const noexcept { return frequencyHeld; }
-
 private:
     void computeFrequency (std::size_t count, const FmVoiceParameters& parameters) noexcept;
 
@@ -56,5 +52,6 @@ private:
     WorkBuffer frequency;
     // A frequency that holds from block to block is not written again.
     HeldFill heldFrequency;
+    // The block's frequency holds by how it was worked out (false: it may still hold).
     bool frequencyHeld = false;
 };

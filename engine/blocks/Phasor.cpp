@@ -61,20 +61,38 @@ void Phasor::process (float* data, std::size_t count, std::size_t channel, const
 
 namespace
 {
-    template <std::size_t lanes>
+    // With `frequenciesHold` every job's frequency holds for the block: each increment is the
+    // product the per-sample form would take at every sample, taken once.
+    template <std::size_t lanes, bool frequenciesHold>
     void runTogether (const Phasor::Job* jobs, const double* secondsPerSample, double* phases, std::size_t count) noexcept
     {
-        std::array<double, lanes> phase;
+        std::array<double, lanes> phase, increment {};
         std::copy_n (phases, lanes, phase.begin());
+        if constexpr (frequenciesHold)
+            for (std::size_t k = 0; k < lanes; ++k)
+                increment[k] = count > 0 ? (double) jobs[k].frequency[0] * secondsPerSample[k] : 0.0;
         for (std::size_t i = 0; i < count; ++i)
         {
             for (std::size_t k = 0; k < lanes; ++k)
             {
                 jobs[k].output[i] = PhasorBase::wrapPhase ((float) phase[k]);
-                phase[k] = advance (phase[k], (double) jobs[k].frequency[i] * secondsPerSample[k]);
+                if constexpr (frequenciesHold)
+                    phase[k] = advance (phase[k], increment[k]);
+                else
+                    phase[k] = advance (phase[k], (double) jobs[k].frequency[i] * secondsPerSample[k]);
             }
         }
         std::copy_n (phase.begin(), lanes, phases);
+    }
+
+    template <std::size_t lanes>
+    void runTogether (const Phasor::Job* jobs, const double* secondsPerSample, double* phases, std::size_t count) noexcept
+    {
+        const bool hold = std::all_of (jobs, jobs + lanes, [] (const Phasor::Job& job) { return job.frequencyHolds; });
+        if (hold)
+            runTogether<lanes, true> (jobs, secondsPerSample, phases, count);
+        else
+            runTogether<lanes, false> (jobs, secondsPerSample, phases, count);
     }
 }
 

@@ -49,6 +49,8 @@ public:
         float* output;
         const float* frequency;
         std::size_t channel;
+        // The owner knows `frequency` holds one value for the block.
+        bool frequencyHolds = false;
     };
 
     // Several phasors over the same block, each giving exactly what its process gives; their

@@ -85,6 +85,63 @@ TEST (Phasor, ConstantFrequencyMatchesBufferAndStartsAtZeroAfterReset)
     EXPECT_FLOAT_EQ (a[1], (float) (1234.5 / 44100.0));
 }
 
+TEST (Phasor, TogetherGivesWhatEachProcessGivesWhetherFrequenciesHoldOrMove)
+{
+    // Groups of phasors, some with a frequency their owner says holds, some moving; each must
+    // give the samples and end phase of its own process, block after block.
+    constexpr std::size_t length = 300;
+    std::vector<std::vector<float>> frequencies;
+    for (const float hz : { 440.0f, -3000.0f, 12345.6f, 0.0f, 7.5f })
+        frequencies.emplace_back (length, hz);
+    std::vector<float> moving (length);
+    for (std::size_t i = 0; i < length; ++i)
+        moving[i] = 100.0f + 37.0f * (float) i;
+    frequencies.push_back (moving);
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::size_t> frequencies; // indices into `frequencies`; 5 moves
+    };
+    const Case cases[] = {
+        { "one held", { 0 } },
+        { "four held", { 0, 1, 2, 3 } },
+        { "six held, in two groups", { 0, 1, 2, 3, 4, 0 } },
+        { "held and moving", { 0, 5, 2 } },
+        { "five, the last moving", { 1, 2, 3, 4, 5 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const std::size_t count = c.frequencies.size();
+        std::vector<Phasor> together (count), alone (count);
+        std::vector<std::vector<float>> togetherOut (count, std::vector<float> (length)), aloneOut = togetherOut;
+        for (std::size_t k = 0; k < count; ++k)
+        {
+            together[k].prepare (1, 48000.0);
+            alone[k].prepare (1, 48000.0);
+        }
+        for (const std::size_t n : { length, std::size_t { 17 }, std::size_t { 0 }, length })
+        {
+            std::vector<Phasor::Job> jobs;
+            for (std::size_t k = 0; k < count; ++k)
+            {
+                const auto f = c.frequencies[k];
+                jobs.push_back ({ &together[k], togetherOut[k].data(), frequencies[f].data(), 0, f != 5 });
+                PhasorParameters p;
+                p.frequency.setBuffer (frequencies[f].data());
+                alone[k].process (aloneOut[k].data(), n, 0, p);
+            }
+            Phasor::processTogether (jobs.data(), jobs.size(), n);
+            for (std::size_t k = 0; k < count; ++k)
+            {
+                ASSERT_EQ (togetherOut[k], aloneOut[k]) << c.name << ", phasor " << k << ", block of " << n;
+                ASSERT_EQ (together[k].phaseState (0), alone[k].phaseState (0)) << c.name << ", phasor " << k;
+            }
+        }
+    }
+}
+
 TEST (Phasor, NegativeFrequencyKeepsPhaseInMinusOneToZero)
 {
     Phasor phasor;
@@ -320,7 +377,7 @@ TEST (FmVoice, SaysItsFrequencyHoldsOnlyWhenItDoes)
         }
 
         const auto job = voice.phaseJob (out.data(), length, 0, p);
-        EXPECT_EQ (voice.frequencyHolds(), c.expectHolds) << c.name;
+        EXPECT_EQ (job.frequencyHolds, c.expectHolds) << c.name;
         bool allSame = true;
         for (std::size_t i = 1; i < length; ++i)
             allSame = allSame && job.frequency[i] == job.frequency[0];
