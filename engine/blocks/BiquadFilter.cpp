@@ -55,7 +55,7 @@ void BiquadFilter::process (float* data, std::size_t count, std::size_t channel,
     }
 }
 
-void BiquadFilter::processTogether (Job* jobs, std::size_t jobCount, std::size_t count) noexcept
+void BiquadFilter::processTogether (Job* jobs, std::size_t jobCount, std::size_t count, VectorKit::BiquadLanes lanes) noexcept
 {
     if (jobCount == 0)
         return;
@@ -87,10 +87,21 @@ void BiquadFilter::processTogether (Job* jobs, std::size_t jobCount, std::size_t
             {
                 for (std::size_t j = 0; j < group; ++j)
                     together[j].state = &jobs[first + j].filter->sectionState (s, 0);
-                VectorKit::biquadTogether (together.data(), (int) group, (int) n);
+                lanes (together.data(), (int) group, (int) n);
             }
         }
     }
+}
+
+VectorKit::BiquadLanes BiquadFilter::lanesFor (FmLaneKernel::InstructionSet set) noexcept
+{
+#if defined(ILVEX_WIDE_LANES)
+    if (set != FmLaneKernel::InstructionSet::portable && FmLaneKernel::isAvailable (FmLaneKernel::InstructionSet::avx2))
+        return VectorKit::biquadTogetherAvx2;
+#else
+    (void) set;
+#endif
+    return VectorKit::biquadTogether;
 }
 
 std::size_t BiquadFilter::chunkLength (const BiquadFilterParameters& parameters, std::size_t count) const noexcept

@@ -2,6 +2,7 @@
 
 #include "engine/blocks/BiquadCoefficients.h"
 #include "engine/blocks/BlockParameter.h"
+#include "engine/blocks/FmLanes.h"
 #include "engine/blocks/ProcessBlock.h"
 
 #include "engine/vector/VectorKit.h"
@@ -40,10 +41,14 @@ public:
         float* data = nullptr;
         BiquadFilterParameters parameters;
     };
-    // Runs every job's call side by side, each giving what its process call gives; jobs cut
-    // into other chunks or with another number of sections than the first run alone. The
-    // filters and buffers must all differ; the order of `jobs` may change.
-    static void processTogether (Job* jobs, std::size_t jobCount, std::size_t count) noexcept;
+    // Runs every job's call side by side through `lanes`, each giving what its process call
+    // gives; jobs cut into other chunks or with another number of sections than the first run
+    // alone. The filters and buffers must all differ; the order of `jobs` may change.
+    static void processTogether (Job* jobs, std::size_t jobCount, std::size_t count,
+                                 VectorKit::BiquadLanes lanes = VectorKit::biquadTogether) noexcept;
+    // The widest lanes for sections side by side that `set`, this CPU and this build allow;
+    // pick them outside the audio thread.
+    static VectorKit::BiquadLanes lanesFor (FmLaneKernel::InstructionSet set) noexcept;
 
     // For owners that run several filters side by side: how process cuts a call of `count`
     // samples (every chunk but the last this long), the taps for a chunk's settings (the

@@ -33,6 +33,7 @@ void FmPolySynth::prepare (int channels, double rate)
     vibratoLfo.prepare (1, rate);
     vibratoLfo.randomUpdate = false;
     laneKernel.chooseWidest();
+    filterLanes = BiquadFilter::lanesFor (laneKernel.chosen());
 }
 
 void FmPolySynth::setOutputChannelCount (int count) noexcept
@@ -175,7 +176,7 @@ void FmPolySynth::renderAfterOperators (std::size_t rendered, std::size_t n)
             if (const auto job = v.drive.dcFilterJob(); job.filter != nullptr)
                 voiceFilters[jobs++] = job;
     }
-    BiquadFilter::processTogether (voiceFilters.data(), jobs, n);
+    BiquadFilter::processTogether (voiceFilters.data(), jobs, n, filterLanes);
 
     jobs = 0;
     for (std::size_t l = 0; l < rendered; ++l)
@@ -188,13 +189,13 @@ void FmPolySynth::renderAfterOperators (std::size_t rendered, std::size_t n)
         if (filtering[l])
             voiceFilters[jobs++] = v.filter.smootherJob();
     }
-    BiquadFilter::processTogether (voiceFilters.data(), jobs, n);
+    BiquadFilter::processTogether (voiceFilters.data(), jobs, n, filterLanes);
 
     jobs = 0;
     for (std::size_t l = 0; l < rendered; ++l)
         if (filtering[l])
             voiceFilters[jobs++] = laneVoices[l]->filter.mainFilterJob (laneVoices[l]->output.get(), n, filterSettings[l]);
-    BiquadFilter::processTogether (voiceFilters.data(), jobs, n);
+    BiquadFilter::processTogether (voiceFilters.data(), jobs, n, filterLanes);
 }
 
 void FmPolySynth::renderOperators (std::size_t rendered, std::size_t n)

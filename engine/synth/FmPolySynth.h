@@ -59,6 +59,8 @@ private:
     std::array<FmVoiceLane, maxVoices> lanes;
     std::array<FmMonoSynth*, maxVoices> laneVoices {};
     std::array<BiquadFilter::Job, maxVoices> voiceFilters;
+    // The voice filters' lanes, as wide as the operators' (chosen in prepare).
+    VectorKit::BiquadLanes filterLanes = VectorKit::biquadTogether;
     std::array<DriveStageParameters, maxVoices> driveSettings;
     std::array<FilterStage::Settings, maxVoices> filterSettings;
     std::array<bool, maxVoices> driving {};

@@ -1,4 +1,5 @@
 #include "engine/vector/VectorKit.h"
+#include "engine/vector/BiquadLanes.h"
 #include "engine/vector/VectorKernels.h"
 
 #include <algorithm>
@@ -407,124 +408,11 @@ namespace VectorKit
         state.s2 = std::fabs (s2) < silence ? 0.0 : s2;
     }
 
-    namespace
-    {
-        // Sections 2g and 2g + 1 in the two lanes of group g, groups interleaved so that their
-        // recursions overlap. Each lane does what biquad does for its section alone, operation
-        // for operation, its pairs of samples included (the pair's second output written in
-        // terms of the outputs before the first).
-        template <int groups>
-        void biquadLanes (const BiquadSection* sections, int n) noexcept
-        {
-            const auto at = [sections] (int g, int lane) -> const BiquadSection& { return sections[2 * g + lane]; };
-            const auto tap = [&] (int g, float BiquadTaps::*member) { return pairOf (at (g, 0).taps.*member, at (g, 1).taps.*member); };
-            const auto load = [&] (int g, int i) { return pairOf (at (g, 0).src[i], at (g, 1).src[i]); };
-            const auto store = [&] (int g, int i, const Pair& y) { storeRounded (y, at (g, 0).dst + i, at (g, 1).dst + i); };
-
-            Pair b0[groups], b1[groups], b2[groups], a1[groups], a2[groups];
-            Pair s1[groups], s2[groups], xOlder[groups], xPrevious[groups], yOlder[groups], yPrevious[groups];
-            for (int g = 0; g < groups; ++g)
-            {
-                b0[g] = tap (g, &BiquadTaps::b0);
-                b1[g] = tap (g, &BiquadTaps::b1);
-                b2[g] = tap (g, &BiquadTaps::b2);
-                a1[g] = tap (g, &BiquadTaps::a1);
-                a2[g] = tap (g, &BiquadTaps::a2);
-                s1[g] = pairOf (at (g, 0).state->s1, at (g, 1).state->s1);
-                s2[g] = pairOf (at (g, 0).state->s2, at (g, 1).state->s2);
-
-                // The first two outputs still draw on the delay values the previous call left.
-                const Pair x0 = load (g, 0);
-                const Pair y0 = b0[g] * x0 + s1[g];
-                store (g, 0, y0);
-                if (n == 1)
-                {
-                    s1[g] = b1[g] * x0 - a1[g] * y0 + s2[g];
-                    s2[g] = b2[g] * x0 - a2[g] * y0;
-                    continue;
-                }
-                const Pair x1 = load (g, 1);
-                const Pair y1 = b0[g] * x1 + b1[g] * x0 - a1[g] * y0 + s2[g];
-                store (g, 1, y1);
-                xOlder[g] = x0;
-                xPrevious[g] = x1;
-                yOlder[g] = y0;
-                yPrevious[g] = y1;
-            }
-
-            if (n > 1)
-            {
-                const Pair zero (0.0);
-                Pair onOlderA[groups], onPreviousA[groups], onOlderB[groups], onPreviousB[groups];
-                for (int g = 0; g < groups; ++g)
-                {
-                    onOlderA[g] = -a2[g];
-                    onPreviousA[g] = -a1[g];
-                    onOlderB[g] = a1[g] * a2[g];
-                    onPreviousB[g] = a1[g] * a1[g] - a2[g];
-                }
-
-                int i = 2;
-                for (; i + 1 < n; i += 2)
-                {
-                    for (int g = 0; g < groups; ++g)
-                    {
-                        const Pair xa = load (g, i), xb = load (g, i + 1);
-                        const Pair ffA = b0[g] * xa + b1[g] * xPrevious[g] + b2[g] * xOlder[g];
-                        const Pair ffB = b0[g] * xb + b1[g] * xa + b2[g] * xPrevious[g];
-                        const Pair ya = ((ffA + zero * ffA) + onOlderA[g] * yOlder[g]) + onPreviousA[g] * yPrevious[g];
-                        const Pair yb = ((ffB + onPreviousA[g] * ffA) + onOlderB[g] * yOlder[g]) + onPreviousB[g] * yPrevious[g];
-                        store (g, i, ya);
-                        store (g, i + 1, yb);
-                        xOlder[g] = xa;
-                        xPrevious[g] = xb;
-                        yOlder[g] = ya;
-                        yPrevious[g] = yb;
-                    }
-                }
-
-                for (int g = 0; g < groups; ++g)
-                {
-                    if (i < n)
-                    {
-                        const Pair x = load (g, i);
-                        const Pair y = (b0[g] * x + b1[g] * xPrevious[g] + b2[g] * xOlder[g] - a2[g] * yOlder[g]) - a1[g] * yPrevious[g];
-                        xOlder[g] = xPrevious[g];
-                        xPrevious[g] = x;
-                        yOlder[g] = yPrevious[g];
-                        yPrevious[g] = y;
-                        store (g, i, y);
-                    }
-                    s1[g] = b1[g] * xPrevious[g] - a1[g] * yPrevious[g] + (b2[g] * xOlder[g] - a2[g] * yOlder[g]);
-                    s2[g] = b2[g] * xPrevious[g] - a2[g] * yPrevious[g];
-                }
-            }
-
-            // As biquad: a decayed tail ends instead of creeping towards the subnormal range.
-            const Pair silence (1.0e-30), cleared (0.0);
-            for (int g = 0; g < groups; ++g)
-            {
-                alignas (16) double first[2], second[2];
-                xsimd::select (xsimd::abs (s1[g]) < silence, cleared, s1[g]).store_aligned (first);
-                xsimd::select (xsimd::abs (s2[g]) < silence, cleared, s2[g]).store_aligned (second);
-                for (int lane = 0; lane < 2; ++lane)
-                    *at (g, lane).state = { first[lane], second[lane] };
-            }
-        }
-    }
-
     void biquadTogether (const BiquadSection* sections, int count, int n) noexcept
     {
         if (n <= 0)
             return;
-        int s = 0;
-        for (; s + 4 <= count; s += 4)
-            biquadLanes<2> (sections + s, n);
-        if (s + 2 <= count)
-        {
-            biquadLanes<1> (sections + s, n);
-            s += 2;
-        }
+        const int s = BiquadLaneGroups<Pair::arch_type>::run (sections, count, n);
         if (s < count)
             biquad (sections[s].dst, sections[s].src, n, sections[s].taps, *sections[s].state);
     }

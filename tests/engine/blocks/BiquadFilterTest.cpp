@@ -342,12 +342,12 @@ TEST (BiquadFilter, StaysBoundedWithFrequenciesAboveHalfTheRate)
 TEST (BiquadFilter, FiltersRunTogetherGiveWhatEachGivesAlone)
 {
     // Filters of several types and section counts on signals and settings of their own, run
-    // side by side (groups of four, two and one) over calls of awkward lengths. Filter 4 has
-    // one section and the last one holds its resonance (so it cuts its calls otherwise): both
-    // run alone.
+    // side by side (in every width of lane group each set has, and one alone) over calls of
+    // awkward lengths. Filter 4 has one section and the last one holds its resonance (so it
+    // cuts its calls otherwise): both run alone.
     constexpr std::size_t length = 600;
     const std::vector<std::size_t> calls { 1, 2, 3, 5, 64, 130, 395 };
-    constexpr std::size_t filterCount = 7;
+    constexpr std::size_t filterCount = 16;
     std::vector<std::vector<float>> frequency (filterCount, std::vector<float> (length)), resonance = frequency;
     for (std::size_t f = 0; f < filterCount; ++f)
         for (std::size_t i = 0; i < length; ++i)
@@ -378,30 +378,34 @@ TEST (BiquadFilter, FiltersRunTogetherGiveWhatEachGivesAlone)
         return p;
     };
 
-    for (std::size_t count : { 1u, 2u, 3u, 5u, 7u })
-    {
-        SCOPED_TRACE (testing::Message() << count << " filters");
-        auto alone = makeFilters (count);
-        auto together = makeFilters (count);
-        std::vector<std::vector<float>> expected, actual;
-        for (std::size_t f = 0; f < count; ++f)
-            expected.push_back (noise (length, 20 + (unsigned) f));
-        actual = expected;
-
-        std::size_t start = 0;
-        for (std::size_t call = 0; start < length; ++call)
+    for (auto set : { FmLaneKernel::InstructionSet::portable, FmLaneKernel::InstructionSet::avx2 })
+        for (std::size_t count : { 1u, 2u, 3u, 5u, 7u, 11u, 16u })
         {
-            const auto n = std::min (calls[call % calls.size()], length - start);
-            std::vector<BiquadFilter::Job> jobs;
+            if (! FmLaneKernel::isAvailable (set))
+                continue;
+            SCOPED_TRACE (testing::Message() << count << " filters on " << FmLaneKernel::nameOf (set));
+            const auto lanes = BiquadFilter::lanesFor (set);
+            auto alone = makeFilters (count);
+            auto together = makeFilters (count);
+            std::vector<std::vector<float>> expected, actual;
             for (std::size_t f = 0; f < count; ++f)
+                expected.push_back (noise (length, 20 + (unsigned) f));
+            actual = expected;
+
+            std::size_t start = 0;
+            for (std::size_t call = 0; start < length; ++call)
             {
-                alone[f].process (expected[f].data() + start, n, 0, parametersAt (f, start));
-                jobs.push_back ({ &together[f], actual[f].data() + start, parametersAt (f, start) });
+                const auto n = std::min (calls[call % calls.size()], length - start);
+                std::vector<BiquadFilter::Job> jobs;
+                for (std::size_t f = 0; f < count; ++f)
+                {
+                    alone[f].process (expected[f].data() + start, n, 0, parametersAt (f, start));
+                    jobs.push_back ({ &together[f], actual[f].data() + start, parametersAt (f, start) });
+                }
+                BiquadFilter::processTogether (jobs.data(), jobs.size(), n, lanes);
+                start += n;
             }
-            BiquadFilter::processTogether (jobs.data(), jobs.size(), n);
-            start += n;
+            for (std::size_t f = 0; f < count; ++f)
+                EXPECT_EQ (actual[f], expected[f]) << "filter " << f;
         }
-        for (std::size_t f = 0; f < count; ++f)
-            EXPECT_EQ (actual[f], expected[f]) << "filter " << f;
-    }
 }
