@@ -101,8 +101,7 @@ void SimpleChorus::render (std::span<float* const> channels, std::size_t count, 
         if (channel != 1)
         {
             float* target = channel == 0 ? firstWave.get() : seconds;
-            lfo.render (target, count, channel, inputs, nullptr);
-            SineFromSaw::apply (target, count);
+            SineFromSaw::fromPhases (target, lfo.freePhases (count, channel, inputs), count);
             wave = target;
         }
 

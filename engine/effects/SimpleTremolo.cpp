@@ -80,8 +80,7 @@ const float* SimpleTremolo::renderWave (std::size_t count, std::size_t channel, 
 {
     LfoInputs inputs;
     inputs.rate = slotSamples (rate, constantSlots[0].get(), count);
-    lfo.render (lfoOutput.get(), count, channel, inputs, nullptr);
-    SineFromSaw::apply (lfoOutput.get(), count);
+    SineFromSaw::fromPhases (lfoOutput.get(), lfo.freePhases (count, channel, inputs), count);
     return lfoOutput.get();
 }
 

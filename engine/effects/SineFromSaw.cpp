@@ -8,8 +8,10 @@ namespace
 {
     using Batch = VectorKernels::Batch;
 
-    Batch cosineOfHalfTurns (const Batch& saw) noexcept
+    Batch cosineOfHalfTurns (const Batch& phase) noexcept
     {
+        // The saw as the LFO's own shaping makes it.
+        const auto saw = phase * Batch (2.0f) - Batch (1.0f);
         // cos (pi u) = -cos (pi (1 - u)) folds |s| into 0..1/2, where the Taylor series of the
         // cosine up to the 12th power is within 1e-8.
         const auto u = xsimd::abs (saw);
@@ -29,19 +31,19 @@ namespace
 
 namespace SineFromSaw
 {
-    void apply (float* data, std::size_t count) noexcept
+    void fromPhases (float* output, const float* phases, std::size_t count) noexcept
     {
         std::size_t i = 0;
         for (; i + Batch::size <= count; i += Batch::size)
-            cosineOfHalfTurns (Batch::load_unaligned (data + i)).store_unaligned (data + i);
+            cosineOfHalfTurns (Batch::load_unaligned (phases + i)).store_unaligned (output + i);
 
         // The tail through the same batch, so a value never depends on where it sits.
         if (i < count)
         {
             alignas (64) float tail[Batch::size] = {};
-            std::copy (data + i, data + count, tail);
+            std::copy (phases + i, phases + count, tail);
             cosineOfHalfTurns (Batch::load_aligned (tail)).store_aligned (tail);
-            std::copy (tail, tail + (count - i), data + i);
+            std::copy (tail, tail + (count - i), output + i);
         }
     }
 }

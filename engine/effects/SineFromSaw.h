@@ -8,6 +8,7 @@
 // reduction for; it stays within 3e-7 of the exact sine.
 namespace SineFromSaw
 {
-    // In place: `count` saw values become sine values.
-    void apply (float* data, std::size_t count) noexcept;
+    // The sine of `count` phases (0..1), each made a saw value first: the LFO's rising saw and
+    // its sine in one pass. `output` may be `phases`.
+    void fromPhases (float* output, const float* phases, std::size_t count) noexcept;
 }

@@ -312,6 +312,13 @@ void Lfo::renderMovedOn (float* output, std::size_t count)
         shapeFree (output, phaseBuffer.get(), n, 0);
 }
 
+const float* Lfo::freePhases (std::size_t count, std::size_t channel, const LfoInputs& inputs)
+{
+    if (channel == 0 && count > 0)
+        advanceFree ((int) count, inputs, nullptr);
+    return phaseBuffer.get();
+}
+
 void Lfo::renderFree (float* output, int n, std::size_t channel, const LfoInputs& inputs, const float* triggers)
 {
     if (channel == 0)

@@ -63,6 +63,10 @@ public:
     // its amount and smoothing (the FM voices' LFOs use neither): for an owner that finds a
     // listener after all.
     void renderMovedOn (float* output, std::size_t count);
+    // The free-running phases (0..1) render would shape for `channel` in the free modes, without
+    // triggers or a stereo offset: channel 0 moves the LFO on, the others reuse its phases. For
+    // owners that shape the wave themselves. Valid until the next call that moves the LFO on.
+    const float* freePhases (std::size_t count, std::size_t channel, const LfoInputs& inputs);
 
     bool playing = false;
     float tempo = 120.0f;              // beats per minute

@@ -154,10 +154,10 @@ TEST (SimpleTremolo, SwitchedOffPassesTheSignalAndHoldsItsPhase)
 TEST (SineFromSaw, FollowsTheSineOfThePhaseAcrossTheTurn)
 {
     constexpr int steps = 1 << 16;
-    std::vector<float> wave (steps + 1);
+    std::vector<float> phases (steps + 1), wave (steps + 1);
     for (int i = 0; i <= steps; ++i)
-        wave[(std::size_t) i] = 2.0f * (float) i / (float) steps - 1.0f;
-    SineFromSaw::apply (wave.data(), wave.size());
+        phases[(std::size_t) i] = (float) i / (float) steps;
+    SineFromSaw::fromPhases (wave.data(), phases.data(), wave.size());
 
     for (int i = 0; i <= steps; ++i)
     {

@@ -553,3 +553,35 @@ TEST (Lfo, MovingOnDrawsAndWritesAsRenderingWould)
         EXPECT_EQ (run (true), run (false)) << "waveform " << c.waveform << ", sync " << c.syncMode;
     }
 }
+
+// Owners that shape the wave themselves take the free phases instead of the rendered wave:
+// block after block, each channel's phases must give what render's rising saw gives.
+TEST (Lfo, FreePhasesGiveTheRenderedRisingSaw)
+{
+    const auto run = [] (bool phasesOnly) {
+        SeededLfo seeded (5, Lfo::Waveform::risingSaw, Lfo::SyncMode::free, false);
+        auto& lfo = seeded.lfo;
+        lfo.prepare (2, sampleRate);
+        const auto rate = constant (37.0f);
+        const LfoInputs inputs { rate.data() };
+
+        std::vector<float> out;
+        for (int block = 0; block < 12; ++block)
+            for (std::size_t channel = 0; channel < 2; ++channel)
+            {
+                std::vector<float> wave (173);
+                if (phasesOnly)
+                {
+                    const float* phases = lfo.freePhases (wave.size(), channel, inputs);
+                    for (std::size_t i = 0; i < wave.size(); ++i)
+                        wave[i] = phases[i] * 2.0f - 1.0f;
+                }
+                else
+                    lfo.render (wave.data(), wave.size(), channel, inputs, nullptr);
+                out.insert (out.end(), wave.begin(), wave.end());
+            }
+        return out;
+    };
+
+    EXPECT_EQ (run (true), run (false));
+}
