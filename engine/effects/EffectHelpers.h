@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/blocks/BlockParameter.h"
+#include "engine/blocks/DryWet.h"
 #include "engine/blocks/ProcessBlock.h"
 #include "engine/modulation/Lfo.h"
 #include "engine/vector/VectorKit.h"
@@ -25,6 +26,15 @@ inline const float* slotSamples (const BlockParameter& slot, float* scratch, std
 inline const float* firstSample (const BlockParameter& slot) noexcept
 {
     return slot.useBuffer ? slot.buffer : &slot.value;
+}
+
+// DryWet::heldGains for a mix read from `slot` (`mix` its samples for the call). A constant slot
+// or a buffer its owner marks as held needs no scan: its first value stands for the call.
+inline bool heldMixGains (const KeltroDSP::DryWet& dryWet, const BlockParameter& slot, const float* mix, std::size_t count,
+                          float& dryGain, float& wetGain) noexcept
+{
+    const bool knownToHold = ! slot.useBuffer || slot.holds;
+    return dryWet.heldGains (mix, knownToHold ? std::min<std::size_t> (count, 1) : count, dryGain, wetGain);
 }
 
 // The first channels of a list, as many as the effect was prepared for.

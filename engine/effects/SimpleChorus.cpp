@@ -117,7 +117,7 @@ void SimpleChorus::render (std::span<float* const> channels, std::size_t count, 
 
     // A mix that holds for the call is blended in the pass that feeds the line.
     float dryGain = 0.0f, wetGain = 0.0f;
-    const bool mixHolds = dryWet.heldGains (mix, count, dryGain, wetGain);
+    const bool mixHolds = heldMixGains (dryWet, parameters.mix, mix, count, dryGain, wetGain);
 
     // Both channels chunk by chunk, so that their high-passes run side by side.
     const std::size_t chunkLength = std::max<std::size_t> (1, std::min ({ (std::size_t) maxBlockSize, line.longestChunk(), count }));

@@ -158,7 +158,7 @@ void SimpleDelay::render (std::span<float* const> channels, std::size_t count, s
     };
     // A mix that holds for the call is blended in the pass that feeds the lines.
     float dryGain = 0.0f, wetGain = 0.0f;
-    const bool mixHolds = dryWet.heldGains (mix, count, dryGain, wetGain);
+    const bool mixHolds = heldMixGains (dryWet, parameters.mix, mix, count, dryGain, wetGain);
     for (std::size_t offset = 0; offset < count; offset += chunkLength)
     {
         const std::size_t m = std::min (chunkLength, count - offset);

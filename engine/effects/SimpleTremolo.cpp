@@ -49,7 +49,7 @@ void SimpleTremolo::processChannels (std::span<float* const> channels, std::size
     const float* wave = renderWave (count, 0, parameters.rate);
     const float* amount = slotSamples (parameters.amount, constantSlots[1].get(), count);
     float dryGain = 0.0f, wetGain = 0.0f;
-    if (dryWet.heldGains (amount, count, dryGain, wetGain))
+    if (heldMixGains (dryWet, parameters.amount, amount, count, dryGain, wetGain))
         applyHeld (used, count, wave, dryGain, wetGain);
     else
         for (float* data : used)
