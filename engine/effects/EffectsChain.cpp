@@ -49,8 +49,11 @@ void EffectsChain::setSwitch (int id, float value)
 
 BlockParameter EffectsChain::slotFor (int id) const noexcept
 {
-    const float* buffer = bufferList != nullptr ? bufferList->getBuffer (0, id) : nullptr;
-    return BlockParameter { 0.0f, buffer, buffer != nullptr };
+    // Read only, so no copy is taken; a buffer published as holding spares the effects their scans.
+    if (bufferList == nullptr)
+        return {};
+    const float* buffer = bufferList->readBuffer (0, id);
+    return BlockParameter { 0.0f, buffer, buffer != nullptr, buffer != nullptr && bufferList->holdsConstant (0, id) };
 }
 
 void EffectsChain::skip (std::uint64_t numSamples)
