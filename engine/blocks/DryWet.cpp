@@ -119,11 +119,11 @@ namespace KeltroDSP
     }
 
     void DryWet::process (const float* dry, const float* wet, float* out, std::size_t count, const float* mix,
-                          float wetLevel) noexcept
+                          float wetLevel, bool mixHolds) noexcept
     {
         const bool levelled = wetLevel != 1.0f;
         float heldDryGain = 0.0f, heldWetGain = 0.0f;
-        if (heldGains (mix, count, heldDryGain, heldWetGain))
+        if (heldGains (mix, mixHolds ? std::min<std::size_t> (count, 1) : count, heldDryGain, heldWetGain))
         {
             (levelled ? blendHeld<true> : blendHeld<false>) (dry, wet, out, count, heldDryGain, heldWetGain, wetLevel);
             return;

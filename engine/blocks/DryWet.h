@@ -15,9 +15,10 @@ namespace KeltroDSP
     {
     public:
         // out may be the same buffer as dry or wet; mix holds `count` amounts (0..100, clamped).
-        // The wet signal is heard at wetLevel times its level (before its blend gain).
+        // The wet signal is heard at wetLevel times its level (before its blend gain). An owner
+        // that knows its mix holds for the call says so in mixHolds, sparing the scan for it.
         void process (const float* dry, const float* wet, float* out, std::size_t count, const float* mix,
-                      float wetLevel = 1.0f) noexcept;
+                      float wetLevel = 1.0f, bool mixHolds = false) noexcept;
 
         // The gains process blends with when the mix holds for the whole call (the usual case):
         // out = dry * heldDry + wet * heldWet. False when the mix moves or the gains are curved.

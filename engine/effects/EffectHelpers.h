@@ -28,13 +28,19 @@ inline const float* firstSample (const BlockParameter& slot) noexcept
     return slot.useBuffer ? slot.buffer : &slot.value;
 }
 
-// DryWet::heldGains for a mix read from `slot` (`mix` its samples for the call). A constant slot
-// or a buffer its owner marks as held needs no scan: its first value stands for the call.
+// Whether a slot holds one value for the call by construction: a constant, or a buffer its owner
+// marks as holding. Its first value then stands for the call, and readers need not scan it.
+inline bool slotHolds (const BlockParameter& slot) noexcept
+{
+    return ! slot.useBuffer || slot.holds;
+}
+
+// DryWet::heldGains for a mix read from `slot` (`mix` its samples for the call), with no scan
+// for a slot that holds.
 inline bool heldMixGains (const KeltroDSP::DryWet& dryWet, const BlockParameter& slot, const float* mix, std::size_t count,
                           float& dryGain, float& wetGain) noexcept
 {
-    const bool knownToHold = ! slot.useBuffer || slot.holds;
-    return dryWet.heldGains (mix, knownToHold ? std::min<std::size_t> (count, 1) : count, dryGain, wetGain);
+    return dryWet.heldGains (mix, slotHolds (slot) ? std::min<std::size_t> (count, 1) : count, dryGain, wetGain);
 }
 
 // The first channels of a list, as many as the effect was prepared for.

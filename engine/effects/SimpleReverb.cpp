@@ -109,5 +109,5 @@ void SimpleReverb::processChannels (std::span<float* const> channels, std::size_
     reverb.renderBlock (work[0].get(), work[1].get(), count, length, colour, damping.get());
 
     for (std::size_t c = 0; c < used; ++c)
-        dryWet.process (channels[c], work[c].get(), channels[c], count, mix, wetGain);
+        dryWet.process (channels[c], work[c].get(), channels[c], count, mix, wetGain, slotHolds (parameters.mix));
 }
