@@ -12,6 +12,8 @@ struct ModulationSlot
     std::size_t destination = 0;
     // Per-sample amount in percent (-100..100); null routes nothing.
     const float* amount = nullptr;
+    // Set by the owner when it knows `amount` holds one value for the call; false means "maybe not".
+    bool amountHolds = false;
 
     // False when apply adds nothing whatever the source: no amount, an amount of 0 throughout or
     // a destination that is not bound.
@@ -25,4 +27,10 @@ struct ModulationSlot
     // those run within a hair of the exact result; elsewhere sample by sample.
     void apply (int numSamples, const float* source, float* scratch, const ModulationDestinationList& destinations,
                 bool centre, float sourceScale) const noexcept;
+
+private:
+    // target = clamp (target + source' * k * amount) on a destination modulated in its own units.
+    template <bool limitFirst>
+    void addShare (const ModulationDestination& entry, bool centring, float k, float minimum, float maximum,
+                   const float* source, int n) const noexcept;
 };

@@ -295,6 +295,7 @@ void FmMonoSynth::applySlot (std::size_t slot, std::size_t n, const float* sourc
     // A slot whose amount holds at 0 adds nothing; settled here without its scan.
     if (isHeldSilent (amountId, s.amount))
         return;
+    s.amountHolds = parameterBuffers != nullptr && parameterBuffers->holdsConstant (voiceIndex, amountId);
     const auto& destinations = destinationLists[(std::size_t) list];
     if (s.destination < destinations.entries.size())
         volumeAndPan.mayWrite (destinations.entries[s.destination].buffer);
