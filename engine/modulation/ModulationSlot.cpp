@@ -396,11 +396,11 @@ namespace
 
 template <bool limitFirst>
 void ModulationSlot::addShare (const ModulationDestination& entry, bool centring, float k, float minimum, float maximum,
-                               const float* source, int n) const noexcept
+                               const float* source, bool sourceHolds, int n) const noexcept
 {
     // A held amount (a flag, no scan) and a held source (a wheel, pressure, a motion step: told
     // from a moving one by its ends and middle) add one share to every sample.
-    if (amountHolds && holdsThroughout (source, n))
+    if (amountHolds && (sourceHolds || holdsThroughout (source, n)))
     {
         const HeldShare<limitFirst> held (centring, k, minimum, maximum, source[0], amount[0]);
         // A destination that held as well comes out as one value: its copy is not taken first.
@@ -422,11 +422,13 @@ void ModulationSlot::addShare (const ModulationDestination& entry, bool centring
 bool ModulationSlot::isHeard (int numSamples, const ModulationDestinationList& destinations) const noexcept
 {
     return numSamples > 0 && amount != nullptr && destination < destinations.entries.size()
-           && hasDestination (destinations.entries[destination]) && ! VectorKit::isConstantZero (amount, numSamples);
+           && hasDestination (destinations.entries[destination])
+           && ! (amountHolds ? amount[0] == 0.0f : VectorKit::isConstantZero (amount, numSamples));
 }
 
 void ModulationSlot::apply (int numSamples, const float* source, float* scratch,
-                            const ModulationDestinationList& destinations, bool centre, float sourceScale) const noexcept
+                            const ModulationDestinationList& destinations, bool centre, float sourceScale,
+                            bool sourceHolds) const noexcept
 {
     const int n = numSamples;
     if (source == nullptr || ! isHeard (n, destinations))
@@ -435,20 +437,20 @@ void ModulationSlot::apply (int numSamples, const float* source, float* scratch,
     // Tested before the destination is fetched: fetching takes the voice's own copy of it.
     const auto& entry = destinations.entries[destination];
     const bool centring = centre && entry.centred;
-    if (! centring && VectorKit::isConstantZero (source, n))
+    if (! centring && (sourceHolds ? source[0] == 0.0f : VectorKit::isConstantZero (source, n)))
         return;
 
     const float k = sourceScale * entry.depth;
     if (! convertsUnits (entry) && ! entry.modulateAsIndex)
     {
-        addShare<false> (entry, centring, k, entry.minimum, entry.maximum, source, n);
+        addShare<false> (entry, centring, k, entry.minimum, entry.maximum, source, sourceHolds, n);
         return;
     }
     if (isNoteCurveInNotes (entry))
     {
         // As modulate works it out: one percent of amount moves the value by 1 % of the range.
         const float lowest = frequencyToNote (entry.minimum), highest = frequencyToNote (entry.maximum);
-        addShare<true> (entry, centring, 0.01f * (highest - lowest), lowest, highest, source, n);
+        addShare<true> (entry, centring, 0.01f * (highest - lowest), lowest, highest, source, sourceHolds, n);
         return;
     }
 
@@ -465,7 +467,7 @@ void ModulationSlot::apply (int numSamples, const float* source, float* scratch,
     // source as well (a wheel, pressure, a motion step), the block has one result.
     const bool amountSteady = amountHolds || VectorKernels::allEqual (amount, (std::size_t) n);
     const bool targetHolds = VectorKernels::allEqual (target, (std::size_t) n);
-    if (amountSteady && targetHolds && holdsThroughout (source, n))
+    if (amountSteady && targetHolds && (sourceHolds || holdsThroughout (source, n)))
     {
         modulate (entry, k, centring, target, source, amount, scratch, 1);
         VectorKit::fill (target + 1, target[0], n - 1);

@@ -132,14 +132,15 @@ namespace
             return buffers.getBuffer (voice, list.entries[entry].parameter->id);
         }
 
-        Block route (Entry entry, const Block& source, float amountPercent, bool centre = false, bool amountHolds = false)
+        Block route (Entry entry, const Block& source, float amountPercent, bool centre = false, bool amountHolds = false,
+                     bool sourceHolds = false)
         {
             const Block amount = filled (amountPercent);
             ModulationSlot slot;
             slot.destination = entry;
             slot.amount = amount.data();
             slot.amountHolds = amountHolds;
-            slot.apply (blockSize, source.data(), scratch.data(), list, centre, 1.0f);
+            slot.apply (blockSize, source.data(), scratch.data(), list, centre, 1.0f, sourceHolds);
             Block out;
             std::memcpy (out.data(), destination (entry), sizeof (out));
             return out;
@@ -185,8 +186,9 @@ TEST (ModulationSlot, SilentAmountOrSourceLeavesTheDestinationBitExact)
 
 TEST (ModulationSlot, HeldAmountAndSourceGiveWhatEverySampleWorkedOutGives)
 {
-    // The same slot with its amount flagged as holding and without: the results must match bit
-    // for bit, whether the destination holds (worked out once), moves, or was written before.
+    // The same slot with its amount (and a held source) flagged as holding and without: the results
+    // must match bit for bit, whether the destination holds (worked out once), moves, or was
+    // written before.
     struct Case
     {
         const char* what;
@@ -209,12 +211,16 @@ TEST (ModulationSlot, HeldAmountAndSourceGiveWhatEverySampleWorkedOutGives)
     {
         const char* what;
         Block values;
+        bool holds;
     };
     Block lastMoves = filled (0.75f), middleMoves = filled (0.75f), stepInside = filled (0.75f);
     lastMoves[blockSize - 1] = 0.5f;
     middleMoves[blockSize / 2] = 0.5f;
     stepInside[5] = 0.5f;
-    const Source sources[] = { { "held", filled (0.75f) }, { "last sample moves", lastMoves }, { "middle moves", middleMoves }, { "one sample steps", stepInside } };
+    const Source sources[] = { { "held", filled (0.75f), true },
+                               { "last sample moves", lastMoves, false },
+                               { "middle moves", middleMoves, false },
+                               { "one sample steps", stepInside, false } };
 
     for (const auto& c : cases)
     {
@@ -234,7 +240,7 @@ TEST (ModulationSlot, HeldAmountAndSourceGiveWhatEverySampleWorkedOutGives)
                     routing.shared[(std::size_t) id][3] = c.start + 1.0f;
                 if (c.writtenBefore)
                     routing.route (c.entry, filled (0.25f), 20.0f);
-                outs[flagged] = routing.route (c.entry, source.values, 80.0f, c.centre, flagged);
+                outs[flagged] = routing.route (c.entry, source.values, 80.0f, c.centre, flagged, flagged && source.holds);
                 if (id >= 0)
                 {
                     EXPECT_EQ (routing.shared[(std::size_t) id][0], c.start) << "the shared buffer was written";
