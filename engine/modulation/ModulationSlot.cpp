@@ -454,18 +454,30 @@ void ModulationSlot::apply (int numSamples, const float* source, float* scratch,
         return;
     }
 
-    float* const target = destinationBuffer (entry);
-    if (target == nullptr)
-        return;
     if (entry.modulateAsIndex || n <= halfInterval)
     {
-        modulate (entry, k, centring, target, source, amount, scratch, n);
+        if (float* const target = destinationBuffer (entry))
+            modulate (entry, k, centring, target, source, amount, scratch, n);
         return;
     }
 
     // Most amounts and unmodulated destinations hold for the block: tested once. With a held
-    // source as well (a wheel, pressure, a motion step), the block has one result.
+    // source as well (a wheel, pressure, a motion step), the block has one result; a destination
+    // published as holding gives it from its shared value, without the voice's copy taken first.
     const bool amountSteady = amountHolds || VectorKernels::allEqual (amount, (std::size_t) n);
+    auto* const list = static_cast<ParameterBufferList*> (entry.bufferList);
+    if (amountSteady && entry.buffer == nullptr && list->holdsConstant (entry.voice, entry.parameter->id)
+        && (sourceHolds || holdsThroughout (source, n)))
+    {
+        float value = list->readBuffer (entry.voice, entry.parameter->id)[0];
+        modulate (entry, k, centring, &value, source, amount, scratch, 1);
+        VectorKit::fill (list->overwriteBuffer (entry.voice, entry.parameter->id), value, n);
+        return;
+    }
+
+    float* const target = destinationBuffer (entry);
+    if (target == nullptr)
+        return;
     const bool targetHolds = VectorKernels::allEqual (target, (std::size_t) n);
     if (amountSteady && targetHolds && (sourceHolds || holdsThroughout (source, n)))
     {

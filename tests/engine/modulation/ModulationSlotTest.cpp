@@ -206,6 +206,8 @@ TEST (ModulationSlot, HeldAmountAndSourceGiveWhatEverySampleWorkedOutGives)
         { "moving parameter", Routing::level, 50.0f, false, false, false },
         { "held parameter another slot wrote", Routing::level, 50.0f, false, true, true },
         { "held note curve from below its floor", Routing::cutoff, 10.0f, false, true, false },
+        { "held root curve", Routing::depth, 30.0f, false, true, false },
+        { "moving root curve", Routing::depth, 30.0f, false, false, false },
     };
     struct Source
     {
@@ -233,7 +235,7 @@ TEST (ModulationSlot, HeldAmountAndSourceGiveWhatEverySampleWorkedOutGives)
                 Routing routing;
                 const int id = c.entry == Routing::pitch || c.entry == Routing::volume ? -1 : (int) routing.list.entries[c.entry].parameter->id;
                 if (id >= 0)
-                    routing.setShared (id, c.start, c.destinationHolds);
+                    routing.setShared (id, c.start, c.destinationHolds && flagged);
                 else
                     std::fill_n (routing.destination (c.entry), blockSize, c.start);
                 if (id >= 0 && ! c.destinationHolds)
