@@ -95,6 +95,41 @@ namespace
             addStraight<false, limitFirst> (k, minimum, maximum, target, source, amount, n);
     }
 
+    // addStraight's sum when source and amount hold: the share source' * k * amount added to
+    // every sample is the same float, worked out once.
+    template <bool limitFirst>
+    struct HeldShare
+    {
+        float share, minimum, maximum;
+
+        HeldShare (bool centring, float k, float lowest, float highest, float source, float amount) noexcept
+            : share ((centring ? (source - 0.5f) * (2.0f * k) : source * k) * amount), minimum (lowest), maximum (highest)
+        {
+        }
+
+        float operator() (float t) const noexcept
+        {
+            const float base = limitFirst ? std::max (std::min (t, maximum), minimum) : t;
+            return std::max (std::min (base + share, maximum), minimum);
+        }
+
+        void addTo (float* target, int n) const noexcept
+        {
+            using VectorKernels::Batch;
+            const Batch add (share), low (minimum), high (maximum);
+            int i = 0;
+            for (; i + (int) Batch::size <= n; i += (int) Batch::size)
+            {
+                auto t = Batch::load_unaligned (target + i);
+                if constexpr (limitFirst)
+                    t = xsimd::max (xsimd::min (t, high), low);
+                xsimd::max (xsimd::min (t + add, high), low).store_unaligned (target + i);
+            }
+            for (; i < n; ++i)
+                target[i] = (*this) (target[i]);
+        }
+    };
+
     // A buffer kept in note numbers on a curve even in notes (a filter cutoff): the curve and the
     // conversions to Hertz and back cancel, so a slot adds its share of the range in notes.
     bool isNoteCurveInNotes (const ModulationDestination& entry) noexcept
@@ -359,14 +394,41 @@ namespace
     }
 }
 
+template <bool limitFirst>
+void ModulationSlot::addShare (const ModulationDestination& entry, bool centring, float k, float minimum, float maximum,
+                               const float* source, bool sourceHolds, int n) const noexcept
+{
+    // A held amount (a flag, no scan) and a held source (a wheel, pressure, a motion step: told
+    // from a moving one by its ends and middle) add one share to every sample.
+    if (amountHolds && (sourceHolds || holdsThroughout (source, n)))
+    {
+        const HeldShare<limitFirst> held (centring, k, minimum, maximum, source[0], amount[0]);
+        // A destination that held as well comes out as one value: its copy is not taken first.
+        auto* const list = static_cast<ParameterBufferList*> (entry.bufferList);
+        if (entry.buffer == nullptr && list->holdsConstant (entry.voice, entry.parameter->id))
+        {
+            const float value = held (list->readBuffer (entry.voice, entry.parameter->id)[0]);
+            VectorKit::fill (list->overwriteBuffer (entry.voice, entry.parameter->id), value, n);
+            return;
+        }
+        if (float* const target = destinationBuffer (entry))
+            held.addTo (target, n);
+        return;
+    }
+    if (float* const target = destinationBuffer (entry))
+        addStraight<limitFirst> (centring, k, minimum, maximum, target, source, amount, n);
+}
+
 bool ModulationSlot::isHeard (int numSamples, const ModulationDestinationList& destinations) const noexcept
 {
     return numSamples > 0 && amount != nullptr && destination < destinations.entries.size()
-           && hasDestination (destinations.entries[destination]) && ! VectorKit::isConstantZero (amount, numSamples);
+           && hasDestination (destinations.entries[destination])
+           && ! (amountHolds ? amount[0] == 0.0f : VectorKit::isConstantZero (amount, numSamples));
 }
 
 void ModulationSlot::apply (int numSamples, const float* source, float* scratch,
-                            const ModulationDestinationList& destinations, bool centre, float sourceScale) const noexcept
+                            const ModulationDestinationList& destinations, bool centre, float sourceScale,
+                            bool sourceHolds) const noexcept
 {
     const int n = numSamples;
     if (source == nullptr || ! isHeard (n, destinations))
@@ -375,37 +437,49 @@ void ModulationSlot::apply (int numSamples, const float* source, float* scratch,
     // Tested before the destination is fetched: fetching takes the voice's own copy of it.
     const auto& entry = destinations.entries[destination];
     const bool centring = centre && entry.centred;
-    if (! centring && VectorKit::isConstantZero (source, n))
-        return;
-
-    float* const target = destinationBuffer (entry);
-    if (target == nullptr)
+    if (! centring && (sourceHolds ? source[0] == 0.0f : VectorKit::isConstantZero (source, n)))
         return;
 
     const float k = sourceScale * entry.depth;
     if (! convertsUnits (entry) && ! entry.modulateAsIndex)
     {
-        addStraight<false> (centring, k, entry.minimum, entry.maximum, target, source, amount, n);
+        addShare<false> (entry, centring, k, entry.minimum, entry.maximum, source, sourceHolds, n);
         return;
     }
     if (isNoteCurveInNotes (entry))
     {
         // As modulate works it out: one percent of amount moves the value by 1 % of the range.
         const float lowest = frequencyToNote (entry.minimum), highest = frequencyToNote (entry.maximum);
-        addStraight<true> (centring, 0.01f * (highest - lowest), lowest, highest, target, source, amount, n);
+        addShare<true> (entry, centring, 0.01f * (highest - lowest), lowest, highest, source, sourceHolds, n);
         return;
     }
+
     if (entry.modulateAsIndex || n <= halfInterval)
     {
-        modulate (entry, k, centring, target, source, amount, scratch, n);
+        if (float* const target = destinationBuffer (entry))
+            modulate (entry, k, centring, target, source, amount, scratch, n);
         return;
     }
 
     // Most amounts and unmodulated destinations hold for the block: tested once. With a held
-    // source as well (a wheel, pressure, a motion step), the block has one result.
-    const bool amountHolds = VectorKernels::allEqual (amount, (std::size_t) n);
+    // source as well (a wheel, pressure, a motion step), the block has one result; a destination
+    // published as holding gives it from its shared value, without the voice's copy taken first.
+    const bool amountSteady = amountHolds || VectorKernels::allEqual (amount, (std::size_t) n);
+    auto* const list = static_cast<ParameterBufferList*> (entry.bufferList);
+    if (amountSteady && entry.buffer == nullptr && list->holdsConstant (entry.voice, entry.parameter->id)
+        && (sourceHolds || holdsThroughout (source, n)))
+    {
+        float value = list->readBuffer (entry.voice, entry.parameter->id)[0];
+        modulate (entry, k, centring, &value, source, amount, scratch, 1);
+        VectorKit::fill (list->overwriteBuffer (entry.voice, entry.parameter->id), value, n);
+        return;
+    }
+
+    float* const target = destinationBuffer (entry);
+    if (target == nullptr)
+        return;
     const bool targetHolds = VectorKernels::allEqual (target, (std::size_t) n);
-    if (amountHolds && targetHolds && holdsThroughout (source, n))
+    if (amountSteady && targetHolds && (sourceHolds || holdsThroughout (source, n)))
     {
         modulate (entry, k, centring, target, source, amount, scratch, 1);
         VectorKit::fill (target + 1, target[0], n - 1);
@@ -414,5 +488,5 @@ void ModulationSlot::apply (int numSamples, const float* source, float* scratch,
 
     const float resultTolerance = entry.modulateAsHz ? semitoneTolerance
                                                      : rangeTolerance * std::fabs (entry.maximum - entry.minimum);
-    applyAtControlPoints ({ entry, k, centring, target, source, amount, scratch, resultTolerance, amountHolds, targetHolds }, n);
+    applyAtControlPoints ({ entry, k, centring, target, source, amount, scratch, resultTolerance, amountSteady, targetHolds }, n);
 }

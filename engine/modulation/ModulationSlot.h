@@ -12,6 +12,8 @@ struct ModulationSlot
     std::size_t destination = 0;
     // Per-sample amount in percent (-100..100); null routes nothing.
     const float* amount = nullptr;
+    // Set by the owner when it knows `amount` holds one value for the call; false means "maybe not".
+    bool amountHolds = false;
 
     // False when apply adds nothing whatever the source: no amount, an amount of 0 throughout or
     // a destination that is not bound.
@@ -19,10 +21,16 @@ struct ModulationSlot
 
     // Adds source × amount into the destination's buffer. `scratch` holds numSamples floats
     // the call may overwrite; the source buffer itself is never changed, since several voices
-    // share some sources. With `centre` set, a destination marked centred treats the source
+    // share some sources. `sourceHolds`: the caller knows the source holds one value throughout. With `centre` set, a destination marked centred treats the source
     // as unipolar (0..1) and modulates around zero. Destinations reached through a curve or a
     // change of units are worked out every 16 samples and joined by straight lines wherever
     // those run within a hair of the exact result; elsewhere sample by sample.
     void apply (int numSamples, const float* source, float* scratch, const ModulationDestinationList& destinations,
-                bool centre, float sourceScale) const noexcept;
+                bool centre, float sourceScale, bool sourceHolds = false) const noexcept;
+
+private:
+    // target = clamp (target + source' * k * amount) on a destination modulated in its own units.
+    template <bool limitFirst>
+    void addShare (const ModulationDestination& entry, bool centring, float k, float minimum, float maximum,
+                   const float* source, bool sourceHolds, int n) const noexcept;
 };

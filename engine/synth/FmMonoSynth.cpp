@@ -287,18 +287,25 @@ void FmMonoSynth::bindModulationDestinations()
     destinationsBound = true;
 }
 
-void FmMonoSynth::applySlot (std::size_t slot, std::size_t n, const float* source, int list, bool centre)
+ModulationSlot& FmMonoSynth::bindAmount (std::size_t slot) noexcept
 {
     auto& s = modulationSlots[slot];
     const int amountId = slotRoutes[slot].amountId;
     s.amount = buffer (amountId);
+    s.amountHolds = s.amount != nullptr && parameterBuffers->holdsConstant (voiceIndex, amountId);
+    return s;
+}
+
+void FmMonoSynth::applySlot (std::size_t slot, std::size_t n, const float* source, int list, bool centre, bool sourceHolds)
+{
+    auto& s = bindAmount (slot);
     // A slot whose amount holds at 0 adds nothing; settled here without its scan.
-    if (isHeldSilent (amountId, s.amount))
+    if (isHeldSilent (slotRoutes[slot].amountId, s.amount))
         return;
     const auto& destinations = destinationLists[(std::size_t) list];
     if (s.destination < destinations.entries.size())
         volumeAndPan.mayWrite (destinations.entries[s.destination].buffer);
-    s.apply ((int) n, source, work.get(), destinations, centre, 1.0f);
+    s.apply ((int) n, source, work.get(), destinations, centre, 1.0f, sourceHolds);
 }
 
 void FmMonoSynth::applyTimeRatio (std::size_t n)
@@ -340,7 +347,10 @@ void FmMonoSynth::renderModulation (std::size_t n)
         const float* values = source == SlotSource::modWheel ? wheel
                             : source == SlotSource::slide    ? slide.get()
                                                              : pressure.get();
-        applySlot (slot, n, values, ModulationSource::midiControls, slot == 8);
+        const bool holds = source == SlotSource::modWheel ? modWheelSourceHolds
+                           : source == SlotSource::slide  ? slideHolds
+                                                          : pressureHolds;
+        applySlot (slot, n, values, ModulationSource::midiControls, slot == 8, holds);
     }
 
     const float* motion = motionSource;
@@ -349,18 +359,16 @@ void FmMonoSynth::renderModulation (std::size_t n)
         VectorKit::fill (heldMotion.get(), heldMotionValue, (int) n);
         motion = heldMotion.get();
     }
-    applySlot (6, n, motion, ModulationSource::motionSequencer, false);
-    applySlot (7, n, motion, ModulationSource::motionSequencer, false);
+    applySlot (6, n, motion, ModulationSource::motionSequencer, false, holdMotion);
+    applySlot (7, n, motion, ModulationSource::motionSequencer, false, holdMotion);
 
     applyTimeRatio (n);
 
     // With neither of its slots heard the envelope only moves on, so a slot that turns on
     // mid-note finds it where it would have been.
     const auto heard = [this, n] (std::size_t slot) {
-        auto& s = modulationSlots[slot];
-        const int amountId = slotRoutes[slot].amountId;
-        s.amount = buffer (amountId);
-        return ! isHeldSilent (amountId, s.amount) && s.isHeard ((int) n, destinationLists[(std::size_t) ModulationSource::envelope]);
+        auto& s = bindAmount (slot);
+        return ! isHeldSilent (slotRoutes[slot].amountId, s.amount) && s.isHeard ((int) n, destinationLists[(std::size_t) ModulationSource::envelope]);
     };
     const bool envelopeHeard = heard (4) || heard (5);
     const bool peakHolds = fillPeak (envelopeVelocity, n);
@@ -409,10 +417,8 @@ bool FmMonoSynth::hearsLfo (std::size_t n, std::size_t k)
     const auto& destinations = destinationLists[(std::size_t) (k == 0 ? ModulationSource::lfo1 : ModulationSource::lfo2)];
     for (const std::size_t slot : { 2 * k, 2 * k + 1 })
     {
-        auto& s = modulationSlots[slot];
-        const int amountId = slotRoutes[slot].amountId;
-        s.amount = buffer (amountId);
-        if (! isSilentAmount (amountId, s.amount, n) && s.isHeard ((int) n, destinations))
+        auto& s = bindAmount (slot);
+        if (! isSilentAmount (slotRoutes[slot].amountId, s.amount, n) && s.isHeard ((int) n, destinations))
             return true;
     }
     return false;

@@ -59,12 +59,13 @@ public:
     void routeSlot (std::size_t slot, std::size_t destination) noexcept { modulationSlots[slot].destination = destination; }
 
     // The poly synth's shared sources for the next block: vibrato LFO, motion sequencer output
-    // and the smoothed modulation wheel.
-    void setModulationSources (const float* vibrato, const float* motion, const float* modWheel) noexcept
+    // and the smoothed modulation wheel, with whether the wheel holds one value throughout.
+    void setModulationSources (const float* vibrato, const float* motion, const float* modWheel, bool modWheelHolds) noexcept
     {
         vibratoSource = vibrato;
         motionSource = motion;
         modWheelSource = modWheel;
+        modWheelSourceHolds = modWheelHolds;
     }
     // The motion value of the voice's newest note, taken while the motion is held.
     void latchMotionValue (float value) noexcept { heldMotionValue = value; }
@@ -107,6 +108,7 @@ public:
     bool sounding = false;
     const float* vibratoSource = nullptr;
     const float* modWheelSource = nullptr;
+    bool modWheelSourceHolds = false;
     const float* motionSource = nullptr;
     float heldMotionValue = 0.0f;
     WorkBuffer heldMotion;
@@ -140,7 +142,10 @@ private:
     float* mutableBuffer (int id) const noexcept;
     // The peak level of `velocityAmount` for the block; true when it holds one value throughout.
     bool fillPeak (VelocityAmount& velocityAmount, std::size_t n) noexcept;
-    void applySlot (std::size_t slot, std::size_t n, const float* source, int list, bool centre);
+    // Points the slot at this block's amount buffer and says whether that holds.
+    ModulationSlot& bindAmount (std::size_t slot) noexcept;
+    // `sourceHolds`: the caller knows the source holds one value for the block.
+    void applySlot (std::size_t slot, std::size_t n, const float* source, int list, bool centre, bool sourceHolds = false);
     void applyTimeRatio (std::size_t n);
     ADSRParameters envelopeSettings (int attackId) const noexcept;
     KeltroDSP::ADSR::SignalFacts noteSignalFacts() const noexcept { return { inputs.gateHolds, inputs.triggerSilent }; }

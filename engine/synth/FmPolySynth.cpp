@@ -76,7 +76,7 @@ void FmPolySynth::renderGlobalPitch (std::size_t n)
 
 bool FmPolySynth::renderVoice (FmMonoSynth& v, std::size_t n)
 {
-    v.setModulationSources (vibrato.get(), motionBuffer, modWheel);
+    v.setModulationSources (vibrato.get(), motionBuffer, modWheel, modWheelSmoother.holds());
     v.volumeAndPan.beginBlock (n);
     v.renderModulation (n);
 

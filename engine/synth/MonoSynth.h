@@ -97,6 +97,9 @@ public:
     bool active = true;
     WorkBuffer pressure;
     WorkBuffer slide;
+    // The copies above hold one value for the block: their channel's smoother was at rest.
+    bool pressureHolds = false;
+    bool slideHolds = false;
     std::uint64_t voiceIndex = 0;
     bool displayed = false;
     HeldNote lastNote;

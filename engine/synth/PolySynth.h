@@ -346,6 +346,9 @@ void PolySynth<Voice>::copyExpression (Voice& v, int channel, std::size_t from, 
     VectorKit::copy (v.pitchBend.get() + from, channelExpression[c][0] + from, count);
     VectorKit::copy (v.pressure.get() + from, channelExpression[c][1] + from, count);
     VectorKit::copy (v.slide.get() + from, channelExpression[c][2] + from, count);
+    // A copy from a note starting inside the block may join two channels' values.
+    v.pressureHolds = from == 0 && expression.getRamp ((int) c, ChannelExpressionBank::pressureRamp).holds();
+    v.slideHolds = from == 0 && expression.getRamp ((int) c, ChannelExpressionBank::slideRamp).holds();
 }
 
 template <typename Voice>

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -116,10 +117,10 @@ namespace
             e.maximum = e.parameter->maximum;
         }
 
-        void setShared (int id, float value)
+        void setShared (int id, float value, bool holds = false)
         {
             shared[(std::size_t) id] = filled (value);
-            buffers.setShared (id, shared[(std::size_t) id].data());
+            buffers.setShared (id, shared[(std::size_t) id].data(), holds);
         }
 
         float* destination (Entry entry)
@@ -131,13 +132,15 @@ namespace
             return buffers.getBuffer (voice, list.entries[entry].parameter->id);
         }
 
-        Block route (Entry entry, const Block& source, float amountPercent, bool centre = false)
+        Block route (Entry entry, const Block& source, float amountPercent, bool centre = false, bool amountHolds = false,
+                     bool sourceHolds = false)
         {
             const Block amount = filled (amountPercent);
             ModulationSlot slot;
             slot.destination = entry;
             slot.amount = amount.data();
-            slot.apply (blockSize, source.data(), scratch.data(), list, centre, 1.0f);
+            slot.amountHolds = amountHolds;
+            slot.apply (blockSize, source.data(), scratch.data(), list, centre, 1.0f, sourceHolds);
             Block out;
             std::memcpy (out.data(), destination (entry), sizeof (out));
             return out;
@@ -178,6 +181,76 @@ TEST (ModulationSlot, SilentAmountOrSourceLeavesTheDestinationBitExact)
         const Block out = routing.route (c.entry, filled (c.source), c.amount, c.centre);
         for (float v : out)
             EXPECT_EQ (std::memcmp (&v, &c.start, sizeof (float)), 0);
+    }
+}
+
+TEST (ModulationSlot, HeldAmountAndSourceGiveWhatEverySampleWorkedOutGives)
+{
+    // The same slot with its amount (and a held source) flagged as holding and without: the results
+    // must match bit for bit, whether the destination holds (worked out once), moves, or was
+    // written before.
+    struct Case
+    {
+        const char* what;
+        Routing::Entry entry;
+        float start;
+        bool centre;
+        bool destinationHolds;
+        bool writtenBefore;
+    };
+    const Case cases[] = {
+        { "voice buffer", Routing::pitch, 60.0f, false, false, false },
+        { "centred voice buffer", Routing::volume, 1.0f, true, false, false },
+        { "held parameter", Routing::level, 50.0f, false, true, false },
+        { "held parameter past its limit", Routing::level, 90.0f, false, true, false },
+        { "moving parameter", Routing::level, 50.0f, false, false, false },
+        { "held parameter another slot wrote", Routing::level, 50.0f, false, true, true },
+        { "held note curve from below its floor", Routing::cutoff, 10.0f, false, true, false },
+        { "held root curve", Routing::depth, 30.0f, false, true, false },
+        { "moving root curve", Routing::depth, 30.0f, false, false, false },
+    };
+    struct Source
+    {
+        const char* what;
+        Block values;
+        bool holds;
+    };
+    Block lastMoves = filled (0.75f), middleMoves = filled (0.75f), stepInside = filled (0.75f);
+    lastMoves[blockSize - 1] = 0.5f;
+    middleMoves[blockSize / 2] = 0.5f;
+    stepInside[5] = 0.5f;
+    const Source sources[] = { { "held", filled (0.75f), true },
+                               { "last sample moves", lastMoves, false },
+                               { "middle moves", middleMoves, false },
+                               { "one sample steps", stepInside, false } };
+
+    for (const auto& c : cases)
+    {
+        for (const auto& source : sources)
+        {
+            SCOPED_TRACE (std::string (c.what) + ", " + source.what);
+            std::array<Block, 2> outs;
+            for (const bool flagged : { false, true })
+            {
+                Routing routing;
+                const int id = c.entry == Routing::pitch || c.entry == Routing::volume ? -1 : (int) routing.list.entries[c.entry].parameter->id;
+                if (id >= 0)
+                    routing.setShared (id, c.start, c.destinationHolds && flagged);
+                else
+                    std::fill_n (routing.destination (c.entry), blockSize, c.start);
+                if (id >= 0 && ! c.destinationHolds)
+                    routing.shared[(std::size_t) id][3] = c.start + 1.0f;
+                if (c.writtenBefore)
+                    routing.route (c.entry, filled (0.25f), 20.0f);
+                outs[flagged] = routing.route (c.entry, source.values, 80.0f, c.centre, flagged, flagged && source.holds);
+                if (id >= 0)
+                {
+                    EXPECT_EQ (routing.shared[(std::size_t) id][0], c.start) << "the shared buffer was written";
+                }
+            }
+            EXPECT_EQ (std::memcmp (outs[0].data(), outs[1].data(), sizeof (Block)), 0);
+            EXPECT_NE (outs[1][0], c.start);
+        }
     }
 }
 

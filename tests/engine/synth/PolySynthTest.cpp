@@ -344,3 +344,46 @@ TEST_F (PolyFixture, NoteInputFlagsDescribeTheirBuffers)
         }
     }
 }
+
+// Slots trust the flags that say a voice's pressure or slide holds through the block: a ramp
+// still moving, and (in mono mode, one voice) notes on two channels starting inside one block.
+TEST_F (PolyFixture, ExpressionFlagsDescribeTheirBuffers)
+{
+    synth.poly = false;
+    struct Step
+    {
+        int note, channel, offset;
+        float pressure, slide; // < 0: left as it is
+        int blocks;            // 0: the note joins the next step's block
+    };
+    const Step steps[] { { 60, 0, 0, -1.0f, -1.0f, 2 }, { 0, 0, 0, 0.5f, -1.0f, 20 }, { 0, 0, 0, -1.0f, 0.25f, 8 }, { 62, 0, 10, -1.0f, -1.0f, 0 }, { 66, 1, 100, -1.0f, -1.0f, 1 }, { 0, 0, 0, -1.0f, -1.0f, 2 }, { 64, 0, 100, 0.0f, 0.0f, 20 } };
+    for (const auto& step : steps)
+    {
+        auto& pressure = synth.expression.getRamp (step.channel, ChannelExpressionBank::pressureRamp);
+        auto& slide = synth.expression.getRamp (step.channel, ChannelExpressionBank::slideRamp);
+        if (step.pressure >= 0.0f)
+            pressure.publish (step.pressure);
+        if (step.slide >= 0.0f)
+            slide.publish (step.slide);
+        if (step.note != 0)
+        {
+            notes.noteOn (step.note, 100, step.channel, step.offset);
+            notes.changed = true;
+            synth.distributeNotes (notes);
+        }
+        for (int b = 0; b < step.blocks; ++b)
+        {
+            synth.process (256);
+            const auto holds = [] (const WorkBuffer& x) { return std::all_of (x.get(), x.get() + 256, [&x] (float y) { return y == x[0]; }); };
+            for (std::size_t k = 0; k < synth.voices.size(); ++k)
+            {
+                const auto& v = *synth.voices[k];
+                if (! v.active)
+                    continue;
+                SCOPED_TRACE (testing::Message() << "note " << step.note << ", block " << b << ", voice " << k);
+                EXPECT_TRUE (! v.pressureHolds || holds (v.pressure));
+                EXPECT_TRUE (! v.slideHolds || holds (v.slide));
+            }
+        }
+    }
+}
