@@ -12,18 +12,18 @@ namespace
     {
         // The saw as the LFO's own shaping makes it.
         const auto saw = phase * Batch (2.0f) - Batch (1.0f);
-        // cos (pi u) = -cos (pi (1 - u)) folds |s| into 0..1/2, where the Taylor series of the
-        // cosine up to the 12th power is within 1e-8.
+        // cos (pi u) = -cos (pi (1 - u)) folds |s| into 0..1/2, where a minimax polynomial of
+        // the fifth degree in v^2 is within 2.2e-10 of the cosine: float rounding, not the
+        // polynomial, sets the error.
         const auto u = xsimd::abs (saw);
         const auto far = u > Batch (0.5f);
         const auto v = xsimd::select (far, Batch (1.0f) - u, u);
         const auto w = v * v;
-        auto y = Batch (0.0019295743f);
-        y = y * w + Batch (-0.025806891f);
-        y = y * w + Batch (0.23533063f);
-        y = y * w + Batch (-1.3352628f);
-        y = y * w + Batch (4.0587121f);
-        y = y * w + Batch (-4.9348022f);
+        auto y = Batch (-0.0243967157f);
+        y = y * w + Batch (0.234937564f);
+        y = y * w + Batch (-1.33521211f);
+        y = y * w + Batch (4.05870914f);
+        y = y * w + Batch (-4.93480206f);
         y = y * w + Batch (1.0f);
         return xsimd::select (far, -y, y);
     }

@@ -150,7 +150,9 @@ TEST (SimpleTremolo, SwitchedOffPassesTheSignalAndHoldsItsPhase)
 }
 
 // The LFOs' sine comes from their saw: every phase on a fine grid, the turn's ends and the
-// folds at a quarter and three quarters included, within 3e-7 of the exact sine.
+// folds at a quarter and three quarters included, within 2.5e-7 of the exact sine. Over every
+// float phase the worst is 2.4e-7, most of it the saw's own rounding next to the folds; a wrong
+// or dropped coefficient is off by 1e-5 or more.
 TEST (SineFromSaw, FollowsTheSineOfThePhaseAcrossTheTurn)
 {
     constexpr int steps = 1 << 16;
@@ -162,6 +164,6 @@ TEST (SineFromSaw, FollowsTheSineOfThePhaseAcrossTheTurn)
     for (int i = 0; i <= steps; ++i)
     {
         const double phase = (double) i / steps;
-        ASSERT_NEAR (wave[(std::size_t) i], std::sin (2.0 * M_PI * phase - M_PI / 2.0), 3.0e-7) << "phase " << phase;
+        ASSERT_NEAR (wave[(std::size_t) i], std::sin (2.0 * M_PI * phase - M_PI / 2.0), 2.5e-7) << "phase " << phase;
     }
 }
