@@ -23,6 +23,7 @@ namespace KeltroDSP
         numChannels = newNumChannels;
         mono = newNumChannels == 1;
         loopGainStarted = false;
+        heldLoopGainSamples = 0;
 
         const auto shortest = (double) *std::min_element (std::begin (lineDelaysMs), std::end (lineDelaysMs));
         const int shortestSamples = (int) (shortest * 0.001 * newSampleRate) - 1;
@@ -47,6 +48,7 @@ namespace KeltroDSP
     {
         previousLoopGain = loopGainFor (lengthSeconds);
         loopGainStarted = true;
+        heldLoopGainSamples = 0;
     }
 
     bool Reverb::holdsSilence (std::int64_t extraSamples) const noexcept
@@ -68,10 +70,17 @@ namespace KeltroDSP
             previousLoopGain = target;
             loopGainStarted = true;
         }
-        if (target == previousLoopGain)
-            VectorKit::fill (loopGain.get(), target, n);
-        else
+        // A gain that holds is written once: later blocks at the same gain reuse what is there.
+        if (target != previousLoopGain)
+        {
             VectorKit::ramp (loopGain.get(), previousLoopGain, (target - previousLoopGain) / (float) n, n);
+            heldLoopGainSamples = 0;
+        }
+        else if (heldLoopGainSamples < count)
+        {
+            VectorKit::fill (loopGain.get(), target, n);
+            heldLoopGainSamples = count;
+        }
         previousLoopGain = target;
 
         colourHz = colour;

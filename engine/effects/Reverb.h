@@ -48,6 +48,8 @@ namespace KeltroDSP
         WorkBuffer loopGain;
         float previousLoopGain = 0.0f;
         bool loopGainStarted = false;
+        // How many leading values of loopGain hold previousLoopGain.
+        std::size_t heldLoopGainSamples = 0;
         // The settings of the block being rendered.
         const float* colourHz = nullptr;
         const float* dampingPercent = nullptr;
