@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -240,18 +241,42 @@ namespace
 }
 
 // The network's delays, damping, loop gain, taps and mix against the plain reference, for
-// different impulses on the two inputs, in blocks of every kind of length up to an engine block.
+// different impulses on the two inputs, in blocks of every kind of length up to an engine block,
+// and in blocks that grow and shrink (a held loop gain is written once, so a longer block must
+// still see it over its whole length). A network that rendered silence at another length and
+// then slept through the change must wake at the length it slept at.
 TEST (Reverb, MatchesASampleBySampleReferenceNetwork)
 {
     constexpr double rate = 48000.0;
     constexpr float length = 1.5f, colour = 4000.0f;
-    for (const std::size_t blockSize : { (std::size_t) 1, (std::size_t) 37, (std::size_t) 200, WorkBuffer::capacity })
+    struct Case
     {
+        std::vector<std::size_t> blockSizes;
+        bool sleepsThroughALengthChange = false;
+    };
+    const Case cases[] { { { 1 } },
+                         { { 37 } },
+                         { { 200 } },
+                         { { WorkBuffer::capacity } },
+                         { { 37, WorkBuffer::capacity, 1, 200 } },
+                         { { WorkBuffer::capacity }, true } };
+    for (const auto& testCase : cases)
+    {
+        const auto& blockSizes = testCase.blockSizes;
         KeltroDSP::Reverb network;
         network.prepare (2, rate);
         ReferenceNetwork reference (rate, length, colour);
 
         std::vector<float> left (24000, 0.0f), right (24000, 0.0f);
+        const std::vector<float> lengths (WorkBuffer::capacity, length), colours (WorkBuffer::capacity, colour),
+            damping (WorkBuffer::capacity, 70.0f);
+        if (testCase.sleepsThroughALengthChange)
+        {
+            const std::vector<float> shorter (WorkBuffer::capacity, 0.3f);
+            network.renderBlock (left.data(), right.data(), WorkBuffer::capacity, shorter.data(), colours.data(), damping.data());
+            network.skipBlock (length);
+        }
+
         left[0] = 1.0f;
         right[300] = -0.5f;
         left[9000] = 0.25f;
@@ -259,15 +284,21 @@ TEST (Reverb, MatchesASampleBySampleReferenceNetwork)
         for (std::size_t t = 0; t < left.size(); ++t)
             reference.process (left[t], right[t], expectedLeft[t], expectedRight[t]);
 
-        const std::vector<float> lengths (blockSize, length), colours (blockSize, colour), damping (blockSize, 70.0f);
-        for (std::size_t start = 0; start < left.size(); start += blockSize)
-            network.renderBlock (left.data() + start, right.data() + start, std::min (blockSize, left.size() - start),
-                                 lengths.data(), colours.data(), damping.data());
+        for (std::size_t start = 0, block = 0; start < left.size(); ++block)
+        {
+            const auto count = std::min (blockSizes[block % blockSizes.size()], left.size() - start);
+            network.renderBlock (left.data() + start, right.data() + start, count, lengths.data(), colours.data(), damping.data());
+            start += count;
+        }
 
+        const auto where = [&] (std::size_t t) {
+            return "block sizes from " + std::to_string (blockSizes[0]) + (testCase.sleepsThroughALengthChange ? ", after sleeping" : "")
+                   + ", sample " + std::to_string (t);
+        };
         for (std::size_t t = 0; t < left.size(); ++t)
         {
-            ASSERT_NEAR (left[t], expectedLeft[t], 1.0e-5f) << "block size " << blockSize << ", sample " << t;
-            ASSERT_NEAR (right[t], expectedRight[t], 1.0e-5f) << "block size " << blockSize << ", sample " << t;
+            ASSERT_NEAR (left[t], expectedLeft[t], 1.0e-5f) << where (t);
+            ASSERT_NEAR (right[t], expectedRight[t], 1.0e-5f) << where (t);
         }
     }
 }
