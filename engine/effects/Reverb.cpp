@@ -23,7 +23,7 @@ namespace KeltroDSP
         numChannels = newNumChannels;
         mono = newNumChannels == 1;
         loopGainStarted = false;
-        heldLoopGainSamples = 0;
+        heldLoopGain.forget();
 
         const auto shortest = (double) *std::min_element (std::begin (lineDelaysMs), std::end (lineDelaysMs));
         const int shortestSamples = (int) (shortest * 0.001 * newSampleRate) - 1;
@@ -48,7 +48,7 @@ namespace KeltroDSP
     {
         previousLoopGain = loopGainFor (lengthSeconds);
         loopGainStarted = true;
-        heldLoopGainSamples = 0;
+        heldLoopGain.forget();
     }
 
     bool Reverb::holdsSilence (std::int64_t extraSamples) const noexcept
@@ -74,13 +74,10 @@ namespace KeltroDSP
         if (target != previousLoopGain)
         {
             VectorKit::ramp (loopGain.get(), previousLoopGain, (target - previousLoopGain) / (float) n, n);
-            heldLoopGainSamples = 0;
+            heldLoopGain.forget();
         }
-        else if (heldLoopGainSamples < count)
-        {
-            VectorKit::fill (loopGain.get(), target, n);
-            heldLoopGainSamples = count;
-        }
+        else
+            heldLoopGain.fill (loopGain.get(), target, count);
         previousLoopGain = target;
 
         colourHz = colour;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/blocks/HeldValues.h"
 #include "engine/effects/DelayGroup.h"
 #include "engine/effects/DelayLineDamped.h"
 
@@ -48,8 +49,7 @@ namespace KeltroDSP
         WorkBuffer loopGain;
         float previousLoopGain = 0.0f;
         bool loopGainStarted = false;
-        // How many leading values of loopGain hold previousLoopGain.
-        std::size_t heldLoopGainSamples = 0;
+        HeldFill heldLoopGain;
         // The settings of the block being rendered.
         const float* colourHz = nullptr;
         const float* dampingPercent = nullptr;

@@ -61,6 +61,14 @@ namespace
         return positions;
     }
 
+    // A waveform, its sync mode, and whether the host plays.
+    struct WaveCase
+    {
+        int waveform;
+        int syncMode;
+        bool playing;
+    };
+
     // An LFO with its own seeded random source, set to a waveform and mode.
     struct SeededLfo
     {
@@ -433,16 +441,13 @@ TEST_F (LfoFixture, ResetRestartsTheFreePhase)
 // the random wave's steps are the same, and skip returns the skipped block's first sample.
 TEST (Lfo, SkippingABlockMovesOnAsRenderingItWould)
 {
-    struct Case
-    {
-        int waveform;
-        int syncMode;
-        bool playing;
-    };
-    const Case cases[] = {
-        { Lfo::Waveform::sine, Lfo::SyncMode::free, false },       { Lfo::Waveform::triangle, Lfo::SyncMode::free, false },
-        { Lfo::Waveform::square, Lfo::SyncMode::free, false },     { Lfo::Waveform::random, Lfo::SyncMode::free, false },
-        { Lfo::Waveform::fallingSaw, Lfo::SyncMode::synced, false }, { Lfo::Waveform::sine, Lfo::SyncMode::synced, true },
+    const WaveCase cases[] = {
+        { Lfo::Waveform::sine, Lfo::SyncMode::free, false },
+        { Lfo::Waveform::triangle, Lfo::SyncMode::free, false },
+        { Lfo::Waveform::square, Lfo::SyncMode::free, false },
+        { Lfo::Waveform::random, Lfo::SyncMode::free, false },
+        { Lfo::Waveform::fallingSaw, Lfo::SyncMode::synced, false },
+        { Lfo::Waveform::sine, Lfo::SyncMode::synced, true },
         { Lfo::Waveform::random, Lfo::SyncMode::synced, true },
     };
 
@@ -494,13 +499,7 @@ TEST (Lfo, SkippingABlockMovesOnAsRenderingItWould)
 // must be those of an LFO rendered throughout, whatever the waveform.
 TEST (Lfo, MovingOnDrawsAndWritesAsRenderingWould)
 {
-    struct Case
-    {
-        int waveform;
-        int syncMode;
-        bool playing;
-    };
-    const Case cases[] = {
+    const WaveCase cases[] = {
         { Lfo::Waveform::sine, Lfo::SyncMode::free, false },
         { Lfo::Waveform::random, Lfo::SyncMode::free, false },
         { Lfo::Waveform::square, Lfo::SyncMode::retriggered, false },
