@@ -11,6 +11,7 @@
 #include <xsimd/xsimd.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <new>
@@ -66,8 +67,9 @@ namespace
             alignas (64) float frequencyScratch[chunk][width];
             // The envelope rests at 0 in every lane: the operator gives zeros (its phase moves on).
             bool silent[operators];
-            alignas (64) double phaseBefore[chunk][width];
-            alignas (64) float phase[operators][chunk][width];
+            // The algorithm every lane of the group plays (an index into fmAlgorithms), or
+            // `mixedAlgorithms` when lanes differ and the masks below route each lane.
+            std::size_t algorithm;
             alignas (64) float output[chunk][width];
             alignas (64) float laneOutput[width][chunk];
             alignas (64) float levelScratch[chunk];
@@ -78,6 +80,11 @@ namespace
             alignas (64) float feedsBack[operators][width];
             alignas (64) float memory[width];
         };
+
+        static constexpr std::size_t mixedAlgorithms = fmAlgorithmCount;
+        // Double batches per lane group: a group's phases are this many batches of doubles.
+        static constexpr std::size_t halves = width / doublesWidth;
+        static_assert (halves * doublesWidth == width);
 
         static float allBits() noexcept { return __builtin_bit_cast(float, 0xffffffffu); }
 
@@ -103,7 +110,6 @@ namespace
             {
                 const std::size_t n = count - start < chunk ? count - start : chunk;
                 gather (w, voices, start, n);
-                advancePhases (w, n);
                 shape (w, n);
                 scatter (w, voices, lanes, start, n);
             }
@@ -163,6 +169,7 @@ namespace
                 w.memory[l] = 0.0f;
             }
 
+            w.algorithm = sharedAlgorithm (voices, lanes);
             for (std::size_t l = 0; l < lanes; ++l)
             {
                 const FmVoiceLane& voice = voices[l];
@@ -214,6 +221,16 @@ namespace
                 for (std::size_t l = 0; l < width; ++l)
                     w.silent[k] = w.silent[k] && w.envelope[k].held[l] == 0.0f;
             }
+        }
+
+        static std::size_t sharedAlgorithm (const FmVoiceLane* voices, std::size_t lanes) noexcept
+        {
+            const FmAlgorithm* first = voices[0].algorithm;
+            for (std::size_t l = 1; l < lanes; ++l)
+                if (voices[l].algorithm != first)
+                    return mixedAlgorithms;
+            const auto index = (std::size_t) (first - fmAlgorithms.data());
+            return first >= fmAlgorithms.data() && index < fmAlgorithmCount ? index : mixedAlgorithms;
         }
 
         // e^(dB * ln 10 / 20) as the per-voice block path converts a moving level (the per-voice
@@ -295,76 +312,182 @@ namespace
             });
         }
 
-        // The phasors of every lane and operator: sample i is the phase before increment[i]
-        // applies, kept in double precision. x - trunc (x) gives what the phasor's wrap gives
-        // without a branch (within (-1, 1) trunc is a zero; only a zero phase's sign may differ,
-        // which no later sum or cosine sees); the float phase wraps where it is read.
-        static void advancePhases (Workspace& w, std::size_t n) noexcept
+        // The doubles of a group's lanes rounded to floats, as a float cast rounds each.
+        static Floats narrow (const Doubles (&values)[halves]) noexcept
         {
-            for (std::size_t k = 0; k < operators; ++k)
+#if defined(__AVX512F__)
+            if constexpr (std::is_same_v<Arch, xsimd::avx512f>)
             {
-                const Input<double>& increment = w.increment[k];
-                for (std::size_t l = 0; l < width; l += doublesWidth)
-                {
-                    Doubles state = Doubles::load_aligned (w.phaseState[k] + l);
-                    for (std::size_t i = 0; i < n; ++i)
-                    {
-                        state.store_aligned (w.phaseBefore[i] + l);
-                        state = state + Doubles::load_aligned (increment.row (i) + l);
-                        state = state - xsimd::trunc (state);
-                    }
-                    state.store_aligned (w.phaseState[k] + l);
-                }
-                for (std::size_t i = 0; i < n; ++i)
-                    for (std::size_t l = 0; l < width; ++l)
-                        w.phase[k][i][l] = (float) w.phaseBefore[i][l];
+                const __m512d low = _mm512_castps_pd (_mm512_castps256_ps512 (_mm512_cvtpd_ps (values[0])));
+                return _mm512_castpd_ps (_mm512_insertf64x4 (low, _mm256_castps_pd (_mm512_cvtpd_ps (values[1])), 1));
+            }
+            else
+#endif
+#if defined(__AVX__)
+                if constexpr (std::is_same_v<Arch, xsimd::avx2> || std::is_same_v<Arch, xsimd::avx>)
+                return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm256_cvtpd_ps (values[0])), _mm256_cvtpd_ps (values[1]), 1);
+            else
+#endif
+#if defined(__SSE2__)
+                if constexpr (std::is_same_v<Arch, xsimd::sse2>)
+                return _mm_movelh_ps (_mm_cvtpd_ps (values[0]), _mm_cvtpd_ps (values[1]));
+            else
+#endif
+            {
+                alignas (64) double wide[width];
+                alignas (64) float narrowed[width];
+                for (std::size_t h = 0; h < halves; ++h)
+                    values[h].store_aligned (wide + h * doublesWidth);
+                for (std::size_t l = 0; l < width; ++l)
+                    narrowed[l] = (float) wide[l];
+                return Floats::load_aligned (narrowed);
             }
         }
 
         static Floats load (const float* values) noexcept { return Floats::load_aligned (values); }
 
-        // Operator k of sample i, each lane routed by its masks: the feedback operator hears its
-        // own last output, the others the sum of their modulators (higher operators, done first).
-        // The sum starts from the first term: where the voice's own path adds a 0 first, the
-        // result differs at most in the sign of a zero, which the cosine does not see.
-        template <bool someSilent, std::size_t k>
-        static void renderOperator (const Workspace& w, std::size_t i, const Floats& memory, Floats (&out)[operators]) noexcept
+        // The phase of one operator for sample i, then its phasors advanced by increment i. The
+        // phases stay double precision and x - trunc (x) gives what the phasor's wrap gives
+        // without a branch (within (-1, 1) trunc is a zero; only a zero phase's sign may differ,
+        // which no later sum or cosine sees). The float phase wraps again where it is read: a
+        // phase just below a whole cycle may round to it.
+        template <bool sounds>
+        static Floats stepPhase (Doubles (&state)[halves], const Input<double>& increment, std::size_t i) noexcept
+        {
+            Floats phase (0.0f);
+            if constexpr (sounds)
+            {
+                const Floats cycles = narrow (state);
+                phase = cycles - xsimd::trunc (cycles);
+            }
+            for (std::size_t h = 0; h < halves; ++h)
+            {
+                const Doubles next = state[h] + Doubles::load_aligned (increment.row (i) + h * doublesWidth);
+                state[h] = next - xsimd::trunc (next);
+            }
+            return phase;
+        }
+
+        // What operator k of each lane hears besides its phase: the feedback operator its own last
+        // output (`memory`), the others the sum of their modulators (higher operators, done
+        // first). With one algorithm for the group the routing is the algorithm's own terms;
+        // otherwise every lane's masks pick them. A sum starts from its first term: where the
+        // voice's own path adds a 0 first, the result differs at most in the sign of a zero,
+        // which the cosine does not see.
+        template <std::size_t algorithm, std::size_t k>
+        static Floats modulated (const Workspace& w, const Floats& phase, const Floats& memory, const Floats (&out)[operators]) noexcept
+        {
+            if constexpr (algorithm == mixedAlgorithms)
+            {
+                Floats x = phase + (memory & load (w.feedsBack[k]));
+                if constexpr (k + 1 < operators)
+                {
+                    Floats modulation = out[k + 1] & load (w.modulates[k + 1][k]);
+                    for (std::size_t j = k + 2; j < operators; ++j)
+                        modulation = modulation + (out[j] & load (w.modulates[j][k]));
+                    x = x + modulation;
+                }
+                return x;
+            }
+            else
+            {
+                constexpr const FmAlgorithm& routing = fmAlgorithms[algorithm];
+                if constexpr (k == routing.feedbackOperator)
+                    return phase + memory; // 0 where a lane has no feedback
+                else if constexpr (k < routing.modulators.size() && ! routing.modulators[k].empty())
+                {
+                    constexpr const FmOperatorList& modulators = routing.modulators[k];
+                    Floats modulation = out[modulators[0]];
+                    [&]<std::size_t... j> (std::index_sequence<j...>)
+                    {
+                        ((modulation = modulation + out[modulators[j + 1]]), ...);
+                    }
+                    (std::make_index_sequence<modulators.size() - 1> {});
+                    return phase + modulation;
+                }
+                else
+                    return phase;
+            }
+        }
+
+        // The voice signal: the carriers summed in order onto 0, as the voice's own path does.
+        template <std::size_t algorithm>
+        static Floats carried (const Workspace& w, const Floats (&out)[operators]) noexcept
+        {
+            Floats mix (0.0f);
+            if constexpr (algorithm == mixedAlgorithms)
+            {
+                for (std::size_t k = 0; k < operators; ++k)
+                    mix = mix + (out[k] & load (w.carries[k]));
+            }
+            else
+            {
+                constexpr const FmOperatorList& carriers = fmAlgorithms[algorithm].carriers;
+                [&]<std::size_t... c> (std::index_sequence<c...>)
+                {
+                    ((mix = mix + out[carriers[c]]), ...);
+                }
+                (std::make_index_sequence<carriers.size()> {});
+            }
+            return mix;
+        }
+
+        // The output of the operator that modulates itself, in every lane.
+        template <std::size_t algorithm>
+        static Floats fedBack (const Workspace& w, const Floats (&out)[operators]) noexcept
+        {
+            if constexpr (algorithm == mixedAlgorithms)
+            {
+                Floats result (0.0f);
+                for (std::size_t k = 0; k < operators; ++k)
+                    result = result | (out[k] & load (w.feedsBack[k]));
+                return result;
+            }
+            else
+                return out[fmAlgorithms[algorithm].feedbackOperator];
+        }
+
+        // Operator k of sample i; an operator whose envelope rests at 0 in every lane gives zeros.
+        template <std::size_t algorithm, bool someSilent, std::size_t k>
+        static void renderOperator (const Workspace& w, Doubles (&state)[halves], std::size_t i, const Floats& memory,
+                                    Floats (&out)[operators]) noexcept
         {
             if (someSilent && w.silent[k])
             {
+                stepPhase<false> (state, w.increment[k], i);
                 out[k] = Floats (0.0f);
                 return;
             }
-            // The phase as a float wraps again: a phase just below a whole cycle may round to it.
-            const Floats cycles = load (w.phase[k][i]);
-            const Floats phase = cycles - xsimd::trunc (cycles);
-            Floats x = phase + (memory & load (w.feedsBack[k]));
-            if constexpr (k + 1 < operators)
-            {
-                Floats modulation = out[k + 1] & load (w.modulates[k + 1][k]);
-                for (std::size_t j = k + 2; j < operators; ++j)
-                    modulation = modulation + (out[j] & load (w.modulates[j][k]));
-                x = x + modulation;
-            }
+            const Floats x = modulated<algorithm, k> (w, stepPhase<true> (state, w.increment[k], i), memory, out);
             const Floats y = VectorKernels::cosOfCycles (x) * load (w.envelope[k].row (i));
             out[k] = y * load (w.level[k].row (i));
         }
+
+        using Shape = void (*) (Workspace&, std::size_t) noexcept;
 
         static void shape (Workspace& w, std::size_t n) noexcept
         {
             bool someSilent = false;
             for (bool silent : w.silent)
                 someSilent = someSilent || silent;
-            if (someSilent)
-                shape<true> (w, n);
-            else
-                shape<false> (w, n);
+            // One loop per algorithm and for mixed lanes, with and without resting operators.
+            static constexpr auto shapes = []<std::size_t... a> (std::index_sequence<a...>)
+            {
+                return std::array<std::array<Shape, sizeof...(a)>, 2> { { { &shape<a, false>... }, { &shape<a, true>... } } };
+            }
+            (std::make_index_sequence<fmAlgorithmCount + 1> {});
+            shapes[someSilent ? 1 : 0][w.algorithm](w, n);
         }
 
-        // The silence checks leave the loop when no operator of the group rests.
-        template <bool someSilent>
+        // The operators of every lane, sample by sample: phases, routing, cosines. The silence
+        // checks leave the loop when no operator of the group rests.
+        template <std::size_t algorithm, bool someSilent>
         static void shape (Workspace& w, std::size_t n) noexcept
         {
+            Doubles state[operators][halves];
+            for (std::size_t k = 0; k < operators; ++k)
+                for (std::size_t h = 0; h < halves; ++h)
+                    state[k][h] = Doubles::load_aligned (w.phaseState[k] + h * doublesWidth);
             Floats memory = load (w.memory);
             for (std::size_t i = 0; i < n; ++i)
             {
@@ -372,21 +495,16 @@ namespace
                 // Written out per operator, 3 to 0, so the outputs stay in registers.
                 [&]<std::size_t... k> (std::index_sequence<k...>)
                 {
-                    (renderOperator<someSilent, operators - 1 - k> (w, i, memory, out), ...);
+                    (renderOperator<algorithm, someSilent, operators - 1 - k> (w, state[operators - 1 - k], i, memory, out), ...);
                 }
                 (std::make_index_sequence<operators> {});
-
-                Floats fedBack (0.0f);
-                Floats mix (0.0f);
-                for (std::size_t k = 0; k < operators; ++k)
-                {
-                    fedBack = fedBack | (out[k] & load (w.feedsBack[k]));
-                    mix = mix + (out[k] & load (w.carries[k]));
-                }
-                memory = load (w.feedback.row (i)) * fedBack;
-                mix.store_aligned (w.output[i]);
+                memory = load (w.feedback.row (i)) * fedBack<algorithm> (w, out);
+                carried<algorithm> (w, out).store_aligned (w.output[i]);
             }
             memory.store_aligned (w.memory);
+            for (std::size_t k = 0; k < operators; ++k)
+                for (std::size_t h = 0; h < halves; ++h)
+                    state[k][h].store_aligned (w.phaseState[k] + h * doublesWidth);
         }
     };
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 using FmTestSupport::GeneratorRig;
@@ -18,13 +19,20 @@ namespace
     // 13 voices fill every lane width unevenly (4, 8 or 16 lanes).
     constexpr std::size_t voiceCount = 13;
 
-    // Voice v: algorithm v (the last two again with other settings); feedback off, holding or
-    // moving; one operator fixed in every other voice; levels holding or moving; pitch moving
-    // in some, envelopes holding in some, so that the kernel meets every input both ways.
-    std::unique_ptr<GeneratorRig> makeVoice (std::size_t v)
+    // Every voice plays `algorithm`, or voice v plays algorithm v (the last two again with other
+    // settings) when it is fmAlgorithmCount.
+    std::size_t algorithmOf (std::size_t v, std::size_t algorithm)
+    {
+        return algorithm < fmAlgorithmCount ? algorithm : v % fmAlgorithmCount;
+    }
+
+    // Voice v: feedback off, holding or moving; one operator fixed in every other voice; levels
+    // holding or moving; pitch moving in some, envelopes holding in some, so that the kernel meets
+    // every input both ways.
+    std::unique_ptr<GeneratorRig> makeVoice (std::size_t v, std::size_t algorithm)
     {
         auto rig = std::make_unique<GeneratorRig> (length, sampleRate);
-        rig->setAlgorithm (v % fmAlgorithmCount);
+        rig->setAlgorithm (algorithmOf (v, algorithm));
         const bool movingLevel = v % 3 == 1;
         const bool movingPitch = v % 4 == 2;
         const bool holdingEnvelope = v % 5 == 0;
@@ -57,20 +65,26 @@ namespace
 }
 
 // Each voice rendered by its own generator, and all of them in lanes on every instruction set
-// this CPU runs, over blocks that end inside the kernel's chunks. Rounding may differ (a moving
-// level converts in single precision where the feedback operator alone uses double), so the
-// signals agree within 1e-6 (-120 dB of full scale); the phases, which decide the pitch, agree
-// exactly.
-TEST (FmLaneKernel, EveryInstructionSetRendersWhatEachVoiceRendersAlone)
+// this CPU runs, over blocks that end inside the kernel's chunks: voices of different algorithms
+// in one group of lanes, and groups whose lanes all play the same one (which the kernel routes
+// without masks). Rounding may differ (a moving level converts in single precision where the
+// feedback operator alone uses double), so the signals agree within 1e-6 (-120 dB of full
+// scale); the phases, which decide the pitch, agree exactly.
+class FmLaneKernelAlgorithms : public ::testing::TestWithParam<std::size_t>
+{
+};
+
+TEST_P (FmLaneKernelAlgorithms, EveryInstructionSetRendersWhatEachVoiceRendersAlone)
 {
     constexpr std::size_t blockSize = 200;
     constexpr float tolerance = 1.0e-6f;
+    const std::size_t algorithm = GetParam();
 
     std::vector<std::vector<float>> expected;
     std::vector<std::unique_ptr<GeneratorRig>> alone;
     for (std::size_t v = 0; v < voiceCount; ++v)
     {
-        alone.push_back (makeVoice (v));
+        alone.push_back (makeVoice (v, algorithm));
         expected.push_back (alone.back()->renderAll (blockSize));
     }
 
@@ -85,7 +99,7 @@ TEST (FmLaneKernel, EveryInstructionSetRendersWhatEachVoiceRendersAlone)
         std::vector<std::unique_ptr<GeneratorRig>> voices;
         std::vector<std::vector<float>> rendered (voiceCount, std::vector<float> (length));
         for (std::size_t v = 0; v < voiceCount; ++v)
-            voices.push_back (makeVoice (v));
+            voices.push_back (makeVoice (v, algorithm));
 
         for (std::size_t start = 0; start < length; start += blockSize)
         {
@@ -104,7 +118,7 @@ TEST (FmLaneKernel, EveryInstructionSetRendersWhatEachVoiceRendersAlone)
             float worst = 0.0f;
             for (std::size_t i = 0; i < length; ++i)
                 worst = std::max (worst, std::abs (rendered[v][i] - expected[v][i]));
-            EXPECT_LT (worst, tolerance) << "voice " << v << ", algorithm " << v % fmAlgorithmCount;
+            EXPECT_LT (worst, tolerance) << "voice " << v << ", algorithm " << algorithmOf (v, algorithm);
 
             const auto lane = voices[v]->generator.laneInputs (rendered[v].data(), 1);
             const auto reference = alone[v]->generator.laneInputs (expected[v].data(), 1);
@@ -113,3 +127,14 @@ TEST (FmLaneKernel, EveryInstructionSetRendersWhatEachVoiceRendersAlone)
         }
     }
 }
+
+namespace
+{
+    // fmAlgorithmCount: every voice its own algorithm.
+    std::string caseName (const ::testing::TestParamInfo<std::size_t>& algorithm)
+    {
+        return algorithm.param < fmAlgorithmCount ? "Shared" + std::to_string (algorithm.param) : std::string ("Mixed");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (MixedAndShared, FmLaneKernelAlgorithms, ::testing::Range<std::size_t> (0, fmAlgorithmCount + 1), caseName);
