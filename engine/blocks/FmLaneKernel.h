@@ -20,6 +20,28 @@
 
 namespace
 {
+    // Two batches of doubles rounded to one batch of floats of the same lanes, each value as a
+    // float cast rounds it; where no form for the set is written here the kernel goes through memory.
+#if defined(__AVX512F__)
+    inline __m512 narrowPair (__m512d low, __m512d high) noexcept
+    {
+        const __m512d lowHalf = _mm512_castps_pd (_mm512_castps256_ps512 (_mm512_cvtpd_ps (low)));
+        return _mm512_castpd_ps (_mm512_insertf64x4 (lowHalf, _mm256_castps_pd (_mm512_cvtpd_ps (high)), 1));
+    }
+#endif
+#if defined(__AVX__)
+    inline __m256 narrowPair (__m256d low, __m256d high) noexcept
+    {
+        return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm256_cvtpd_ps (low)), _mm256_cvtpd_ps (high), 1);
+    }
+#endif
+#if defined(__SSE2__)
+    inline __m128 narrowPair (__m128d low, __m128d high) noexcept
+    {
+        return _mm_movelh_ps (_mm_cvtpd_ps (low), _mm_cvtpd_ps (high));
+    }
+#endif
+
     template <class Arch>
     struct FmLaneRenderer
     {
@@ -315,24 +337,9 @@ namespace
         // The doubles of a group's lanes rounded to floats, as a float cast rounds each.
         static Floats narrow (const Doubles (&values)[halves]) noexcept
         {
-#if defined(__AVX512F__)
-            if constexpr (std::is_same_v<Arch, xsimd::avx512f>)
-            {
-                const __m512d low = _mm512_castps_pd (_mm512_castps256_ps512 (_mm512_cvtpd_ps (values[0])));
-                return _mm512_castpd_ps (_mm512_insertf64x4 (low, _mm256_castps_pd (_mm512_cvtpd_ps (values[1])), 1));
-            }
+            if constexpr (requires { narrowPair (values[0], values[1]); })
+                return narrowPair (values[0], values[1]);
             else
-#endif
-#if defined(__AVX__)
-                if constexpr (std::is_same_v<Arch, xsimd::avx2> || std::is_same_v<Arch, xsimd::avx>)
-                return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm256_cvtpd_ps (values[0])), _mm256_cvtpd_ps (values[1]), 1);
-            else
-#endif
-#if defined(__SSE2__)
-                if constexpr (std::is_same_v<Arch, xsimd::sse2>)
-                return _mm_movelh_ps (_mm_cvtpd_ps (values[0]), _mm_cvtpd_ps (values[1]));
-            else
-#endif
             {
                 alignas (64) double wide[width];
                 alignas (64) float narrowed[width];
