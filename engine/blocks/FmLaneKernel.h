@@ -42,6 +42,72 @@ namespace
     }
 #endif
 
+    // A square of floats transposed in registers: row i of the result is column i of `rows`.
+#if defined(__AVX512F__)
+    inline void transposeSquare (__m512 (&rows)[16]) noexcept
+    {
+        const auto pairs = [] (__m512 a, __m512 b, bool high) {
+            const __m512d x = _mm512_castps_pd (a), y = _mm512_castps_pd (b);
+            return _mm512_castpd_ps (high ? _mm512_unpackhi_pd (x, y) : _mm512_unpacklo_pd (x, y));
+        };
+        __m512 t[16];
+        for (int i = 0; i < 16; i += 2)
+        {
+            t[i] = _mm512_unpacklo_ps (rows[i], rows[i + 1]);
+            t[i + 1] = _mm512_unpackhi_ps (rows[i], rows[i + 1]);
+        }
+        for (int i = 0; i < 16; i += 4)
+        {
+            rows[i] = pairs (t[i], t[i + 2], false);
+            rows[i + 1] = pairs (t[i], t[i + 2], true);
+            rows[i + 2] = pairs (t[i + 1], t[i + 3], false);
+            rows[i + 3] = pairs (t[i + 1], t[i + 3], true);
+        }
+        for (int i = 0; i < 4; ++i)
+        {
+            t[i] = _mm512_shuffle_f32x4 (rows[i], rows[i + 4], 0x88);
+            t[i + 4] = _mm512_shuffle_f32x4 (rows[i], rows[i + 4], 0xdd);
+            t[i + 8] = _mm512_shuffle_f32x4 (rows[i + 8], rows[i + 12], 0x88);
+            t[i + 12] = _mm512_shuffle_f32x4 (rows[i + 8], rows[i + 12], 0xdd);
+        }
+        for (int i = 0; i < 8; ++i)
+        {
+            rows[i] = _mm512_shuffle_f32x4 (t[i], t[i + 8], 0x88);
+            rows[i + 8] = _mm512_shuffle_f32x4 (t[i], t[i + 8], 0xdd);
+        }
+    }
+#endif
+#if defined(__AVX__)
+    inline void transposeSquare (__m256 (&rows)[8]) noexcept
+    {
+        __m256 t[8];
+        for (int i = 0; i < 8; i += 2)
+        {
+            t[i] = _mm256_unpacklo_ps (rows[i], rows[i + 1]);
+            t[i + 1] = _mm256_unpackhi_ps (rows[i], rows[i + 1]);
+        }
+        __m256 u[8];
+        for (int i = 0; i < 8; i += 4)
+        {
+            u[i] = _mm256_shuffle_ps (t[i], t[i + 2], 0x44);
+            u[i + 1] = _mm256_shuffle_ps (t[i], t[i + 2], 0xee);
+            u[i + 2] = _mm256_shuffle_ps (t[i + 1], t[i + 3], 0x44);
+            u[i + 3] = _mm256_shuffle_ps (t[i + 1], t[i + 3], 0xee);
+        }
+        for (int i = 0; i < 4; ++i)
+        {
+            rows[i] = _mm256_permute2f128_ps (u[i], u[i + 4], 0x20);
+            rows[i + 4] = _mm256_permute2f128_ps (u[i], u[i + 4], 0x31);
+        }
+    }
+#endif
+#if defined(__SSE2__)
+    inline void transposeSquare (__m128 (&rows)[4]) noexcept
+    {
+        _MM_TRANSPOSE4_PS (rows[0], rows[1], rows[2], rows[3]);
+    }
+#endif
+
     template <class Arch>
     struct FmLaneRenderer
     {
@@ -108,6 +174,11 @@ namespace
         static constexpr std::size_t halves = width / doublesWidth;
         static_assert (halves * doublesWidth == width);
 
+        using Register = typename Floats::register_type;
+        // Whether this set has a register transpose of a square of lanes.
+        static constexpr bool transposesSquares = requires (Register (&square)[width]) { transposeSquare (square); };
+        static_assert (chunk % width == 0);
+
         static float allBits() noexcept { return __builtin_bit_cast(float, 0xffffffffu); }
 
         static_assert (std::is_trivially_default_constructible_v<Workspace> && std::is_trivially_destructible_v<Workspace>);
@@ -144,10 +215,25 @@ namespace
             }
         }
 
-        // Each voice's samples of the chunk into its output: a whole-chunk transpose within the
-        // workspace, then one copy per voice.
+        // Each voice's samples of the chunk into its output: a whole chunk square by square in
+        // registers, straight into the voices' buffers; else a transpose within the workspace,
+        // then one copy per voice.
         static void scatter (Workspace& w, const FmVoiceLane* voices, std::size_t lanes, std::size_t start, std::size_t n) noexcept
         {
+            if constexpr (transposesSquares)
+                if (n == chunk)
+                {
+                    for (std::size_t first = 0; first < chunk; first += width)
+                    {
+                        Register square[width];
+                        for (std::size_t i = 0; i < width; ++i)
+                            square[i] = load (w.output[first + i]);
+                        transposeSquare (square);
+                        for (std::size_t l = 0; l < lanes; ++l)
+                            Floats (square[l]).store_unaligned (voices[l].output + start + first);
+                    }
+                    return;
+                }
             for (std::size_t i = 0; i < chunk; ++i)
                 for (std::size_t l = 0; l < width; ++l)
                     w.laneOutput[l][i] = w.output[i][l];
@@ -288,12 +374,27 @@ namespace
                     rows[i][l] = value (i);
         }
 
-        // rows[i][l] = sources[l][start + i] for every lane: the whole chunk in one pass the
-        // compiler can vectorise. A lane that holds reads its own buffer, which holds its value.
-        // The rows are the workspace's, never a voice's buffer, so no overlap checks are needed.
+        // rows[i][l] = sources[l][start + i] for every lane: a whole chunk square by square in
+        // registers, else in one pass the compiler can vectorise. A lane that holds reads its own
+        // buffer, which holds its value. The rows are the workspace's, never a voice's buffer, so
+        // no overlap checks are needed.
         static void transposeInto (float (*__restrict rows)[width], const float* const (&sources)[width], std::size_t start,
                                    std::size_t n) noexcept
         {
+            if constexpr (transposesSquares)
+                if (n == chunk)
+                {
+                    for (std::size_t first = 0; first < chunk; first += width)
+                    {
+                        Register square[width];
+                        for (std::size_t l = 0; l < width; ++l)
+                            square[l] = Floats::load_unaligned (sources[l] + start + first);
+                        transposeSquare (square);
+                        for (std::size_t i = 0; i < width; ++i)
+                            Floats (square[i]).store_aligned (rows[first + i]);
+                    }
+                    return;
+                }
             if (n == chunk)
                 for (std::size_t i = 0; i < chunk; ++i)
                     for (std::size_t l = 0; l < width; ++l)
