@@ -317,8 +317,11 @@ namespace
 
             for (std::size_t k = 0; k < operators; ++k)
             {
-                w.increment[k].fillHeld();
-                w.envelope[k].fillHeld();
+                // A moving frequency or envelope is transposed for every lane, so only a held one fills.
+                if (! w.increment[k].moves)
+                    w.increment[k].fillHeld();
+                if (! w.envelope[k].moves)
+                    w.envelope[k].fillHeld();
                 w.level[k].fillHeld();
             }
             w.feedback.fillHeld();
@@ -454,26 +457,45 @@ namespace
 
         static Floats load (const float* values) noexcept { return Floats::load_aligned (values); }
 
+        enum class Phase
+        {
+            unused,  // the operator rests: its phase only moves on
+            asIs,    // the phase alone enters the cosine, which takes whole cycles off itself
+            wrapped, // the phase enters a sum, wrapped as the phasor wraps it
+        };
+
         // The phase of one operator for sample i, then its phasors advanced by increment i. The
         // phases stay double precision and x - trunc (x) gives what the phasor's wrap gives
         // without a branch (within (-1, 1) trunc is a zero; only a zero phase's sign may differ,
-        // which no later sum or cosine sees). The float phase wraps again where it is read: a
-        // phase just below a whole cycle may round to it.
-        template <bool sounds>
+        // which no later sum or cosine sees). The float phase wraps again where a sum reads it: a
+        // phase just below a whole cycle may round to it, and 1 + m rounds unlike 0 + m.
+        template <Phase use>
         static Floats stepPhase (Doubles (&state)[halves], const Input<double>& increment, std::size_t i) noexcept
         {
             Floats phase (0.0f);
-            if constexpr (sounds)
-            {
-                const Floats cycles = narrow (state);
-                phase = cycles - xsimd::trunc (cycles);
-            }
+            if constexpr (use != Phase::unused)
+                phase = narrow (state);
+            if constexpr (use == Phase::wrapped)
+                phase = phase - xsimd::trunc (phase);
             for (std::size_t h = 0; h < halves; ++h)
             {
                 const Doubles next = state[h] + Doubles::load_aligned (increment.row (i) + h * doublesWidth);
                 state[h] = next - xsimd::trunc (next);
             }
             return phase;
+        }
+
+        // Whether operator k hears nothing but its phase in every lane.
+        template <std::size_t algorithm, std::size_t k>
+        static constexpr bool hearsOnlyItsPhase() noexcept
+        {
+            if constexpr (algorithm == mixedAlgorithms)
+                return false;
+            else
+            {
+                constexpr const FmAlgorithm& routing = fmAlgorithms[algorithm];
+                return k != routing.feedbackOperator && (k >= routing.modulators.size() || routing.modulators[k].empty());
+            }
         }
 
         // What operator k of each lane hears besides its phase: the feedback operator its own last
@@ -562,11 +584,12 @@ namespace
         {
             if (someSilent && w.silent[k])
             {
-                stepPhase<false> (state, w.increment[k], i);
+                stepPhase<Phase::unused> (state, w.increment[k], i);
                 out[k] = Floats (0.0f);
                 return;
             }
-            const Floats x = modulated<algorithm, k> (w, stepPhase<true> (state, w.increment[k], i), memory, out);
+            constexpr Phase use = hearsOnlyItsPhase<algorithm, k>() ? Phase::asIs : Phase::wrapped;
+            const Floats x = modulated<algorithm, k> (w, stepPhase<use> (state, w.increment[k], i), memory, out);
             const Floats y = VectorKernels::cosOfCycles (x) * load (w.envelope[k].row (i));
             out[k] = y * load (w.level[k].row (i));
         }
