@@ -42,6 +42,29 @@ namespace
     }
 #endif
 
+    // A batch of floats as two batches of doubles, the lower lanes in `low`; exact.
+#if defined(__AVX512F__)
+    inline void widenPair (__m512 values, __m512d& low, __m512d& high) noexcept
+    {
+        low = _mm512_cvtps_pd (_mm512_castps512_ps256 (values));
+        high = _mm512_cvtps_pd (_mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (values), 1)));
+    }
+#endif
+#if defined(__AVX__)
+    inline void widenPair (__m256 values, __m256d& low, __m256d& high) noexcept
+    {
+        low = _mm256_cvtps_pd (_mm256_castps256_ps128 (values));
+        high = _mm256_cvtps_pd (_mm256_extractf128_ps (values, 1));
+    }
+#endif
+#if defined(__SSE2__)
+    inline void widenPair (__m128 values, __m128d& low, __m128d& high) noexcept
+    {
+        low = _mm_cvtps_pd (values);
+        high = _mm_cvtps_pd (_mm_movehl_ps (values, values));
+    }
+#endif
+
     // A square of floats transposed in registers: row i of the result is column i of `rows`.
 #if defined(__AVX512F__)
     inline void transposeSquare (__m512 (&rows)[16]) noexcept
@@ -177,6 +200,11 @@ namespace
         using Register = typename Floats::register_type;
         // Whether this set has a register transpose of a square of lanes.
         static constexpr bool transposesSquares = requires (Register (&square)[width]) { transposeSquare (square); };
+        // Whether this set has a register form of widenPair.
+        static constexpr bool widens = requires (Register values, typename Doubles::register_type half)
+        {
+            widenPair (values, half, half);
+        };
         static_assert (chunk % width == 0);
 
         static float allBits() noexcept { return __builtin_bit_cast(float, 0xffffffffu); }
@@ -387,15 +415,7 @@ namespace
             if constexpr (transposesSquares)
                 if (n == chunk)
                 {
-                    for (std::size_t first = 0; first < chunk; first += width)
-                    {
-                        Register square[width];
-                        for (std::size_t l = 0; l < width; ++l)
-                            square[l] = Floats::load_unaligned (sources[l] + start + first);
-                        transposeSquare (square);
-                        for (std::size_t i = 0; i < width; ++i)
-                            Floats (square[i]).store_aligned (rows[first + i]);
-                    }
+                    transposeChunk (sources, start, [&] (std::size_t i, const Floats& row) { row.store_aligned (rows[i]); });
                     return;
                 }
             if (n == chunk)
@@ -408,18 +428,52 @@ namespace
                         rows[i][l] = sources[l][start + i];
         }
 
+        // Each row i of a whole chunk's transpose to `row (i, lanes)`, square by square in registers.
+        template <typename Row>
+        static void transposeChunk (const float* const (&sources)[width], std::size_t start, Row row) noexcept
+        {
+            for (std::size_t first = 0; first < chunk; first += width)
+            {
+                Register square[width];
+                for (std::size_t l = 0; l < width; ++l)
+                    square[l] = Floats::load_unaligned (sources[l] + start + first);
+                transposeSquare (square);
+                for (std::size_t i = 0; i < width; ++i)
+                    row (first + i, Floats (square[i]));
+            }
+        }
+
+        // Increments in cycles per sample, (double) Hz * seconds per sample for every lane.
+        static void gatherIncrements (Workspace& w, std::size_t k, std::size_t start, std::size_t n) noexcept
+        {
+            Input<double>& increment = w.increment[k];
+            if constexpr (transposesSquares && widens)
+                if (n == chunk)
+                {
+                    Doubles secondsPerSample[halves];
+                    for (std::size_t h = 0; h < halves; ++h)
+                        secondsPerSample[h] = Doubles::load_aligned (w.secondsPerSample[k] + h * doublesWidth);
+                    transposeChunk (w.frequencySource[k], start, [&] (std::size_t i, const Floats& hz) {
+                        typename Doubles::register_type low, high;
+                        widenPair (hz, low, high);
+                        (Doubles (low) * secondsPerSample[0]).store_aligned (increment.perSample[i]);
+                        (Doubles (high) * secondsPerSample[1]).store_aligned (increment.perSample[i] + doublesWidth);
+                    });
+                    return;
+                }
+            // Transposed as floats, then converted a row at a time.
+            transposeInto (w.frequencyScratch, w.frequencySource[k], start, n);
+            for (std::size_t i = 0; i < chunk; ++i)
+                for (std::size_t l = 0; l < width; ++l)
+                    increment.perSample[i][l] = (double) w.frequencyScratch[i][l] * w.secondsPerSample[k][l];
+        }
+
         static void gather (Workspace& w, const FmVoiceLane* voices, std::size_t start, std::size_t n) noexcept
         {
             for (std::size_t k = 0; k < operators; ++k)
             {
                 if (w.increment[k].moves)
-                {
-                    // Transposed as floats, then converted a row at a time.
-                    transposeInto (w.frequencyScratch, w.frequencySource[k], start, n);
-                    for (std::size_t i = 0; i < chunk; ++i)
-                        for (std::size_t l = 0; l < width; ++l)
-                            w.increment[k].perSample[i][l] = (double) w.frequencyScratch[i][l] * w.secondsPerSample[k][l];
-                }
+                    gatherIncrements (w, k, start, n);
                 if (w.envelope[k].moves)
                     transposeInto (w.envelope[k].perSample, w.envelopeSource[k], start, n);
                 // A moving level converts along the voice's own samples, a batch at a time.
