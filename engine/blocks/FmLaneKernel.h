@@ -362,14 +362,17 @@ namespace
             }
         }
 
+        // The index in fmAlgorithms of the algorithm every lane plays, else mixedAlgorithms.
         static std::size_t sharedAlgorithm (const FmVoiceLane* voices, std::size_t lanes) noexcept
         {
             const FmAlgorithm* first = voices[0].algorithm;
             for (std::size_t l = 1; l < lanes; ++l)
                 if (voices[l].algorithm != first)
                     return mixedAlgorithms;
-            const auto index = (std::size_t) (first - fmAlgorithms.data());
-            return first >= fmAlgorithms.data() && index < fmAlgorithmCount ? index : mixedAlgorithms;
+            for (std::size_t a = 0; a < fmAlgorithmCount; ++a)
+                if (first == &fmAlgorithms[a])
+                    return a;
+            return mixedAlgorithms;
         }
 
         // e^(dB * ln 10 / 20) as the per-voice block path converts a moving level (the per-voice

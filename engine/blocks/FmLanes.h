@@ -36,8 +36,9 @@ struct FmVoiceLane
 };
 
 // Renders the operators of many voices together, one voice per SIMD lane, with the widest
-// instruction set the CPU runs. The routing of each voice's algorithm becomes per-lane masks,
-// so voices with different algorithms share an instruction.
+// instruction set the CPU runs. A group of lanes whose voices share an algorithm is routed by
+// that algorithm's own sums; otherwise each voice's routing becomes per-lane masks, so voices
+// with different algorithms share an instruction.
 class FmLaneKernel
 {
 public:
