@@ -1,6 +1,7 @@
 // The vector kit's hot operations against the plain scalar loop they replace. Each benchmark
 // reports items per second, that is samples per second; the kit should never be the slower.
 
+#include "engine/blocks/BiquadFilter.h"
 #include "engine/vector/VectorKit.h"
 
 #include <benchmark/benchmark.h>
@@ -112,6 +113,32 @@ static void ScalarBiquad (benchmark::State& s)
     runUnary (s, -1.0f, 1.0f, [&z] (float* d, const float* x, int n) { scalarBiquad (d, x, n, lowPass, z); });
 }
 
+// The voice filters of 14 voices side by side, over n samples per call (the main filter runs
+// chunks of 64): items are voice-samples.
+static void voiceFiltersTogether (benchmark::State& s, FmLaneKernel::InstructionSet set)
+{
+    constexpr int voices = 14;
+    const int n = (int) s.range (0);
+    const auto lanes = BiquadFilter::lanesFor (set);
+    std::vector<std::vector<float>> buffers;
+    std::vector<VectorKit::BiquadState> states (voices);
+    std::vector<VectorKit::BiquadSection> sections (voices);
+    for (int v = 0; v < voices; ++v)
+    {
+        buffers.push_back (uniform (-1.0f, 1.0f, 10 + (unsigned) v));
+        sections[(std::size_t) v] = { buffers.back().data(), buffers.back().data(), lowPass, &states[(std::size_t) v] };
+    }
+    for (auto _ : s)
+    {
+        lanes (sections.data(), voices, n);
+        benchmark::ClobberMemory();
+    }
+    s.SetItemsProcessed (s.iterations() * voices * n);
+}
+static void KitBiquadVoicesBaseline (benchmark::State& s) { voiceFiltersTogether (s, FmLaneKernel::InstructionSet::portable); }
+static void KitBiquadVoicesAvx2 (benchmark::State& s) { voiceFiltersTogether (s, FmLaneKernel::InstructionSet::avx2); }
+static void KitBiquadVoicesAvx512 (benchmark::State& s) { voiceFiltersTogether (s, FmLaneKernel::InstructionSet::avx512); }
+
 BENCHMARK (KitExp);
 BENCHMARK (ScalarExp);
 BENCHMARK (KitSin);
@@ -126,5 +153,8 @@ BENCHMARK (KitPowConstant);
 BENCHMARK (ScalarPowConstant);
 BENCHMARK (KitBiquad);
 BENCHMARK (ScalarBiquad);
+BENCHMARK (KitBiquadVoicesBaseline)->Arg (64)->Arg (256);
+BENCHMARK (KitBiquadVoicesAvx2)->Arg (64)->Arg (256);
+BENCHMARK (KitBiquadVoicesAvx512)->Arg (64)->Arg (256);
 
 BENCHMARK_MAIN();

@@ -96,6 +96,8 @@ void BiquadFilter::processTogether (Job* jobs, std::size_t jobCount, std::size_t
 VectorKit::BiquadLanes BiquadFilter::lanesFor (FmLaneKernel::InstructionSet set) noexcept
 {
 #if defined(ILVEX_WIDE_LANES)
+    if (set == FmLaneKernel::InstructionSet::avx512 && FmLaneKernel::isAvailable (set))
+        return VectorKit::biquadTogetherAvx512;
     if (set != FmLaneKernel::InstructionSet::portable && FmLaneKernel::isAvailable (FmLaneKernel::InstructionSet::avx2))
         return VectorKit::biquadTogetherAvx2;
 #else

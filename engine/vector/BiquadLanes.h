@@ -1,9 +1,9 @@
 #pragma once
 
 // The body of VectorKit's biquadTogether, included only by the units that compile it for one
-// instruction set each (VectorKit.cpp, BiquadLanesAvx2.cpp). Everything lives in an anonymous
-// namespace and each entry point inlines it whole, so no code compiled for a wide set is ever
-// shared with a unit built for a narrower one.
+// instruction set each (VectorKit.cpp, BiquadLanesAvx2.cpp, BiquadLanesAvx512.cpp). Everything
+// lives in an anonymous namespace and each entry point inlines it whole, so no code compiled for
+// a wide set is ever shared with a unit built for a narrower one.
 
 #include "engine/vector/VectorKit.h"
 
@@ -15,7 +15,13 @@
 
 namespace
 {
-    // Several biquad sections side by side, one per double lane of Arch's batch.
+    // Several biquad sections side by side, one per double lane of Arch's batch (a group).
+    //
+    // Samples move four at a time: four samples of every section of a group are loaded and
+    // stored with a transpose instead of one lane at a time. Groups run one after another: one
+    // group's loop keeps the floating-point units about as busy as its recursion lets it, so
+    // interleaving several groups in one loop gained nothing (measured with two and four; slower
+    // where the registers ran out).
     template <class Arch>
     struct BiquadLaneGroups
     {
@@ -23,19 +29,26 @@ namespace
         using Section = VectorKit::BiquadSection;
         static constexpr int width = (int) Lanes::size;
 
-        // Runs groups of 2 * width sections, then of width, while that many are left; returns
-        // how many sections it ran.
-        static int run (const Section* sections, int count, int n) noexcept
+        // Runs every section; a last lone one goes through VectorKit::biquad.
+        static void run (const Section* sections, int count, int n) noexcept
         {
             int s = 0;
-            for (; s + 2 * width <= count; s += 2 * width)
-                runGroups<2> (sections + s, n);
-            if (s + width <= count)
+            for (; s + width <= count; s += width)
+                runGroup (sections + s, n);
+
+            const int left = count - s;
+            if (left == 1)
+                VectorKit::biquad (sections[s].dst, sections[s].src, n, sections[s].taps, *sections[s].state);
+            else if (left > 1)
             {
-                runGroups<1> (sections + s, n);
-                s += width;
+                // The last group is filled up with copies of its last section: a copy reads what
+                // its original reads and computes, bit for bit, what its original computes, so its
+                // stores (after the group's loads) write the very same values.
+                Section padded[width];
+                for (int lane = 0; lane < width; ++lane)
+                    padded[lane] = sections[s + (lane < left ? lane : left - 1)];
+                runGroup (padded, n);
             }
-            return s;
         }
 
         // Sample i of each section of a group, one per lane.
@@ -50,30 +63,127 @@ namespace
         // Each lane rounded to float (the rounding of a float cast), into its section's sample i.
         static void store (const Section* group, int i, const Lanes& y) noexcept
         {
+            alignas (64) double values[width];
+            y.store_aligned (values);
+            for (int lane = 0; lane < width; ++lane)
+                group[lane].dst[i] = (float) values[lane];
+        }
+
+#if defined(__AVX512F__)
+        // Samples i to i + 3 of sections 0 to 3, each section's four in a row.
+        static __m512 fourEach (const Section* sections, int i) noexcept
+        {
+            __m512 all = _mm512_castps128_ps512 (_mm_loadu_ps (sections[0].src + i));
+            all = _mm512_insertf32x4 (all, _mm_loadu_ps (sections[1].src + i), 1);
+            all = _mm512_insertf32x4 (all, _mm_loadu_ps (sections[2].src + i), 2);
+            return _mm512_insertf32x4 (all, _mm_loadu_ps (sections[3].src + i), 3);
+        }
+
+        static __m256 upperHalf (const __m512& all) noexcept
+        {
+            return _mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (all), 1));
+        }
+
+        static __m512 halves (const __m256& lower, const __m256& upper) noexcept
+        {
+            return _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_castps_pd (lower)), _mm256_castps_pd (upper), 1));
+        }
+#endif
+
+        // Samples i to i + 3 of each section of a group: x[k] holds sample i + k.
+        static void loadFour (const Section* group, int i, Lanes (&x)[4]) noexcept
+        {
+#if defined(__AVX512F__)
+            if constexpr (width == 8)
+            {
+                // Sections 0-3 and 4-7 as four samples each, then samples 0 and 1 (2 and 3) of
+                // all eight picked from the two.
+                const __m512 low = fourEach (group, i), high = fourEach (group + 4, i);
+                const __m512 early = _mm512_permutex2var_ps (low, _mm512_setr_epi32 (0, 4, 8, 12, 16, 20, 24, 28, 1, 5, 9, 13, 17, 21, 25, 29), high);
+                const __m512 late = _mm512_permutex2var_ps (low, _mm512_setr_epi32 (2, 6, 10, 14, 18, 22, 26, 30, 3, 7, 11, 15, 19, 23, 27, 31), high);
+                x[0] = _mm512_cvtps_pd (_mm512_castps512_ps256 (early));
+                x[1] = _mm512_cvtps_pd (upperHalf (early));
+                x[2] = _mm512_cvtps_pd (_mm512_castps512_ps256 (late));
+                x[3] = _mm512_cvtps_pd (upperHalf (late));
+                return;
+            }
+#endif
 #if defined(__AVX__)
             if constexpr (width == 4)
             {
-                const __m128 rounded = _mm256_cvtpd_ps (y);
-                _mm_store_ss (group[0].dst + i, rounded);
-                _MM_EXTRACT_FLOAT (*(group[1].dst + i), rounded, 1);
-                _MM_EXTRACT_FLOAT (*(group[2].dst + i), rounded, 2);
-                _MM_EXTRACT_FLOAT (*(group[3].dst + i), rounded, 3);
+                __m128 r0 = _mm_loadu_ps (group[0].src + i), r1 = _mm_loadu_ps (group[1].src + i);
+                __m128 r2 = _mm_loadu_ps (group[2].src + i), r3 = _mm_loadu_ps (group[3].src + i);
+                _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+                x[0] = _mm256_cvtps_pd (r0);
+                x[1] = _mm256_cvtps_pd (r1);
+                x[2] = _mm256_cvtps_pd (r2);
+                x[3] = _mm256_cvtps_pd (r3);
                 return;
             }
 #endif
 #if defined(__SSE2__)
             if constexpr (width == 2)
             {
-                const __m128 rounded = _mm_cvtpd_ps (y);
-                _mm_store_ss (group[0].dst + i, rounded);
-                _mm_store_ss (group[1].dst + i, _mm_shuffle_ps (rounded, rounded, 1));
+                const __m128 first = _mm_loadu_ps (group[0].src + i), second = _mm_loadu_ps (group[1].src + i);
+                const __m128 low = _mm_unpacklo_ps (first, second), high = _mm_unpackhi_ps (first, second);
+                x[0] = _mm_cvtps_pd (low);
+                x[1] = _mm_cvtps_pd (_mm_movehl_ps (low, low));
+                x[2] = _mm_cvtps_pd (high);
+                x[3] = _mm_cvtps_pd (_mm_movehl_ps (high, high));
                 return;
             }
 #endif
-            alignas (64) double values[width];
-            y.store_aligned (values);
-            for (int lane = 0; lane < width; ++lane)
-                group[lane].dst[i] = (float) values[lane];
+            for (int k = 0; k < 4; ++k)
+                x[k] = load (group, i + k);
+        }
+
+        // y[k] rounded to float into sample i + k of each section of a group.
+        static void storeFour (const Section* group, int i, const Lanes (&y)[4]) noexcept
+        {
+#if defined(__AVX512F__)
+            if constexpr (width == 8)
+            {
+                // Samples 0 and 1 (2 and 3) of all eight, then four samples of each section.
+                const __m512 early = halves (_mm512_cvtpd_ps (y[0]), _mm512_cvtpd_ps (y[1]));
+                const __m512 late = halves (_mm512_cvtpd_ps (y[2]), _mm512_cvtpd_ps (y[3]));
+                const __m512 low = _mm512_permutex2var_ps (early, _mm512_setr_epi32 (0, 8, 16, 24, 1, 9, 17, 25, 2, 10, 18, 26, 3, 11, 19, 27), late);
+                const __m512 high = _mm512_permutex2var_ps (early, _mm512_setr_epi32 (4, 12, 20, 28, 5, 13, 21, 29, 6, 14, 22, 30, 7, 15, 23, 31), late);
+                _mm_storeu_ps (group[0].dst + i, _mm512_castps512_ps128 (low));
+                _mm_storeu_ps (group[1].dst + i, _mm512_extractf32x4_ps (low, 1));
+                _mm_storeu_ps (group[2].dst + i, _mm512_extractf32x4_ps (low, 2));
+                _mm_storeu_ps (group[3].dst + i, _mm512_extractf32x4_ps (low, 3));
+                _mm_storeu_ps (group[4].dst + i, _mm512_castps512_ps128 (high));
+                _mm_storeu_ps (group[5].dst + i, _mm512_extractf32x4_ps (high, 1));
+                _mm_storeu_ps (group[6].dst + i, _mm512_extractf32x4_ps (high, 2));
+                _mm_storeu_ps (group[7].dst + i, _mm512_extractf32x4_ps (high, 3));
+                return;
+            }
+#endif
+#if defined(__AVX__)
+            if constexpr (width == 4)
+            {
+                __m128 r0 = _mm256_cvtpd_ps (y[0]), r1 = _mm256_cvtpd_ps (y[1]);
+                __m128 r2 = _mm256_cvtpd_ps (y[2]), r3 = _mm256_cvtpd_ps (y[3]);
+                _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+                _mm_storeu_ps (group[0].dst + i, r0);
+                _mm_storeu_ps (group[1].dst + i, r1);
+                _mm_storeu_ps (group[2].dst + i, r2);
+                _mm_storeu_ps (group[3].dst + i, r3);
+                return;
+            }
+#endif
+#if defined(__SSE2__)
+            if constexpr (width == 2)
+            {
+                const __m128 early = _mm_movelh_ps (_mm_cvtpd_ps (y[0]), _mm_cvtpd_ps (y[1]));
+                const __m128 late = _mm_movelh_ps (_mm_cvtpd_ps (y[2]), _mm_cvtpd_ps (y[3]));
+                _mm_storeu_ps (group[0].dst + i, _mm_shuffle_ps (early, late, _MM_SHUFFLE (2, 0, 2, 0)));
+                _mm_storeu_ps (group[1].dst + i, _mm_shuffle_ps (early, late, _MM_SHUFFLE (3, 1, 3, 1)));
+                return;
+            }
+#endif
+            for (int k = 0; k < 4; ++k)
+                store (group, i + k, y[k]);
         }
 
         static Lanes tap (const Section* group, float VectorKit::BiquadTaps::*member) noexcept
@@ -92,104 +202,103 @@ namespace
             return Lanes::load_aligned (values);
         }
 
-        // Sections g * width to g * width + width - 1 in the lanes of group g, groups interleaved
-        // so that their recursions overlap. Each lane does what VectorKit::biquad does for its
-        // section alone, operation for operation, its pairs of samples included (the pair's second
-        // output written in terms of the outputs before the first).
-        template <int groups>
-        static void runGroups (const Section* sections, int n) noexcept
+        // One section per lane of a group. Each lane does what VectorKit::biquad does for its
+        // section alone, operation for operation, its pairs of samples included (the pair's
+        // second output written in terms of the outputs before the first).
+        static void runGroup (const Section* group, int n) noexcept
         {
-            const auto at = [sections] (int g) { return sections + g * width; };
+            const Lanes b0 = tap (group, &VectorKit::BiquadTaps::b0), b1 = tap (group, &VectorKit::BiquadTaps::b1);
+            const Lanes b2 = tap (group, &VectorKit::BiquadTaps::b2), a1 = tap (group, &VectorKit::BiquadTaps::a1);
+            const Lanes a2 = tap (group, &VectorKit::BiquadTaps::a2);
+            const Lanes onOlderA = -a2, onPreviousA = -a1, onOlderB = a1 * a2, onPreviousB = a1 * a1 - a2;
+            Lanes s1 = delay (group, &VectorKit::BiquadState::s1), s2 = delay (group, &VectorKit::BiquadState::s2);
+            Lanes xOlder (0.0), xPrevious (0.0), yOlder (0.0), yPrevious (0.0);
 
-            Lanes b0[groups], b1[groups], b2[groups], a1[groups], a2[groups];
-            Lanes s1[groups], s2[groups], xOlder[groups], xPrevious[groups], yOlder[groups], yPrevious[groups];
-            for (int g = 0; g < groups; ++g)
+            // The first two outputs still draw on the delay values the previous call left.
+            const auto firstTwo = [&] (const Lanes& x0, const Lanes& x1, Lanes& y0, Lanes& y1) {
+                y0 = b0 * x0 + s1;
+                y1 = b0 * x1 + b1 * x0 - a1 * y0 + s2;
+                xOlder = x0;
+                xPrevious = x1;
+                yOlder = y0;
+                yPrevious = y1;
+            };
+            const Lanes zero (0.0);
+            const auto nextTwo = [&] (const Lanes& xa, const Lanes& xb, Lanes& ya, Lanes& yb) {
+                const Lanes ffA = b0 * xa + b1 * xPrevious + b2 * xOlder;
+                const Lanes ffB = b0 * xb + b1 * xa + b2 * xPrevious;
+                ya = ((ffA + zero * ffA) + onOlderA * yOlder) + onPreviousA * yPrevious;
+                yb = ((ffB + onPreviousA * ffA) + onOlderB * yOlder) + onPreviousB * yPrevious;
+                xOlder = xa;
+                xPrevious = xb;
+                yOlder = ya;
+                yPrevious = yb;
+            };
+
+            if (n == 1)
             {
-                b0[g] = tap (at (g), &VectorKit::BiquadTaps::b0);
-                b1[g] = tap (at (g), &VectorKit::BiquadTaps::b1);
-                b2[g] = tap (at (g), &VectorKit::BiquadTaps::b2);
-                a1[g] = tap (at (g), &VectorKit::BiquadTaps::a1);
-                a2[g] = tap (at (g), &VectorKit::BiquadTaps::a2);
-                s1[g] = delay (at (g), &VectorKit::BiquadState::s1);
-                s2[g] = delay (at (g), &VectorKit::BiquadState::s2);
-
-                // The first two outputs still draw on the delay values the previous call left.
-                const Lanes x0 = load (at (g), 0);
-                const Lanes y0 = b0[g] * x0 + s1[g];
-                store (at (g), 0, y0);
-                if (n == 1)
-                {
-                    s1[g] = b1[g] * x0 - a1[g] * y0 + s2[g];
-                    s2[g] = b2[g] * x0 - a2[g] * y0;
-                    continue;
-                }
-                const Lanes x1 = load (at (g), 1);
-                const Lanes y1 = b0[g] * x1 + b1[g] * x0 - a1[g] * y0 + s2[g];
-                store (at (g), 1, y1);
-                xOlder[g] = x0;
-                xPrevious[g] = x1;
-                yOlder[g] = y0;
-                yPrevious[g] = y1;
+                const Lanes x0 = load (group, 0);
+                const Lanes y0 = b0 * x0 + s1;
+                store (group, 0, y0);
+                s1 = b1 * x0 - a1 * y0 + s2;
+                s2 = b2 * x0 - a2 * y0;
             }
-
-            if (n > 1)
+            else
             {
-                const Lanes zero (0.0);
-                Lanes onOlderA[groups], onPreviousA[groups], onOlderB[groups], onPreviousB[groups];
-                for (int g = 0; g < groups; ++g)
-                {
-                    onOlderA[g] = -a2[g];
-                    onPreviousA[g] = -a1[g];
-                    onOlderB[g] = a1[g] * a2[g];
-                    onPreviousB[g] = a1[g] * a1[g] - a2[g];
-                }
-
                 int i = 2;
-                for (; i + 1 < n; i += 2)
+                if (n >= 4)
                 {
-                    for (int g = 0; g < groups; ++g)
+                    Lanes x[4], y[4];
+                    loadFour (group, 0, x);
+                    firstTwo (x[0], x[1], y[0], y[1]);
+                    nextTwo (x[2], x[3], y[2], y[3]);
+                    storeFour (group, 0, y);
+                    for (i = 4; i + 4 <= n; i += 4)
                     {
-                        const Lanes xa = load (at (g), i), xb = load (at (g), i + 1);
-                        const Lanes ffA = b0[g] * xa + b1[g] * xPrevious[g] + b2[g] * xOlder[g];
-                        const Lanes ffB = b0[g] * xb + b1[g] * xa + b2[g] * xPrevious[g];
-                        const Lanes ya = ((ffA + zero * ffA) + onOlderA[g] * yOlder[g]) + onPreviousA[g] * yPrevious[g];
-                        const Lanes yb = ((ffB + onPreviousA[g] * ffA) + onOlderB[g] * yOlder[g]) + onPreviousB[g] * yPrevious[g];
-                        store (at (g), i, ya);
-                        store (at (g), i + 1, yb);
-                        xOlder[g] = xa;
-                        xPrevious[g] = xb;
-                        yOlder[g] = ya;
-                        yPrevious[g] = yb;
+                        loadFour (group, i, x);
+                        nextTwo (x[0], x[1], y[0], y[1]);
+                        nextTwo (x[2], x[3], y[2], y[3]);
+                        storeFour (group, i, y);
                     }
+                }
+                else
+                {
+                    Lanes y0, y1;
+                    firstTwo (load (group, 0), load (group, 1), y0, y1);
+                    store (group, 0, y0);
+                    store (group, 1, y1);
                 }
 
-                for (int g = 0; g < groups; ++g)
+                // The last one to three samples, then the delay values of the transposed form.
+                if (i + 2 <= n)
                 {
-                    if (i < n)
-                    {
-                        const Lanes x = load (at (g), i);
-                        const Lanes y = (b0[g] * x + b1[g] * xPrevious[g] + b2[g] * xOlder[g] - a2[g] * yOlder[g]) - a1[g] * yPrevious[g];
-                        xOlder[g] = xPrevious[g];
-                        xPrevious[g] = x;
-                        yOlder[g] = yPrevious[g];
-                        yPrevious[g] = y;
-                        store (at (g), i, y);
-                    }
-                    s1[g] = b1[g] * xPrevious[g] - a1[g] * yPrevious[g] + (b2[g] * xOlder[g] - a2[g] * yOlder[g]);
-                    s2[g] = b2[g] * xPrevious[g] - a2[g] * yPrevious[g];
+                    Lanes ya, yb;
+                    nextTwo (load (group, i), load (group, i + 1), ya, yb);
+                    store (group, i, ya);
+                    store (group, i + 1, yb);
+                    i += 2;
                 }
+                if (i < n)
+                {
+                    const Lanes x = load (group, i);
+                    const Lanes y = (b0 * x + b1 * xPrevious + b2 * xOlder - a2 * yOlder) - a1 * yPrevious;
+                    xOlder = xPrevious;
+                    xPrevious = x;
+                    yOlder = yPrevious;
+                    yPrevious = y;
+                    store (group, i, y);
+                }
+                s1 = b1 * xPrevious - a1 * yPrevious + (b2 * xOlder - a2 * yOlder);
+                s2 = b2 * xPrevious - a2 * yPrevious;
             }
 
             // As biquad: a decayed tail ends instead of creeping towards the subnormal range.
             const Lanes silence (1.0e-30), cleared (0.0);
-            for (int g = 0; g < groups; ++g)
-            {
-                alignas (64) double first[width], second[width];
-                xsimd::select (xsimd::abs (s1[g]) < silence, cleared, s1[g]).store_aligned (first);
-                xsimd::select (xsimd::abs (s2[g]) < silence, cleared, s2[g]).store_aligned (second);
-                for (int lane = 0; lane < width; ++lane)
-                    *at (g)[lane].state = { first[lane], second[lane] };
-            }
+            alignas (64) double first[width], second[width];
+            xsimd::select (xsimd::abs (s1) < silence, cleared, s1).store_aligned (first);
+            xsimd::select (xsimd::abs (s2) < silence, cleared, s2).store_aligned (second);
+            for (int lane = 0; lane < width; ++lane)
+                *group[lane].state = { first[lane], second[lane] };
         }
     };
 }

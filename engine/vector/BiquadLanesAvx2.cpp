@@ -8,9 +8,6 @@
 {
     if (n <= 0)
         return;
-    int s = BiquadLaneGroups<xsimd::avx2>::run (sections, count, n);
-    s += BiquadLaneGroups<xsimd::sse2>::run (sections + s, count - s, n);
-    if (s < count)
-        biquad (sections[s].dst, sections[s].src, n, sections[s].taps, *sections[s].state);
+    BiquadLaneGroups<xsimd::avx2>::run (sections, count, n);
 }
 #endif

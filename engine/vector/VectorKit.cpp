@@ -412,9 +412,7 @@ namespace VectorKit
     {
         if (n <= 0)
             return;
-        const int s = BiquadLaneGroups<Pair::arch_type>::run (sections, count, n);
-        if (s < count)
-            biquad (sections[s].dst, sections[s].src, n, sections[s].taps, *sections[s].state);
+        BiquadLaneGroups<Pair::arch_type>::run (sections, count, n);
     }
 
     float* allocateAligned (std::size_t count)

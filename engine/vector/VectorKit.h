@@ -109,10 +109,11 @@ namespace VectorKit
     // for bit. Independent sections also overlap their recursions, which one section alone
     // cannot. The sections must not share buffers or state.
     void biquadTogether (const BiquadSection* sections, int count, int n) noexcept;
-    // The same with four sections per instruction; defined where the build compiles its AVX2
-    // unit (x86-64), and to be called only on a CPU that runs AVX2. Callers pick one of the two
-    // outside the audio thread and keep it as a BiquadLanes.
+    // The same with four (eight) sections per instruction; defined where the build compiles its
+    // AVX2 (AVX-512) unit (x86-64), and to be called only on a CPU that runs AVX2 (AVX-512
+    // foundation). Callers pick one outside the audio thread and keep it as a BiquadLanes.
     void biquadTogetherAvx2 (const BiquadSection* sections, int count, int n) noexcept;
+    void biquadTogetherAvx512 (const BiquadSection* sections, int count, int n) noexcept;
     using BiquadLanes = void (*) (const BiquadSection* sections, int count, int n) noexcept;
 
     // Flush-to-zero and denormals-are-zero for the calling thread while it lives; the previous

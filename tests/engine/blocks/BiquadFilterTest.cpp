@@ -378,7 +378,7 @@ TEST (BiquadFilter, FiltersRunTogetherGiveWhatEachGivesAlone)
         return p;
     };
 
-    for (auto set : { FmLaneKernel::InstructionSet::portable, FmLaneKernel::InstructionSet::avx2 })
+    for (auto set : { FmLaneKernel::InstructionSet::portable, FmLaneKernel::InstructionSet::avx2, FmLaneKernel::InstructionSet::avx512 })
         for (std::size_t count : { 1u, 2u, 3u, 5u, 7u, 11u, 16u })
         {
             if (! FmLaneKernel::isAvailable (set))
