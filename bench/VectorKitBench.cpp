@@ -114,19 +114,19 @@ static void ScalarBiquad (benchmark::State& s)
 }
 
 // The voice filters of 14 voices side by side, over n samples per call (the main filter runs
-// chunks of 64): items are voice-samples.
+// chunks of 64) with one or two sections each: items are voice-samples.
 static void voiceFiltersTogether (benchmark::State& s, FmLaneKernel::InstructionSet set)
 {
     constexpr int voices = 14;
-    const int n = (int) s.range (0);
+    const int n = (int) s.range (0), stages = (int) s.range (1);
     const auto lanes = BiquadFilter::lanesFor (set);
     std::vector<std::vector<float>> buffers;
-    std::vector<VectorKit::BiquadState> states (voices);
+    std::vector<VectorKit::BiquadState> states ((std::size_t) (voices * stages));
     std::vector<VectorKit::BiquadSection> sections (voices);
     for (int v = 0; v < voices; ++v)
     {
         buffers.push_back (uniform (-1.0f, 1.0f, 10 + (unsigned) v));
-        sections[(std::size_t) v] = { buffers.back().data(), buffers.back().data(), lowPass, &states[(std::size_t) v] };
+        sections[(std::size_t) v] = { buffers.back().data(), buffers.back().data(), lowPass, &states[(std::size_t) (v * stages)], stages };
     }
     for (auto _ : s)
     {
@@ -153,8 +153,8 @@ BENCHMARK (KitPowConstant);
 BENCHMARK (ScalarPowConstant);
 BENCHMARK (KitBiquad);
 BENCHMARK (ScalarBiquad);
-BENCHMARK (KitBiquadVoicesBaseline)->Arg (64)->Arg (256);
-BENCHMARK (KitBiquadVoicesAvx2)->Arg (64)->Arg (256);
-BENCHMARK (KitBiquadVoicesAvx512)->Arg (64)->Arg (256);
+BENCHMARK (KitBiquadVoicesBaseline)->Args ({ 64, 1 })->Args ({ 256, 1 })->Args ({ 64, 2 });
+BENCHMARK (KitBiquadVoicesAvx2)->Args ({ 64, 1 })->Args ({ 256, 1 })->Args ({ 64, 2 });
+BENCHMARK (KitBiquadVoicesAvx512)->Args ({ 64, 1 })->Args ({ 256, 1 })->Args ({ 64, 2 });
 
 BENCHMARK_MAIN();

@@ -66,6 +66,8 @@ void BiquadFilter::processTogether (Job* jobs, std::size_t jobCount, std::size_t
     const auto alike = std::partition (jobs, jobs + jobCount, [&] (const Job& job) { return job.filter->chunkLength (job.parameters, count) == chunk && job.filter->sections == sections; });
     for (auto* job = alike; job != jobs + jobCount; ++job)
         job->filter->process (job->data, count, 0, job->parameters);
+    if (sections <= 0)
+        return;
 
     constexpr std::size_t maxTogether = 16;
     std::array<VectorKit::BiquadSection, maxTogether> together;
@@ -82,13 +84,11 @@ void BiquadFilter::processTogether (Job* jobs, std::size_t jobCount, std::size_t
                 together[j].dst = job.data + start;
                 together[j].src = job.data + start;
                 together[j].taps = job.filter->tapsFor (p.frequency.at (start), p.resonance.at (start), p.gain.at (start));
+                together[j].state = &job.filter->sectionState (0, 0);
+                together[j].stages = sections;
+                together[j].stateStride = job.filter->numChannels;
             }
-            for (int s = 0; s < sections; ++s)
-            {
-                for (std::size_t j = 0; j < group; ++j)
-                    together[j].state = &jobs[first + j].filter->sectionState (s, 0);
-                lanes (together.data(), (int) group, (int) n);
-            }
+            lanes (together.data(), (int) group, (int) n);
         }
     }
 }

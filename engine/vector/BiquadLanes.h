@@ -29,16 +29,20 @@ namespace
         using Section = VectorKit::BiquadSection;
         static constexpr int width = (int) Lanes::size;
 
-        // Runs every section; a last lone one goes through VectorKit::biquad.
+        // Runs every section's cascade; a last lone one goes through VectorKit::biquad.
         static void run (const Section* sections, int count, int n) noexcept
         {
             int s = 0;
             for (; s + width <= count; s += width)
-                runGroup (sections + s, n);
+                runCascade (sections + s, n);
 
             const int left = count - s;
             if (left == 1)
-                VectorKit::biquad (sections[s].dst, sections[s].src, n, sections[s].taps, *sections[s].state);
+            {
+                const Section& alone = sections[s];
+                for (int k = 0; k < alone.stages; ++k)
+                    VectorKit::biquad (alone.dst, k == 0 ? alone.src : alone.dst, n, alone.taps, alone.state[k * alone.stateStride]);
+            }
             else if (left > 1)
             {
                 // The last group is filled up with copies of its last section: a copy reads what
@@ -47,16 +51,65 @@ namespace
                 Section padded[width];
                 for (int lane = 0; lane < width; ++lane)
                     padded[lane] = sections[s + (lane < left ? lane : left - 1)];
-                runGroup (padded, n);
+                runCascade (padded, n);
             }
         }
 
-        // Sample i of each section of a group, one per lane.
-        static Lanes load (const Section* group, int i) noexcept
+        // The stages of a group's cascades, two at a time in one sample loop: the second takes
+        // the first's outputs (rounded to float, as stored) straight from the registers.
+        static void runCascade (const Section* group, int n) noexcept
+        {
+            const int stages = group[0].stages;
+            Section later[width];
+            for (int k = 0; k < stages; k += 2)
+            {
+                const Section* first = group;
+                if (k > 0)
+                {
+                    for (int lane = 0; lane < width; ++lane)
+                    {
+                        later[lane] = group[lane];
+                        later[lane].src = later[lane].dst;
+                        later[lane].state += k * later[lane].stateStride;
+                    }
+                    first = later;
+                }
+                if (stages - k >= 2)
+                    runGroup<2> (first, n);
+                else
+                    runGroup<1> (first, n);
+            }
+        }
+
+        // Sample i of each section of a group, one per lane: of its input, or of its output
+        // (the input of a later stage).
+        static Lanes load (const Section* group, int i, bool fromOutput = false) noexcept
         {
             alignas (64) double values[width];
             for (int lane = 0; lane < width; ++lane)
-                values[lane] = group[lane].src[i];
+                values[lane] = (fromOutput ? group[lane].dst : group[lane].src)[i];
+            return Lanes::load_aligned (values);
+        }
+
+        // Each lane rounded to float and back, as a stage's output is stored and read again.
+        static Lanes throughFloat (const Lanes& y) noexcept
+        {
+#if defined(__AVX512F__)
+            if constexpr (width == 8)
+                return _mm512_cvtps_pd (_mm512_cvtpd_ps (y));
+#endif
+#if defined(__AVX__)
+            if constexpr (width == 4)
+                return _mm256_cvtps_pd (_mm256_cvtpd_ps (y));
+#endif
+#if defined(__SSE2__)
+            if constexpr (width == 2)
+                return _mm_cvtps_pd (_mm_cvtpd_ps (y));
+#endif
+            alignas (64) double values[width];
+            y.store_aligned (values);
+            for (int lane = 0; lane < width; ++lane)
+                values[lane] = (double) (float) values[lane];
             return Lanes::load_aligned (values);
         }
 
@@ -194,111 +247,143 @@ namespace
             return Lanes::load_aligned (values);
         }
 
-        static Lanes delay (const Section* group, double VectorKit::BiquadState::*member) noexcept
+        static VectorKit::BiquadState& stateOf (const Section& section, int stage) noexcept
+        {
+            return section.state[stage * section.stateStride];
+        }
+
+        static Lanes delay (const Section* group, int stage, double VectorKit::BiquadState::*member) noexcept
         {
             alignas (64) double values[width];
             for (int lane = 0; lane < width; ++lane)
-                values[lane] = group[lane].state->*member;
+                values[lane] = stateOf (group[lane], stage).*member;
             return Lanes::load_aligned (values);
         }
 
-        // One section per lane of a group. Each lane does what VectorKit::biquad does for its
-        // section alone, operation for operation, its pairs of samples included (the pair's
-        // second output written in terms of the outputs before the first).
+        // One section's memory in the lanes of a group: the delay values between calls, the
+        // last inputs and outputs within one.
+        struct Memory
+        {
+            Lanes s1, s2, xOlder, xPrevious, yOlder, yPrevious;
+        };
+
+        // One cascade of `stages` sections per lane of a group. Each lane does what
+        // VectorKit::biquad does for each section alone, operation for operation, its pairs of
+        // samples included (the pair's second output written in terms of the outputs before
+        // the first).
+        template <int stages>
         static void runGroup (const Section* group, int n) noexcept
         {
             const Lanes b0 = tap (group, &VectorKit::BiquadTaps::b0), b1 = tap (group, &VectorKit::BiquadTaps::b1);
             const Lanes b2 = tap (group, &VectorKit::BiquadTaps::b2), a1 = tap (group, &VectorKit::BiquadTaps::a1);
             const Lanes a2 = tap (group, &VectorKit::BiquadTaps::a2);
             const Lanes onOlderA = -a2, onPreviousA = -a1, onOlderB = a1 * a2, onPreviousB = a1 * a1 - a2;
-            Lanes s1 = delay (group, &VectorKit::BiquadState::s1), s2 = delay (group, &VectorKit::BiquadState::s2);
-            Lanes xOlder (0.0), xPrevious (0.0), yOlder (0.0), yPrevious (0.0);
+            Memory memory[stages];
+            for (int k = 0; k < stages; ++k)
+                memory[k] = { delay (group, k, &VectorKit::BiquadState::s1), delay (group, k, &VectorKit::BiquadState::s2),
+                              Lanes (0.0), Lanes (0.0), Lanes (0.0), Lanes (0.0) };
 
             // The first two outputs still draw on the delay values the previous call left.
-            const auto firstTwo = [&] (const Lanes& x0, const Lanes& x1, Lanes& y0, Lanes& y1) {
-                y0 = b0 * x0 + s1;
-                y1 = b0 * x1 + b1 * x0 - a1 * y0 + s2;
-                xOlder = x0;
-                xPrevious = x1;
-                yOlder = y0;
-                yPrevious = y1;
+            const auto firstTwo = [&] (Memory& m, const Lanes& x0, const Lanes& x1, Lanes& y0, Lanes& y1) {
+                y0 = b0 * x0 + m.s1;
+                y1 = b0 * x1 + b1 * x0 - a1 * y0 + m.s2;
+                m.xOlder = x0;
+                m.xPrevious = x1;
+                m.yOlder = y0;
+                m.yPrevious = y1;
             };
             const Lanes zero (0.0);
-            const auto nextTwo = [&] (const Lanes& xa, const Lanes& xb, Lanes& ya, Lanes& yb) {
-                const Lanes ffA = b0 * xa + b1 * xPrevious + b2 * xOlder;
-                const Lanes ffB = b0 * xb + b1 * xa + b2 * xPrevious;
-                ya = ((ffA + zero * ffA) + onOlderA * yOlder) + onPreviousA * yPrevious;
-                yb = ((ffB + onPreviousA * ffA) + onOlderB * yOlder) + onPreviousB * yPrevious;
-                xOlder = xa;
-                xPrevious = xb;
-                yOlder = ya;
-                yPrevious = yb;
+            const auto nextTwo = [&] (Memory& m, const Lanes& xa, const Lanes& xb, Lanes& ya, Lanes& yb) {
+                const Lanes ffA = b0 * xa + b1 * m.xPrevious + b2 * m.xOlder;
+                const Lanes ffB = b0 * xb + b1 * xa + b2 * m.xPrevious;
+                ya = ((ffA + zero * ffA) + onOlderA * m.yOlder) + onPreviousA * m.yPrevious;
+                yb = ((ffB + onPreviousA * ffA) + onOlderB * m.yOlder) + onPreviousB * m.yPrevious;
+                m.xOlder = xa;
+                m.xPrevious = xb;
+                m.yOlder = ya;
+                m.yPrevious = yb;
             };
 
-            if (n == 1)
-            {
-                const Lanes x0 = load (group, 0);
-                const Lanes y0 = b0 * x0 + s1;
-                store (group, 0, y0);
-                s1 = b1 * x0 - a1 * y0 + s2;
-                s2 = b2 * x0 - a2 * y0;
-            }
-            else
-            {
-                int i = 2;
-                if (n >= 4)
+            // Four samples a step, every stage in turn on the outputs of the one before.
+            const auto fourSamples = [&] (int at, bool first) {
+                Lanes x[4], y[4];
+                loadFour (group, at, x);
+                for (int k = 0; k < stages; ++k)
                 {
-                    Lanes x[4], y[4];
-                    loadFour (group, 0, x);
-                    firstTwo (x[0], x[1], y[0], y[1]);
-                    nextTwo (x[2], x[3], y[2], y[3]);
-                    storeFour (group, 0, y);
-                    for (i = 4; i + 4 <= n; i += 4)
-                    {
-                        loadFour (group, i, x);
-                        nextTwo (x[0], x[1], y[0], y[1]);
-                        nextTwo (x[2], x[3], y[2], y[3]);
-                        storeFour (group, i, y);
-                    }
+                    if (k > 0)
+                        for (int j = 0; j < 4; ++j)
+                            x[j] = throughFloat (y[j]);
+                    if (first)
+                        firstTwo (memory[k], x[0], x[1], y[0], y[1]);
+                    else
+                        nextTwo (memory[k], x[0], x[1], y[0], y[1]);
+                    nextTwo (memory[k], x[2], x[3], y[2], y[3]);
                 }
-                else
+                storeFour (group, at, y);
+            };
+            int i = 2;
+            if (n >= 4)
+            {
+                fourSamples (0, true);
+                for (i = 4; i + 4 <= n; i += 4)
+                    fourSamples (i, false);
+            }
+
+            // What is left of the call, one stage after the other (each reading what the one
+            // before stored), then the delay values of the transposed form.
+            for (int k = 0; k < stages; ++k)
+            {
+                Memory& m = memory[k];
+                const bool fromOutput = k > 0;
+                if (n == 1)
+                {
+                    const Lanes x0 = load (group, 0, fromOutput);
+                    const Lanes y0 = b0 * x0 + m.s1;
+                    store (group, 0, y0);
+                    m.s1 = b1 * x0 - a1 * y0 + m.s2;
+                    m.s2 = b2 * x0 - a2 * y0;
+                    continue;
+                }
+                if (n < 4)
                 {
                     Lanes y0, y1;
-                    firstTwo (load (group, 0), load (group, 1), y0, y1);
+                    firstTwo (m, load (group, 0, fromOutput), load (group, 1, fromOutput), y0, y1);
                     store (group, 0, y0);
                     store (group, 1, y1);
                 }
-
-                // The last one to three samples, then the delay values of the transposed form.
-                if (i + 2 <= n)
+                int j = i;
+                if (j + 2 <= n)
                 {
                     Lanes ya, yb;
-                    nextTwo (load (group, i), load (group, i + 1), ya, yb);
-                    store (group, i, ya);
-                    store (group, i + 1, yb);
-                    i += 2;
+                    nextTwo (m, load (group, j, fromOutput), load (group, j + 1, fromOutput), ya, yb);
+                    store (group, j, ya);
+                    store (group, j + 1, yb);
+                    j += 2;
                 }
-                if (i < n)
+                if (j < n)
                 {
-                    const Lanes x = load (group, i);
-                    const Lanes y = (b0 * x + b1 * xPrevious + b2 * xOlder - a2 * yOlder) - a1 * yPrevious;
-                    xOlder = xPrevious;
-                    xPrevious = x;
-                    yOlder = yPrevious;
-                    yPrevious = y;
-                    store (group, i, y);
+                    const Lanes x = load (group, j, fromOutput);
+                    const Lanes y = (b0 * x + b1 * m.xPrevious + b2 * m.xOlder - a2 * m.yOlder) - a1 * m.yPrevious;
+                    m.xOlder = m.xPrevious;
+                    m.xPrevious = x;
+                    m.yOlder = m.yPrevious;
+                    m.yPrevious = y;
+                    store (group, j, y);
                 }
-                s1 = b1 * xPrevious - a1 * yPrevious + (b2 * xOlder - a2 * yOlder);
-                s2 = b2 * xPrevious - a2 * yPrevious;
+                m.s1 = b1 * m.xPrevious - a1 * m.yPrevious + (b2 * m.xOlder - a2 * m.yOlder);
+                m.s2 = b2 * m.xPrevious - a2 * m.yPrevious;
             }
 
             // As biquad: a decayed tail ends instead of creeping towards the subnormal range.
             const Lanes silence (1.0e-30), cleared (0.0);
-            alignas (64) double first[width], second[width];
-            xsimd::select (xsimd::abs (s1) < silence, cleared, s1).store_aligned (first);
-            xsimd::select (xsimd::abs (s2) < silence, cleared, s2).store_aligned (second);
-            for (int lane = 0; lane < width; ++lane)
-                *group[lane].state = { first[lane], second[lane] };
+            for (int k = 0; k < stages; ++k)
+            {
+                alignas (64) double first[width], second[width];
+                xsimd::select (xsimd::abs (memory[k].s1) < silence, cleared, memory[k].s1).store_aligned (first);
+                xsimd::select (xsimd::abs (memory[k].s2) < silence, cleared, memory[k].s2).store_aligned (second);
+                for (int lane = 0; lane < width; ++lane)
+                    stateOf (group[lane], k) = { first[lane], second[lane] };
+            }
         }
     };
 }

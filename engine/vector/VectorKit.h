@@ -95,19 +95,23 @@ namespace VectorKit
     // Relies on flush-to-zero (ScopedFlushToZero) to keep subnormals out of its output.
     void biquad (float* dst, const float* src, int n, const BiquadTaps& taps, BiquadState& state) noexcept;
 
-    // One section's call of biquad, for running several side by side.
+    // One cascade's calls of biquad, for running several side by side: `stages` sections with
+    // the same taps one after the other (the first from src into dst, the others on dst in
+    // place), section k keeping its memory at state[k * stateStride].
     struct BiquadSection
     {
         float* dst = nullptr;
         const float* src = nullptr;
         BiquadTaps taps;
         BiquadState* state = nullptr;
+        int stages = 1;
+        int stateStride = 1;
     };
 
-    // Every section's biquad call over the same n samples, several sections in the lanes of one
-    // instruction: each section's output and delay values are those of its own biquad call, bit
-    // for bit. Independent sections also overlap their recursions, which one section alone
-    // cannot. The sections must not share buffers or state.
+    // Every cascade's biquad calls over the same n samples, several cascades in the lanes of one
+    // instruction: each cascade's output and delay values are those of its own biquad calls, bit
+    // for bit. Independent cascades also overlap their recursions, which one alone cannot. All
+    // have the same number of stages; they must not share buffers or state.
     void biquadTogether (const BiquadSection* sections, int count, int n) noexcept;
     // The same with four (eight) sections per instruction; defined where the build compiles its
     // AVX2 (AVX-512) unit (x86-64), and to be called only on a CPU that runs AVX2 (AVX-512

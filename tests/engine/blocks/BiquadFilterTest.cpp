@@ -341,10 +341,10 @@ TEST (BiquadFilter, StaysBoundedWithFrequenciesAboveHalfTheRate)
 
 TEST (BiquadFilter, FiltersRunTogetherGiveWhatEachGivesAlone)
 {
-    // Filters of several types and section counts on signals and settings of their own, run
-    // side by side (in every width of lane group each set has, and one alone) over calls of
-    // awkward lengths. Filter 4 has one section and the last one holds its resonance (so it
-    // cuts its calls otherwise): both run alone.
+    // Filters of several types on signals and settings of their own, with one to three
+    // sections, run side by side (in full and filled-up lane groups of each set, and one alone)
+    // over calls of awkward lengths. Filter 4 has another number of sections and the last one
+    // holds its resonance (so it cuts its calls otherwise): both run alone.
     constexpr std::size_t length = 600;
     const std::vector<std::size_t> calls { 1, 2, 3, 5, 64, 130, 395 };
     constexpr std::size_t filterCount = 16;
@@ -356,12 +356,13 @@ TEST (BiquadFilter, FiltersRunTogetherGiveWhatEachGivesAlone)
             resonance[f][i] = -3.0f + (float) f + 0.01f * (float) i;
         }
 
-    const auto makeFilters = [] (std::size_t count) {
+    const auto makeFilters = [] (std::size_t count, int sections) {
         std::deque<BiquadFilter> filters; // filters do not move
         for (std::size_t f = 0; f < count; ++f)
         {
-            filters.emplace_back ((int) (f % 4), 2);
-            filters.back().sections = f == 4 ? 1 : 2;
+            filters.emplace_back ((int) (f % 4), 3);
+            filters.back().sections = f != 4 ? sections : sections == 1 ? 2
+                                                                        : 1;
             filters.back().prepare (1, 48000.0);
             filters.back().maxBlockSize = 64;
         }
@@ -380,32 +381,33 @@ TEST (BiquadFilter, FiltersRunTogetherGiveWhatEachGivesAlone)
 
     for (auto set : { FmLaneKernel::InstructionSet::portable, FmLaneKernel::InstructionSet::avx2, FmLaneKernel::InstructionSet::avx512 })
         for (std::size_t count : { 1u, 2u, 3u, 5u, 7u, 11u, 16u })
-        {
-            if (! FmLaneKernel::isAvailable (set))
-                continue;
-            SCOPED_TRACE (testing::Message() << count << " filters on " << FmLaneKernel::nameOf (set));
-            const auto lanes = BiquadFilter::lanesFor (set);
-            auto alone = makeFilters (count);
-            auto together = makeFilters (count);
-            std::vector<std::vector<float>> expected, actual;
-            for (std::size_t f = 0; f < count; ++f)
-                expected.push_back (noise (length, 20 + (unsigned) f));
-            actual = expected;
-
-            std::size_t start = 0;
-            for (std::size_t call = 0; start < length; ++call)
+            for (int sections : { 1, 2, 3 })
             {
-                const auto n = std::min (calls[call % calls.size()], length - start);
-                std::vector<BiquadFilter::Job> jobs;
+                if (! FmLaneKernel::isAvailable (set))
+                    continue;
+                SCOPED_TRACE (testing::Message() << count << " filters of " << sections << " sections on " << FmLaneKernel::nameOf (set));
+                const auto lanes = BiquadFilter::lanesFor (set);
+                auto alone = makeFilters (count, sections);
+                auto together = makeFilters (count, sections);
+                std::vector<std::vector<float>> expected, actual;
                 for (std::size_t f = 0; f < count; ++f)
+                    expected.push_back (noise (length, 20 + (unsigned) f));
+                actual = expected;
+
+                std::size_t start = 0;
+                for (std::size_t call = 0; start < length; ++call)
                 {
-                    alone[f].process (expected[f].data() + start, n, 0, parametersAt (f, start));
-                    jobs.push_back ({ &together[f], actual[f].data() + start, parametersAt (f, start) });
+                    const auto n = std::min (calls[call % calls.size()], length - start);
+                    std::vector<BiquadFilter::Job> jobs;
+                    for (std::size_t f = 0; f < count; ++f)
+                    {
+                        alone[f].process (expected[f].data() + start, n, 0, parametersAt (f, start));
+                        jobs.push_back ({ &together[f], actual[f].data() + start, parametersAt (f, start) });
+                    }
+                    BiquadFilter::processTogether (jobs.data(), jobs.size(), n, lanes);
+                    start += n;
                 }
-                BiquadFilter::processTogether (jobs.data(), jobs.size(), n, lanes);
-                start += n;
+                for (std::size_t f = 0; f < count; ++f)
+                    EXPECT_EQ (actual[f], expected[f]) << "filter " << f;
             }
-            for (std::size_t f = 0; f < count; ++f)
-                EXPECT_EQ (actual[f], expected[f]) << "filter " << f;
-        }
 }
