@@ -1,4 +1,4 @@
-# Checks the wide units of the voice lane kernel and of the voice filters' lanes; run as a test:
+# Checks the wide units of the voice lane kernel, the voice filters' lanes and the drive stage; run as a test:
 #   cmake -DNM=<nm> -DOBJECTS=<object|object|...> -P CheckWideLaneUnits.cmake
 #
 # Code the AVX2 and AVX-512 units define as a weak symbol (an inline function, a template) may be
@@ -10,7 +10,7 @@ cmake_minimum_required(VERSION 3.22)
 string(REPLACE "|" ";" objects "${OBJECTS}")
 set(checked 0)
 foreach(object IN LISTS objects)
-    if(NOT object MATCHES "(FmLanesAvx(2|512)|BiquadLanesAvx2)\\.cpp\\.o$")
+    if(NOT object MATCHES "(FmLanesAvx(2|512)|BiquadLanesAvx2|WaveshaperAvx(2|512))\\.cpp\\.o$")
         continue()
     endif()
     math(EXPR checked "${checked} + 1")

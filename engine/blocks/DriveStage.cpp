@@ -1,7 +1,5 @@
 #include "engine/blocks/DriveStage.h"
 
-#include "engine/blocks/DryWet.h"
-
 void DriveStage::prepare (double sampleRate)
 {
     waveshaper.prepare (1, sampleRate);
@@ -38,5 +36,5 @@ bool DriveStage::shape (const float* voice, std::size_t count, const DriveStageP
 
 void DriveStage::blendShaped (float* voice, std::size_t count, const DriveStageParameters& parameters)
 {
-    KeltroDSP::blendSaturated (voice, wet.get(), voice, count, parameters.blend);
+    waveshaper.kernels().blendSaturated (voice, wet.get(), voice, count, parameters.blend);
 }

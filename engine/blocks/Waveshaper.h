@@ -3,6 +3,7 @@
 #include "engine/blocks/BiquadFilter.h"
 #include "engine/blocks/BlockParameter.h"
 #include "engine/blocks/ProcessBlock.h"
+#include "engine/blocks/WaveshaperKernels.h"
 #include "engine/blocks/WorkBuffer.h"
 
 struct WaveshaperParameters
@@ -71,6 +72,11 @@ public:
     // constant settings (and the ripple when enabled), without the input offset and the DC filter.
     void renderTransfer (float* data, int count, float strength, float depth, float period) noexcept;
 
+    // The widest kernels the CPU runs, chosen on construction; all give the same bits.
+    const WaveshaperKernels& kernels() const noexcept { return kernelSet; }
+    // Returns false, changing nothing, when this CPU or build cannot run `set`.
+    bool chooseKernels (FmLaneKernel::InstructionSet set) noexcept;
+
     bool rippleEnabled = false;
     bool dcFilterEnabled = false;
 
@@ -83,4 +89,5 @@ private:
     int algorithm = Algorithm::hardClip;
     BiquadFilter dcFilter { BiquadType::highPass, 1 };
     BiquadFilterParameters dcSettings;
+    WaveshaperKernels kernelSet;
 };
