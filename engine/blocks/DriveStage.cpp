@@ -22,14 +22,19 @@ bool DriveStage::shape (const float* voice, std::size_t count, const DriveStageP
     if (! enabled || count == 0)
         return false;
 
-    drive.apply (voice, wet.get(), count, GainParameters { parameters.drive });
-
     if (! settled)
     {
         waveshaper.settleFilter (parameters.shaper);
         settled = true;
     }
 
+    // A drive that holds for the block scales the shaper's input on the way in.
+    if (float factor = 1.0f; Gain::heldFactor (parameters.drive, count, factor))
+    {
+        waveshaper.processBeforeFilter (voice, factor, wet.get(), count, parameters.shaper);
+        return true;
+    }
+    drive.apply (voice, wet.get(), count, GainParameters { parameters.drive });
     waveshaper.processBeforeFilter (wet.get(), count, parameters.shaper);
     return true;
 }

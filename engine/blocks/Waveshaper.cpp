@@ -70,17 +70,18 @@ void Waveshaper::process (float* data, std::size_t count, std::size_t channel, c
 
 void Waveshaper::processBeforeFilter (float* data, std::size_t count, const WaveshaperParameters& parameters) noexcept
 {
-    shapeBatches (data, (int) count, parameters, true);
+    shapeBatches (data, 1.0f, data, (int) count, parameters, true);
+}
+
+void Waveshaper::processBeforeFilter (const float* source, float inputGain, float* out, std::size_t count,
+                                      const WaveshaperParameters& parameters) noexcept
+{
+    shapeBatches (source, inputGain, out, (int) count, parameters, true);
 }
 
 BiquadFilter::Job Waveshaper::dcFilterJob (float* data) noexcept
 {
     return { dcFilterEnabled ? &dcFilter : nullptr, data, dcSettings };
-}
-
-void Waveshaper::shapeWithRipple (float* data, int n, const WaveshaperParameters& parameters) noexcept
-{
-    shapeBatches (data, n, parameters, false);
 }
 
 void Waveshaper::renderTransfer (float* data, int count, float strength, float depth, float period) noexcept
@@ -91,7 +92,10 @@ void Waveshaper::renderTransfer (float* data, int count, float strength, float d
     settings.period.setConstant (period);
     settings.offset.setConstant (0.0f);
     for (int start = 0; start < count; start += (int) WorkBuffer::capacity)
-        shapeWithRipple (data + start, std::min (count - start, (int) WorkBuffer::capacity), settings);
+    {
+        float* part = data + start;
+        shapeBatches (part, 1.0f, part, std::min (count - start, (int) WorkBuffer::capacity), settings, false);
+    }
 }
 
 void Waveshaper::settleFilter (const WaveshaperParameters& parameters)
@@ -112,11 +116,14 @@ void Waveshaper::settleFilter (const WaveshaperParameters& parameters)
     }
 }
 
-void Waveshaper::shapeBatches (float* data, int n, const WaveshaperParameters& parameters, bool withOffset) noexcept
+void Waveshaper::shapeBatches (const float* source, float inputGain, float* out, int n, const WaveshaperParameters& parameters,
+                               bool withOffset) noexcept
 {
     const bool silentRipple = ! parameters.depth.useBuffer && parameters.depth.value == 0.0f;
     WaveshaperKernels::ShapeCall call;
-    call.data = data;
+    call.source = source;
+    call.inputGain = inputGain;
+    call.out = out;
     call.count = n;
     call.parameters = &parameters;
     call.algorithm = algorithm;

@@ -56,6 +56,10 @@ public:
     // everything before the filter, then the filter's call on `data` (channel 0; no filter
     // while it is off).
     void processBeforeFilter (float* data, std::size_t count, const WaveshaperParameters& parameters) noexcept;
+    // processBeforeFilter on source[i] * inputGain into out (which may be source), sparing an
+    // owner that drives the input a pass of its own.
+    void processBeforeFilter (const float* source, float inputGain, float* out, std::size_t count,
+                              const WaveshaperParameters& parameters) noexcept;
     BiquadFilter::Job dcFilterJob (float* data) noexcept;
 
     // A new algorithm (limited to 0..8) starts from a cleared DC filter; setting the current
@@ -81,10 +85,10 @@ public:
     bool dcFilterEnabled = false;
 
 private:
-    // The static part of the block, shared by the audio path and displays.
-    void shapeWithRipple (float* data, int n, const WaveshaperParameters& parameters) noexcept;
-    // Curve and ripple in one pass, after the input offset when `withOffset` is set.
-    void shapeBatches (float* data, int n, const WaveshaperParameters& parameters, bool withOffset) noexcept;
+    // Curve and ripple in one pass, after the input offset when `withOffset` is set; the
+    // static part of the block, shared by the audio path and displays.
+    void shapeBatches (const float* source, float inputGain, float* out, int n, const WaveshaperParameters& parameters,
+                       bool withOffset) noexcept;
 
     int algorithm = Algorithm::hardClip;
     BiquadFilter dcFilter { BiquadType::highPass, 1 };

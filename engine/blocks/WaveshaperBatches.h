@@ -172,12 +172,15 @@ namespace
         // very operations (and order) of separate passes over the buffer. The ragged end goes
         // through a padded batch, so a sample's result never depends on where it sits.
         template <int algorithm, bool ripple>
-        static void shapeAll (float* data, int n, Slots& slots, bool withOffset) noexcept
+        static void shapeAll (const WaveshaperKernels::ShapeCall& call, Slots& slots) noexcept
         {
             const bool tanhCurve = algorithm == Waveshaper::Algorithm::hyperbolicTangent;
             const Batch constantTanhOfK = tanhCurve && ! slots.steepness.perSample() ? VectorKernels::tanh (slots.steepness.at (0))
                                                                                      : Batch (1.0f);
+            const bool withOffset = call.withOffset;
+            const Batch inputGain (call.inputGain);
             const auto step = [&] (Batch x, int i) noexcept {
+                x = x * inputGain;
                 if (withOffset)
                     x = x + slots.offset.at (i);
                 const Batch k = slots.steepness.at (i);
@@ -191,50 +194,48 @@ namespace
                 return s;
             };
 
+            const float* source = call.source;
+            float* out = call.out;
+            const int n = call.count;
             int i = 0;
             for (; i + batchSize <= n; i += batchSize)
-                step (Batch::load_unaligned (data + i), i).store_unaligned (data + i);
+                step (Batch::load_unaligned (source + i), i).store_unaligned (out + i);
 
             if (i < n)
             {
                 alignas (64) float tail[batchSize] = {};
                 alignas (64) float slotTails[4][batchSize] = {};
-                std::copy (data + i, data + n, tail);
+                std::copy (source + i, source + n, tail);
                 slots.readTail (i, n, slotTails);
                 step (Batch::load_aligned (tail), 0).store_aligned (tail);
-                std::copy (tail, tail + (n - i), data + i);
+                std::copy (tail, tail + (n - i), out + i);
             }
         }
 
         template <int algorithm>
-        static void shapeAll (float* data, int n, Slots& slots, bool withOffset, bool ripple) noexcept
+        static void shapeAll (const WaveshaperKernels::ShapeCall& call, Slots& slots) noexcept
         {
-            if (ripple)
-                shapeAll<algorithm, true> (data, n, slots, withOffset);
+            if (call.ripple)
+                shapeAll<algorithm, true> (call, slots);
             else
-                shapeAll<algorithm, false> (data, n, slots, withOffset);
+                shapeAll<algorithm, false> (call, slots);
         }
 
         static void shape (const WaveshaperKernels::ShapeCall& call) noexcept
         {
             using A = Waveshaper::Algorithm;
             Slots slots (*call.parameters);
-            float* data = call.data;
-            const int n = call.count;
-            const bool withOffset = call.withOffset;
-            const bool ripple = call.ripple;
-
             switch (call.algorithm)
             {
-                case A::softClip: shapeAll<A::softClip> (data, n, slots, withOffset, ripple); break;
-                case A::hyperbolicTangent: shapeAll<A::hyperbolicTangent> (data, n, slots, withOffset, ripple); break;
-                case A::exponential: shapeAll<A::exponential> (data, n, slots, withOffset, ripple); break;
-                case A::sinoidFold: shapeAll<A::sinoidFold> (data, n, slots, withOffset, ripple); break;
-                case A::polynomial2: shapeAll<A::polynomial2> (data, n, slots, withOffset, ripple); break;
-                case A::polynomial3: shapeAll<A::polynomial3> (data, n, slots, withOffset, ripple); break;
-                case A::polynomial4: shapeAll<A::polynomial4> (data, n, slots, withOffset, ripple); break;
-                case A::polynomial5: shapeAll<A::polynomial5> (data, n, slots, withOffset, ripple); break;
-                default: shapeAll<A::hardClip> (data, n, slots, withOffset, false); break;
+                case A::softClip: shapeAll<A::softClip> (call, slots); break;
+                case A::hyperbolicTangent: shapeAll<A::hyperbolicTangent> (call, slots); break;
+                case A::exponential: shapeAll<A::exponential> (call, slots); break;
+                case A::sinoidFold: shapeAll<A::sinoidFold> (call, slots); break;
+                case A::polynomial2: shapeAll<A::polynomial2> (call, slots); break;
+                case A::polynomial3: shapeAll<A::polynomial3> (call, slots); break;
+                case A::polynomial4: shapeAll<A::polynomial4> (call, slots); break;
+                case A::polynomial5: shapeAll<A::polynomial5> (call, slots); break;
+                default: shapeAll<A::hardClip, false> (call, slots); break;
             }
         }
     };

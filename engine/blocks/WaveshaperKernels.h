@@ -14,9 +14,12 @@ struct WaveshaperParameters;
 // samples an instruction. Pick them outside the audio thread.
 struct WaveshaperKernels
 {
+    // out[i] = shaped (source[i] * inputGain); out may be source.
     struct ShapeCall
     {
-        float* data = nullptr;
+        const float* source = nullptr;
+        float inputGain = 1.0f;
+        float* out = nullptr;
         int count = 0;
         const WaveshaperParameters* parameters = nullptr;
         int algorithm = 0;

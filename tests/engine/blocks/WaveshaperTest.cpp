@@ -409,6 +409,39 @@ TEST_F (StageFixture, DriveGainFeedsTheShaper)
     }
 }
 
+TEST (DriveStage, AHeldDriveScalesLikeAMovingOne)
+{
+    // A held drive scales the shaper's input on the way in, a moving one in a pass of its own:
+    // where the two drives agree (all but the last sample), so must the output, bit for bit.
+    constexpr std::size_t n = 37;
+    const auto input = sine (n, 0.3f, 900.0, 44100.0);
+    const std::vector<float> held (n, 9.0f);
+    auto moving = held;
+    moving.back() = -3.0f;
+
+    for (int algorithm : { A::hardClip, A::sinoidFold, A::polynomial3 })
+    {
+        const auto run = [&] (const std::vector<float>& drive, bool flagged) {
+            DriveStage stage;
+            stage.prepare (44100.0);
+            stage.enabled = true;
+            stage.waveshaper.setAlgorithm (algorithm);
+            auto settings = stageSettings (0.0f, 70.0f, { .depth = 0.4f, .period = 0.3f, .offset = 5.0f });
+            settings.drive.setBuffer (drive.data(), flagged);
+            auto voice = input;
+            stage.process (voice.data(), n, settings);
+            return voice;
+        };
+        SCOPED_TRACE (testing::Message() << "algorithm " << algorithm);
+        const auto scanned = run (held, false);
+        EXPECT_EQ (run (held, true), scanned);
+        const auto fromMoving = run (moving, false);
+        for (std::size_t i = 0; i + 1 < n; ++i)
+            ASSERT_EQ (fromMoving[i], scanned[i]) << "sample " << i;
+        EXPECT_NE (fromMoving.back(), scanned.back());
+    }
+}
+
 TEST (DriveStage, FullDriveOnFullScaleStaysFinite)
 {
     std::vector<float> driveDb (WorkBuffer::capacity, 60.0f);
