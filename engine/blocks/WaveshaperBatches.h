@@ -179,36 +179,42 @@ namespace
                                                                                      : Batch (1.0f);
             const bool withOffset = call.withOffset;
             const Batch inputGain (call.inputGain);
-            const auto step = [&] (Batch x, int i) noexcept {
+            const auto curve = [&] (Batch x, int i) noexcept {
                 x = x * inputGain;
                 if (withOffset)
                     x = x + slots.offset.at (i);
                 const Batch k = slots.steepness.at (i);
                 const Batch tanhOfK = tanhCurve && slots.steepness.perSample() ? VectorKernels::tanh (k) : constantTanhOfK;
-                Batch s = shaped<algorithm> (x, k, tanhOfK);
-                if constexpr (ripple)
-                {
-                    const Batch folds = VectorKernels::sin (slots.density.at (i) * s * Batch (fivePi));
-                    s = s + folds * slots.depth.at (i) * Batch (0.3f);
-                }
-                return s;
+                return shaped<algorithm> (x, k, tanhOfK);
+            };
+            const auto rippled = [&] (const Batch& s, int i) noexcept {
+                const Batch folds = VectorKernels::sin (slots.density.at (i) * s * Batch (fivePi));
+                return s + folds * slots.depth.at (i) * Batch (0.3f);
             };
 
+            // The ripple reads the curve's result, so each is a long chain of dependent steps:
+            // in two passes the processor works on several batches of one at once.
             const float* source = call.source;
             float* out = call.out;
             const int n = call.count;
-            int i = 0;
-            for (; i + batchSize <= n; i += batchSize)
-                step (Batch::load_unaligned (source + i), i).store_unaligned (out + i);
+            const int whole = n - n % batchSize;
+            for (int i = 0; i < whole; i += batchSize)
+                curve (Batch::load_unaligned (source + i), i).store_unaligned (out + i);
+            if constexpr (ripple)
+                for (int i = 0; i < whole; i += batchSize)
+                    rippled (Batch::load_unaligned (out + i), i).store_unaligned (out + i);
 
-            if (i < n)
+            if (whole < n)
             {
                 alignas (64) float tail[batchSize] = {};
                 alignas (64) float slotTails[4][batchSize] = {};
-                std::copy (source + i, source + n, tail);
-                slots.readTail (i, n, slotTails);
-                step (Batch::load_aligned (tail), 0).store_aligned (tail);
-                std::copy (tail, tail + (n - i), out + i);
+                std::copy (source + whole, source + n, tail);
+                slots.readTail (whole, n, slotTails);
+                Batch s = curve (Batch::load_aligned (tail), 0);
+                if constexpr (ripple)
+                    s = rippled (s, 0);
+                s.store_aligned (tail);
+                std::copy (tail, tail + (n - whole), out + whole);
             }
         }
 
