@@ -85,8 +85,8 @@ public:
     bool dcFilterEnabled = false;
 
 private:
-    // Curve and ripple in one pass, after the input offset when `withOffset` is set; the
-    // static part of the block, shared by the audio path and displays.
+    // Curve and ripple, after the input offset when `withOffset` is set: the static part of the
+    // block, shared by the audio path and displays.
     void shapeBatches (const float* source, float inputGain, float* out, int n, const WaveshaperParameters& parameters,
                        bool withOffset) noexcept;
 

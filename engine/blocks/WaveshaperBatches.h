@@ -106,8 +106,8 @@ namespace
                 const Batch zero (0.0f), one (1.0f);
                 const Batch above = xsimd::select (x < zero, zero, x); // max (x, 0)
                 const Batch below = xsimd::select (x > zero, zero, x); // min (x, 0)
-                const Batch rising = one - exp ((above * k) * Batch (-1.0f));
-                const Batch falling = exp (below * k) - one;
+                const Batch rising = one - VectorKernels::exp ((above * k) * Batch (-1.0f));
+                const Batch falling = VectorKernels::exp (below * k) - one;
                 return rising + falling;
             }
             else if constexpr (algorithm == A::sinoidFold)
@@ -134,15 +134,6 @@ namespace
             {
                 return clamped (x, -1.0f, 1.0f);
             }
-        }
-
-        // VectorKit's exp: the kernel overflows a little before the float range ends (at about
-        // 88.38 instead of 88.72); above 88 it squares exp (x / 2), which stays within 3 ulps.
-        static Batch exp (const Batch& x) noexcept
-        {
-            const auto large = x > Batch (88.0f);
-            const auto y = xsimd::exp (xsimd::select (large, x * Batch (0.5f), x));
-            return xsimd::select (large, y * y, y);
         }
 
         // Everything the shaper reads besides the signal, a batch at a time.

@@ -30,6 +30,17 @@ namespace VectorKernels
         return p * s;
     }
 
+    // e^x; the kernel overflows a little before the float range ends (at about 88.38 instead
+    // of 88.72); above 88 it squares exp (x / 2), which stays within 3 ulps.
+    template <class Arch>
+    inline xsimd::batch<float, Arch> exp (const xsimd::batch<float, Arch>& x) noexcept
+    {
+        using Batch = xsimd::batch<float, Arch>;
+        const auto large = x > Batch (88.0f);
+        const auto y = xsimd::exp (xsimd::select (large, x * Batch (0.5f), x));
+        return xsimd::select (large, y * y, y);
+    }
+
     // sin (x) within 1.2e-7 of the C library's for |x| up to 2.5e4 (one branch-free path, so
     // every lane gives the same as it would alone), and always within -1..1: x = k pi + r with
     // pi in three parts (k pi exact in the first two for |k| < 2^13), sin (x) = (-1)^k sin (r),

@@ -16,15 +16,6 @@ namespace VectorKernels
     using Batch = xsimd::batch<float>;
     constexpr std::size_t batchSize = Batch::size;
 
-    inline Batch exp (const Batch& x) noexcept
-    {
-        // The kernel overflows a little before the float range ends (at about 88.38 instead
-        // of 88.72); above 88 it squares exp (x / 2), which stays within 3 ulps.
-        const auto large = x > Batch (88.0f);
-        const auto y = xsimd::exp (xsimd::select (large, x * Batch (0.5f), x));
-        return xsimd::select (large, y * y, y);
-    }
-
     inline Batch cos (const Batch& x) noexcept { return xsimd::cos (x); }
 
     inline float firstLane (const Batch& x) noexcept
