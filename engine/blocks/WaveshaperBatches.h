@@ -60,7 +60,13 @@ namespace
             }
 
         private:
-            static float heldValue (const BlockParameter& slot) noexcept { return slot.useBuffer ? slot.buffer[0] : slot.value; }
+            // The constant, or a held buffer's value; a per-sample buffer's is never read.
+            static float heldValue (const BlockParameter& slot) noexcept
+            {
+                if (! slot.useBuffer)
+                    return slot.value;
+                return slot.holds ? slot.buffer[0] : 0.0f;
+            }
 
             const float* values;
             Batch factorBatch, addBatch, constant;
@@ -159,7 +165,7 @@ namespace
             SlotBatches<false> depth;
         };
 
-        // The whole static part in one pass: input offset, curve and ripple, each sample with the
+        // The whole static part: input gain and offset, curve and ripple, each sample with the
         // very operations (and order) of separate passes over the buffer. The ragged end goes
         // through a padded batch, so a sample's result never depends on where it sits.
         template <int algorithm, bool ripple>
@@ -221,6 +227,8 @@ namespace
         static void shape (const WaveshaperKernels::ShapeCall& call) noexcept
         {
             using A = Waveshaper::Algorithm;
+            if (call.count <= 0)
+                return;
             Slots slots (*call.parameters);
             switch (call.algorithm)
             {
