@@ -30,6 +30,32 @@ namespace VectorKernels
         return p * s;
     }
 
+    // True when all n values equal the first (false for a NaN); n must be at least 1.
+    template <class Arch>
+    inline bool allEqualOn (const float* values, std::size_t n) noexcept
+    {
+        using Floats = xsimd::batch<float, Arch>;
+        constexpr std::size_t width = Floats::size;
+        const float first = values[0];
+        const Floats reference (first);
+        auto differs = reference != reference; // false, or true in every lane for a NaN
+        std::size_t i = 0;
+        // Four batches a step: one test of the loop per four batches.
+        for (; i + 4 * width <= n; i += 4 * width)
+            differs = differs | (Floats::load_unaligned (values + i) != reference)
+                      | (Floats::load_unaligned (values + i + width) != reference)
+                      | (Floats::load_unaligned (values + i + 2 * width) != reference)
+                      | (Floats::load_unaligned (values + i + 3 * width) != reference);
+        for (; i + width <= n; i += width)
+            differs = differs | (Floats::load_unaligned (values + i) != reference);
+        if (xsimd::any (differs))
+            return false;
+        for (; i < n; ++i)
+            if (values[i] != first)
+                return false;
+        return true;
+    }
+
     // e^x; the kernel overflows a little before the float range ends (at about 88.38 instead
     // of 88.72); above 88 it squares exp (x / 2), which stays within 3 ulps.
     template <class Arch>
@@ -85,31 +111,5 @@ namespace VectorKernels
         q = q * t + Batch (2.26843463243900e-03f);
         q = q * t + Batch (4.89352518554385e-03f);
         return xsimd::select (xsimd::abs (x) < Batch (0.0004f), x, (y * p) / q);
-    }
-
-    // True when all n values equal the first (false for a NaN); n must be at least 1.
-    template <class Arch>
-    inline bool allEqualOn (const float* values, std::size_t n) noexcept
-    {
-        using Floats = xsimd::batch<float, Arch>;
-        constexpr std::size_t width = Floats::size;
-        const float first = values[0];
-        const Floats reference (first);
-        auto differs = reference != reference; // false, or true in every lane for a NaN
-        std::size_t i = 0;
-        // Four batches a step: one test of the loop per four batches.
-        for (; i + 4 * width <= n; i += 4 * width)
-            differs = differs | (Floats::load_unaligned (values + i) != reference)
-                      | (Floats::load_unaligned (values + i + width) != reference)
-                      | (Floats::load_unaligned (values + i + 2 * width) != reference)
-                      | (Floats::load_unaligned (values + i + 3 * width) != reference);
-        for (; i + width <= n; i += width)
-            differs = differs | (Floats::load_unaligned (values + i) != reference);
-        if (xsimd::any (differs))
-            return false;
-        for (; i < n; ++i)
-            if (values[i] != first)
-                return false;
-        return true;
     }
 }
