@@ -8,28 +8,21 @@
 void Gain::apply (const float* source, float* out, std::size_t count, const GainParameters& parameters)
 {
     const int n = (int) count;
-    if (float factor = 1.0f; heldFactor (parameters.gain, count, factor))
+
+    if (! parameters.gain.useBuffer)
     {
+        const auto factor = (float) std::exp ((double) parameters.gain.value * decibelFactor);
         VectorKit::multiplyConstant (out, source, factor, n);
         return;
     }
 
-    VectorKit::multiplyConstant (linearGain.get(), parameters.gain.buffer, (float) decibelFactor, n);
-    VectorKit::exp (linearGain.get(), linearGain.get(), n);
-    VectorKit::multiply (out, source, linearGain.get(), n);
-}
-
-bool Gain::heldFactor (const BlockParameter& gain, std::size_t count, float& factor) noexcept
-{
-    if (! gain.useBuffer)
-    {
-        factor = (float) std::exp ((double) gain.value * decibelFactor);
-        return true;
-    }
-
-    // A level that holds for the block converts once, on the buffer's kernel, so it scales alike.
-    if (count == 0 || ! (gain.holds || VectorKernels::allEqual (gain.buffer, count)))
-        return false;
-    factor = VectorKernels::exp (gain.buffer[0] * (float) decibelFactor);
-    return true;
+    // A level that holds for the block converts once, on the same kernel, so it scales alike.
+    const bool holds = n > 0 && VectorKernels::allEqual (parameters.gain.buffer, count);
+    const int converted = holds ? 1 : n;
+    VectorKit::multiplyConstant (linearGain.get(), parameters.gain.buffer, (float) decibelFactor, converted);
+    VectorKit::exp (linearGain.get(), linearGain.get(), converted);
+    if (holds)
+        VectorKit::multiplyConstant (out, source, linearGain[0], n);
+    else
+        VectorKit::multiply (out, source, linearGain.get(), n);
 }

@@ -20,10 +20,6 @@ public:
     // process from `source` into `out` (which may be the same buffer), sparing the owner a copy.
     void apply (const float* source, float* out, std::size_t count, const GainParameters& parameters);
 
-    // The linear factor apply multiplies by when the gain holds for the call (a constant, a
-    // buffer flagged as holding or one that does); false when it moves or count is 0.
-    static bool heldFactor (const BlockParameter& gain, std::size_t count, float& factor) noexcept;
-
 private:
     WorkBuffer linearGain;
 };
