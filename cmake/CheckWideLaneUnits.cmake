@@ -1,4 +1,5 @@
-# Checks the wide units of the voice lane kernel and of the voice filters' lanes; run as a test:
+# Checks the units compiled for a wide instruction set, every one named ...Avx2.cpp or
+# ...Avx512.cpp (the voice lane kernel, the voice filters' lanes, the drive stage); run as a test:
 #   cmake -DNM=<nm> -DOBJECTS=<object|object|...> -P CheckWideLaneUnits.cmake
 #
 # Code the AVX2 and AVX-512 units define as a weak symbol (an inline function, a template) may be
@@ -10,7 +11,7 @@ cmake_minimum_required(VERSION 3.22)
 string(REPLACE "|" ";" objects "${OBJECTS}")
 set(checked 0)
 foreach(object IN LISTS objects)
-    if(NOT object MATCHES "(FmLanesAvx(2|512)|BiquadLanesAvx(2|512))\\.cpp\\.o$")
+    if(NOT object MATCHES "Avx(2|512)\\.cpp\\.o$")
         continue()
     endif()
     math(EXPR checked "${checked} + 1")

@@ -1,6 +1,27 @@
 #include "engine/blocks/DriveStage.h"
 
-#include "engine/blocks/DryWet.h"
+#include "engine/vector/VectorKernels.h"
+
+#include <cmath>
+
+namespace
+{
+    // The linear factor Gain::apply scales by when the drive holds for the block (a constant,
+    // a buffer flagged as holding or one that does), converted as it converts it; false while
+    // the drive moves.
+    bool heldDriveFactor (const BlockParameter& drive, std::size_t count, float& factor) noexcept
+    {
+        if (! drive.useBuffer)
+        {
+            factor = (float) std::exp ((double) drive.value * Gain::decibelFactor);
+            return true;
+        }
+        if (! (drive.holds || VectorKernels::allEqual (drive.buffer, count)))
+            return false;
+        factor = VectorKernels::exp (drive.buffer[0] * (float) Gain::decibelFactor);
+        return true;
+    }
+}
 
 void DriveStage::prepare (double sampleRate)
 {
@@ -24,19 +45,24 @@ bool DriveStage::shape (const float* voice, std::size_t count, const DriveStageP
     if (! enabled || count == 0)
         return false;
 
-    drive.apply (voice, wet.get(), count, GainParameters { parameters.drive });
-
     if (! settled)
     {
         waveshaper.settleFilter (parameters.shaper);
         settled = true;
     }
 
+    // A drive that holds for the block scales the shaper's input on the way in.
+    if (float factor = 1.0f; heldDriveFactor (parameters.drive, count, factor))
+    {
+        waveshaper.processBeforeFilter (voice, factor, wet.get(), count, parameters.shaper);
+        return true;
+    }
+    drive.apply (voice, wet.get(), count, GainParameters { parameters.drive });
     waveshaper.processBeforeFilter (wet.get(), count, parameters.shaper);
     return true;
 }
 
 void DriveStage::blendShaped (float* voice, std::size_t count, const DriveStageParameters& parameters)
 {
-    KeltroDSP::blendSaturated (voice, wet.get(), voice, count, parameters.blend);
+    waveshaper.kernels().blendSaturated (voice, wet.get(), voice, count, parameters.blend);
 }

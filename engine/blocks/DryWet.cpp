@@ -1,6 +1,7 @@
 #include "engine/blocks/DryWet.h"
 
 #include "engine/blocks/BlockOperations.h"
+#include "engine/blocks/DryWetBatches.h"
 
 #include "engine/vector/VectorKernels.h"
 #include "engine/vector/VectorKit.h"
@@ -11,27 +12,6 @@ namespace KeltroDSP
 {
     namespace
     {
-        // The blend without curved gains in one pass, with the arithmetic of the buffer passes
-        // below (out may alias dry or wet: each sample is read before it is written). Works
-        // for a float or a batch of them.
-        template <bool centred, typename Value>
-        void gainsFor (const Value& mix, Value& dryGain, Value& wetGain) noexcept
-        {
-            using xsimd::max, xsimd::min, std::max, std::min;
-            const Value zero (0.0f), one (1.0f);
-            const Value w = max (min (mix * Value (0.01f), one), zero);
-            wetGain = centred ? max (min (w * Value (2.0f), one), zero) : w;
-            dryGain = centred ? max (min (w * Value (-2.0f) + Value (2.0f), one), zero) : one - w;
-        }
-
-        template <bool centred, typename Value>
-        Value blend (const Value& dry, const Value& wet, const Value& mix) noexcept
-        {
-            Value dryGain, wetGain;
-            gainsFor<centred> (mix, dryGain, wetGain);
-            return dry * dryGain + wet * wetGain;
-        }
-
         // The wet signal at its level (a level of 1, `levelled` false, leaves it as it is).
         template <bool levelled, typename Value>
         Value atLevel (const Value& wet, float wetLevel) noexcept
@@ -72,39 +52,7 @@ namespace KeltroDSP
 
     void blendSaturated (const float* dry, const float* wet, float* out, std::size_t count, const BlockParameter& mix) noexcept
     {
-        using Batch = VectorKernels::Batch;
-        constexpr std::size_t batchSize = Batch::size;
-        const std::size_t whole = count - count % batchSize;
-        const bool held = ! mix.useBuffer;
-        const float* amounts = held ? &mix.value : mix.buffer;
-
-        // The ragged end's wet samples go through tanh in a padded batch, so a sample's result
-        // never depends on where it sits.
-        alignas (64) float tail[batchSize] = {};
-        std::copy (wet + whole, wet + count, tail);
-        VectorKernels::tanh (Batch::load_aligned (tail)).store_aligned (tail);
-
-        // A mix that holds for the whole call blends with one pair of gains, as DryWet::process
-        // does (a NaN takes the per-sample path there).
-        if (count > 0 && (held ? amounts[0] == amounts[0] : VectorKernels::allEqual (amounts, count)))
-        {
-            float dryGain = 0.0f, wetGain = 0.0f;
-            gainsFor<true> (amounts[0], dryGain, wetGain);
-            const Batch dryBatch (dryGain), wetBatch (wetGain);
-            for (std::size_t i = 0; i < whole; i += batchSize)
-                (Batch::load_unaligned (dry + i) * dryBatch + VectorKernels::tanh (Batch::load_unaligned (wet + i)) * wetBatch)
-                    .store_unaligned (out + i);
-            for (std::size_t i = whole; i < count; ++i)
-                out[i] = dry[i] * dryGain + tail[i - whole] * wetGain;
-            return;
-        }
-
-        for (std::size_t i = 0; i < whole; i += batchSize)
-            blend<true> (Batch::load_unaligned (dry + i), VectorKernels::tanh (Batch::load_unaligned (wet + i)),
-                         held ? Batch (amounts[0]) : Batch::load_unaligned (amounts + i))
-                .store_unaligned (out + i);
-        for (std::size_t i = whole; i < count; ++i)
-            out[i] = blend<true> (dry[i], tail[i - whole], amounts[held ? 0 : i]);
+        SaturatedBlend<xsimd::default_arch>::run (dry, wet, out, count, mix);
     }
 
     bool DryWet::heldGains (const float* mix, std::size_t count, float& heldDry, float& heldWet) const noexcept

@@ -3,6 +3,7 @@
 #include "engine/blocks/BiquadFilter.h"
 #include "engine/blocks/BlockParameter.h"
 #include "engine/blocks/ProcessBlock.h"
+#include "engine/blocks/WaveshaperKernels.h"
 #include "engine/blocks/WorkBuffer.h"
 
 struct WaveshaperParameters
@@ -55,6 +56,10 @@ public:
     // everything before the filter, then the filter's call on `data` (channel 0; no filter
     // while it is off).
     void processBeforeFilter (float* data, std::size_t count, const WaveshaperParameters& parameters) noexcept;
+    // processBeforeFilter on source[i] * inputGain into out (which may be source), sparing an
+    // owner that drives the input a pass of its own.
+    void processBeforeFilter (const float* source, float inputGain, float* out, std::size_t count,
+                              const WaveshaperParameters& parameters) noexcept;
     BiquadFilter::Job dcFilterJob (float* data) noexcept;
 
     // A new algorithm (limited to 0..8) starts from a cleared DC filter; setting the current
@@ -71,16 +76,22 @@ public:
     // constant settings (and the ripple when enabled), without the input offset and the DC filter.
     void renderTransfer (float* data, int count, float strength, float depth, float period) noexcept;
 
+    // The widest kernels the CPU runs, chosen on construction; all give the same bits.
+    const WaveshaperKernels& kernels() const noexcept { return kernelSet; }
+    // Returns false, changing nothing, when this CPU or build cannot run `set`.
+    bool chooseKernels (FmLaneKernel::InstructionSet set) noexcept;
+
     bool rippleEnabled = false;
     bool dcFilterEnabled = false;
 
 private:
-    // The static part of the block, shared by the audio path and displays.
-    void shapeWithRipple (float* data, int n, const WaveshaperParameters& parameters) noexcept;
-    // Curve and ripple in one pass, after the input offset when `withOffset` is set.
-    void shapeBatches (float* data, int n, const WaveshaperParameters& parameters, bool withOffset) noexcept;
+    // Curve and ripple, after the input offset when `withOffset` is set: the static part of the
+    // block, shared by the audio path and displays.
+    void shapeBatches (const float* source, float inputGain, float* out, int n, const WaveshaperParameters& parameters,
+                       bool withOffset) noexcept;
 
     int algorithm = Algorithm::hardClip;
     BiquadFilter dcFilter { BiquadType::highPass, 1 };
     BiquadFilterParameters dcSettings;
+    WaveshaperKernels kernelSet;
 };

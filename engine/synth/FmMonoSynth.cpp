@@ -511,13 +511,20 @@ void FmMonoSynth::renderAfterOperators (std::size_t n)
 
 DriveStageParameters FmMonoSynth::driveSettings() const noexcept
 {
+    // Settings that hold for the block are flagged as such, so the stage reads them once.
+    const auto setSetting = [this] (BlockParameter& slot, int id) {
+        if (const float* values = buffer (id))
+            slot.setBuffer (values, parameterBuffers->holdsConstant (voiceIndex, id));
+        else
+            slot.setConstant (0.0f);
+    };
     DriveStageParameters settings;
-    setSlot (settings.drive, buffer (FmParameterId::Drive), 0.0f);
-    setSlot (settings.blend, buffer (FmParameterId::WaveshaperBlend), 0.0f);
-    setSlot (settings.shaper.strength, buffer (FmParameterId::WaveshaperStrength), 0.0f);
-    setSlot (settings.shaper.depth, buffer (FmParameterId::WaveshaperDepth), 0.0f);
-    setSlot (settings.shaper.period, buffer (FmParameterId::WaveshaperPeriod), 0.0f);
-    setSlot (settings.shaper.offset, buffer (FmParameterId::WaveshaperOffset), 0.0f);
+    setSetting (settings.drive, FmParameterId::Drive);
+    setSetting (settings.blend, FmParameterId::WaveshaperBlend);
+    setSetting (settings.shaper.strength, FmParameterId::WaveshaperStrength);
+    setSetting (settings.shaper.depth, FmParameterId::WaveshaperDepth);
+    setSetting (settings.shaper.period, FmParameterId::WaveshaperPeriod);
+    setSetting (settings.shaper.offset, FmParameterId::WaveshaperOffset);
     return settings;
 }
 

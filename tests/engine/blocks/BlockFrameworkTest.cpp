@@ -3,6 +3,7 @@
 #include "engine/blocks/Gain.h"
 #include "engine/blocks/HeldValues.h"
 #include "engine/blocks/PeakMeter.h"
+#include "engine/blocks/WaveshaperKernels.h"
 #include "engine/blocks/WorkBuffer.h"
 #include "engine/core/NoteConversion.h"
 #include "engine/vector/VectorKit.h"
@@ -217,8 +218,10 @@ TEST (DryWet, FollowsAPerSampleMix)
 
 TEST (DryWet, SaturatedBlendIsTanhThenTheCentredBlendBitForBit)
 {
-    // Wet values across tanh's two ranges; mixes across the gain corners, held and per sample.
-    // Calls with ragged ends check that a sample's result does not depend on where it sits.
+    // Wet values across tanh's two ranges; mixes across the gain corners, held, per sample and
+    // in a buffer flagged as holding. Calls with ragged ends check that a sample's result does
+    // not depend on where it sits; every instruction set the CPU runs gives the same bits.
+    using Set = FmLaneKernel::InstructionSet;
     const auto wet = ramp (67, -3.1f, 0.093f);
     const auto dry = ramp (67, 0.4f, -0.013f);
     auto perSample = ramp (67, -20.0f, 2.1f);
@@ -226,38 +229,53 @@ TEST (DryWet, SaturatedBlendIsTanhThenTheCentredBlendBitForBit)
 
     KeltroDSP::DryWet reference;
     reference.curvedGains = false;
+    enum class Mix
+    {
+        held,
+        moving,
+        flaggedBuffer
+    };
 
-    for (const std::size_t count : { 0u, 1u, 3u, 4u, 9u, 64u, 67u })
-        for (const float held : { -1.0f, 0.0f, 30.0f, 50.0f, 85.0f, 100.0f, 130.0f, std::nanf ("") })
-            for (const bool useBuffer : { false, true })
-            {
-                SCOPED_TRACE (testing::Message() << "count " << count << " held " << held << " buffer " << useBuffer);
-                BlockParameter mix;
-                if (useBuffer)
-                    mix.setBuffer (perSample.data());
-                else
-                    mix.setConstant (held);
-                const std::vector<float> mixBuffer = useBuffer ? perSample : std::vector<float> (67, held);
+    for (const auto set : { Set::portable, Set::avx2, Set::avx512 })
+    {
+        const auto kernels = WaveshaperKernels::upTo (set);
+        if (kernels.set != set)
+            continue;
+        const auto blendSaturated = kernels.blendSaturated; // KeltroDSP::blendSaturated on the portable set
 
-                std::vector<float> expected (count + 1, 7.0f), saturated (count);
-                VectorKit::tanh (saturated.data(), wet.data(), (int) count);
-                reference.process (dry.data(), saturated.data(), expected.data(), count, mixBuffer.data());
-
-                std::vector<float> out (count + 1, 7.0f);
-                KeltroDSP::blendSaturated (dry.data(), wet.data(), out.data(), count, mix);
-                auto inDry = dry;
-                KeltroDSP::blendSaturated (inDry.data(), wet.data(), inDry.data(), count, mix);
-                auto inWet = wet;
-                KeltroDSP::blendSaturated (dry.data(), inWet.data(), inWet.data(), count, mix);
-
-                for (std::size_t i = 0; i < count; ++i)
+        for (const std::size_t count : { 0u, 1u, 3u, 4u, 9u, 17u, 64u, 67u })
+            for (const float held : { -1.0f, 0.0f, 30.0f, 50.0f, 85.0f, 100.0f, 130.0f, std::nanf ("") })
+                for (const auto kind : { Mix::held, Mix::moving, Mix::flaggedBuffer })
                 {
-                    ASSERT_EQ (std::memcmp (&out[i], &expected[i], sizeof (float)), 0) << i << ": " << out[i] << " vs " << expected[i];
-                    ASSERT_EQ (std::memcmp (&inDry[i], &expected[i], sizeof (float)), 0) << i;
-                    ASSERT_EQ (std::memcmp (&inWet[i], &expected[i], sizeof (float)), 0) << i;
+                    SCOPED_TRACE (testing::Message() << "count " << count << " held " << held << " mix " << (int) kind << " on "
+                                                     << FmLaneKernel::nameOf (set));
+                    const std::vector<float> mixBuffer = kind == Mix::moving ? perSample : std::vector<float> (67, held);
+                    BlockParameter mix;
+                    if (kind == Mix::held)
+                        mix.setConstant (held);
+                    else
+                        mix.setBuffer (mixBuffer.data(), kind == Mix::flaggedBuffer);
+
+                    std::vector<float> expected (count + 1, 7.0f), saturated (count);
+                    VectorKit::tanh (saturated.data(), wet.data(), (int) count);
+                    reference.process (dry.data(), saturated.data(), expected.data(), count, mixBuffer.data());
+
+                    std::vector<float> out (count + 1, 7.0f);
+                    blendSaturated (dry.data(), wet.data(), out.data(), count, mix);
+                    auto inDry = dry;
+                    blendSaturated (inDry.data(), wet.data(), inDry.data(), count, mix);
+                    auto inWet = wet;
+                    blendSaturated (dry.data(), inWet.data(), inWet.data(), count, mix);
+
+                    for (std::size_t i = 0; i < count; ++i)
+                    {
+                        ASSERT_EQ (std::memcmp (&out[i], &expected[i], sizeof (float)), 0) << i << ": " << out[i] << " vs " << expected[i];
+                        ASSERT_EQ (std::memcmp (&inDry[i], &expected[i], sizeof (float)), 0) << i;
+                        ASSERT_EQ (std::memcmp (&inWet[i], &expected[i], sizeof (float)), 0) << i;
+                    }
+                    EXPECT_EQ (out[count], 7.0f); // nothing written past the end
                 }
-                EXPECT_EQ (out[count], 7.0f); // nothing written past the end
-            }
+    }
 }
 
 TEST (PeakMeter, LevelsOfConstantBlocks)

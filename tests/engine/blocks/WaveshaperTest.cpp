@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -222,6 +223,102 @@ TEST (Waveshaper, ASampleShapesAlikeWhereverItSitsInTheCall)
     }
 }
 
+TEST (Waveshaper, EveryInstructionSetShapesTheSameBits)
+{
+    // Inputs across every curve's ranges and past them (limits, overflow, NaN), settings that
+    // move every sample or hold (as constants or flagged buffers), calls with ragged ends of
+    // every width: each set the CPU runs must give the portable kernel's bits.
+    using Set = FmLaneKernel::InstructionSet;
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> signal (70);
+    for (std::size_t i = 0; i < signal.size(); ++i)
+        signal[i] = 3.0f * std::sin (0.37f * (float) i) * (float) (i % 5);
+    for (const float extreme : { 0.0f, -0.0f, 1.0e-40f, 1.0e30f, -3.0e4f, inf, -inf, std::nanf ("") })
+        signal.push_back (extreme);
+    const std::size_t n = signal.size();
+
+    std::vector<float> strength (n), depth (n), period (n), offset (n);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const auto f = (float) i / (float) n;
+        strength[i] = f;
+        depth[i] = 1.0f - f;
+        period[i] = 0.5f * f + 0.1f;
+        offset[i] = 40.0f * f - 20.0f;
+    }
+    const std::vector<float> heldStrength (n, 0.3f), heldDepth (n, 0.7f), heldPeriod (n, 0.45f), heldOffset (n, 12.5f);
+
+    enum class Slots
+    {
+        perSample,
+        constant,
+        flaggedHolding
+    };
+    const auto settings = [&] (Slots slots, bool flagged, std::size_t start) {
+        WaveshaperParameters p;
+        if (slots == Slots::constant)
+        {
+            p.strength.setConstant (0.3f);
+            p.depth.setConstant (0.7f);
+            p.period.setConstant (0.45f);
+            p.offset.setConstant (12.5f);
+            return p;
+        }
+        const bool held = slots == Slots::flaggedHolding;
+        const bool holds = held && flagged;
+        p.strength.setBuffer ((held ? heldStrength : strength).data() + start, holds);
+        p.depth.setBuffer ((held ? heldDepth : depth).data() + start, holds);
+        p.period.setBuffer ((held ? heldPeriod : period).data() + start, holds);
+        p.offset.setBuffer ((held ? heldOffset : offset).data() + start, holds);
+        return p;
+    };
+
+    for (int algorithm = A::hardClip; algorithm <= A::polynomial5; ++algorithm)
+        for (const bool ripple : { false, true })
+            for (const auto slots : { Slots::perSample, Slots::constant, Slots::flaggedHolding })
+            {
+                // The reference reads every slot from its buffer, unflagged.
+                Waveshaper portable;
+                ASSERT_TRUE (portable.chooseKernels (Set::portable));
+                portable.setAlgorithm (algorithm);
+                portable.rippleEnabled = ripple;
+                auto expected = signal;
+                std::size_t start = 0;
+                for (std::size_t count = 1; start < n; start += count, ++count)
+                {
+                    count = std::min (count, n - start);
+                    portable.process (expected.data() + start, count, 0, settings (slots, false, start));
+                }
+
+                for (const auto set : { Set::portable, Set::avx2, Set::avx512 })
+                {
+                    Waveshaper shaper;
+                    if (! shaper.chooseKernels (set))
+                        continue;
+                    SCOPED_TRACE (testing::Message() << "algorithm " << algorithm << " ripple " << ripple << " slots " << (int) slots
+                                                     << " on " << FmLaneKernel::nameOf (set));
+                    shaper.setAlgorithm (algorithm);
+                    shaper.rippleEnabled = ripple;
+                    auto actual = signal;
+                    start = 0;
+                    for (std::size_t count = 1; start < n; start += count, ++count)
+                    {
+                        count = std::min (count, n - start);
+                        shaper.process (actual.data() + start, count, 0, settings (slots, true, start));
+                    }
+                    // A NaN's sign and payload carry no meaning (no later stage turns them into a number).
+                    for (std::size_t i = 0; i < n; ++i)
+                    {
+                        if (! (std::isnan (actual[i]) && std::isnan (expected[i])))
+                        {
+                            ASSERT_EQ (std::memcmp (&actual[i], &expected[i], sizeof (float)), 0)
+                                << "sample " << i << " of " << signal[i] << ": " << actual[i] << " vs " << expected[i];
+                        }
+                    }
+                }
+            }
+}
+
 TEST_F (StageFixture, SecondOrderPolynomialOnSilenceHasNoOffsetFromTheFirstBlock)
 {
     // T2 maps silence to -1; the settled DC filter removes it at once, up to what 2048 samples
@@ -309,6 +406,39 @@ TEST_F (StageFixture, DriveGainFeedsTheShaper)
         for (std::size_t i = 2205; i < voice.size(); ++i)
             peak = std::max (peak, std::abs (voice[i]));
         EXPECT_NEAR (peak, std::tanh (0.05f * std::pow (10.0f, driveDb / 20.0f)), 0.01f * peak) << driveDb << " dB";
+    }
+}
+
+TEST (DriveStage, AHeldDriveScalesLikeAMovingOne)
+{
+    // A held drive scales the shaper's input on the way in, a moving one in a pass of its own:
+    // where the two drives agree (all but the last sample), so must the output, bit for bit.
+    constexpr std::size_t n = 37;
+    const auto input = sine (n, 0.3f, 900.0, 44100.0);
+    const std::vector<float> held (n, 9.0f);
+    auto moving = held;
+    moving.back() = -3.0f;
+
+    for (int algorithm : { A::hardClip, A::sinoidFold, A::polynomial3 })
+    {
+        const auto run = [&] (const std::vector<float>& drive, bool flagged) {
+            DriveStage stage;
+            stage.prepare (44100.0);
+            stage.enabled = true;
+            stage.waveshaper.setAlgorithm (algorithm);
+            auto settings = stageSettings (0.0f, 70.0f, { .depth = 0.4f, .period = 0.3f, .offset = 5.0f });
+            settings.drive.setBuffer (drive.data(), flagged);
+            auto voice = input;
+            stage.process (voice.data(), n, settings);
+            return voice;
+        };
+        SCOPED_TRACE (testing::Message() << "algorithm " << algorithm);
+        const auto scanned = run (held, false);
+        EXPECT_EQ (run (held, true), scanned);
+        const auto fromMoving = run (moving, false);
+        for (std::size_t i = 0; i + 1 < n; ++i)
+            ASSERT_EQ (fromMoving[i], scanned[i]) << "sample " << i;
+        EXPECT_NE (fromMoving.back(), scanned.back());
     }
 }
 
