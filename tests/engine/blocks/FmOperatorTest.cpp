@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -93,22 +94,33 @@ TEST (Phasor, TogetherGivesWhatEachProcessGivesWhetherFrequenciesHoldOrMove)
     std::vector<std::vector<float>> frequencies;
     for (const float hz : { 440.0f, -3000.0f, 12345.6f, 0.0f, 7.5f })
         frequencies.emplace_back (length, hz);
-    std::vector<float> moving (length);
+    std::vector<float> moving (length), movingFast (length);
     for (std::size_t i = 0; i < length; ++i)
+    {
         moving[i] = 100.0f + 37.0f * (float) i;
+        // Several cycles per sample, either way round, and a jump past a billion Hz.
+        movingFast[i] = (i % 7 == 3 ? 2.0e9f : 61000.0f) * (i % 2 == 0 ? 1.0f : -1.0f) + 997.0f * (float) i;
+    }
     frequencies.push_back (moving);
+    for (const float hz : { 250000.0f, -1.0e9f })
+        frequencies.emplace_back (length, hz);
+    frequencies.push_back (movingFast);
+    constexpr std::size_t movingIndices[] = { 5, 8 };
 
     struct Case
     {
         const char* name;
-        std::vector<std::size_t> frequencies; // indices into `frequencies`; 5 moves
+        std::vector<std::size_t> frequencies; // indices into `frequencies`
     };
     const Case cases[] = {
         { "one held", { 0 } },
+        { "two held", { 0, 4 } },
         { "four held", { 0, 1, 2, 3 } },
         { "six held, in two groups", { 0, 1, 2, 3, 4, 0 } },
         { "held and moving", { 0, 5, 2 } },
         { "five, the last moving", { 1, 2, 3, 4, 5 } },
+        { "several cycles a sample, held", { 6, 7, 0, 1 } },
+        { "several cycles a sample, moving", { 8, 6, 5 } },
     };
 
     for (const auto& c : cases)
@@ -121,13 +133,14 @@ TEST (Phasor, TogetherGivesWhatEachProcessGivesWhetherFrequenciesHoldOrMove)
             together[k].prepare (1, 48000.0);
             alone[k].prepare (1, 48000.0);
         }
-        for (const std::size_t n : { length, std::size_t { 17 }, std::size_t { 0 }, length })
+        for (const std::size_t n : { length, std::size_t { 17 }, std::size_t { 0 }, std::size_t { 3 }, length })
         {
             std::vector<Phasor::Job> jobs;
             for (std::size_t k = 0; k < count; ++k)
             {
                 const auto f = c.frequencies[k];
-                jobs.push_back ({ &together[k], togetherOut[k].data(), frequencies[f].data(), 0, f != 5 });
+                const bool moves = std::find (std::begin (movingIndices), std::end (movingIndices), f) != std::end (movingIndices);
+                jobs.push_back ({ &together[k], togetherOut[k].data(), frequencies[f].data(), 0, ! moves });
                 PhasorParameters p;
                 p.frequency.setBuffer (frequencies[f].data());
                 alone[k].process (aloneOut[k].data(), n, 0, p);
