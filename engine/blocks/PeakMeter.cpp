@@ -7,22 +7,31 @@
 
 void PeakMeter::process (float* data, std::size_t count, std::size_t channel, const ProcessBlockParameters&)
 {
-    float* h = history[channel];
+    if (count == 0)
+        return;
 
-    for (std::size_t start = 0; start < count; start += windowLength)
+    // Only the last windowLength samples stay in view.
+    const float* newest = data + (count > windowLength ? count - windowLength : 0);
+    count = std::min (count, windowLength);
+    float* ring = history[channel];
+    float* peaks = segmentPeaks[channel];
+    std::size_t& at = position[channel];
+
+    for (std::size_t done = 0; done < count;)
     {
-        const auto n = std::min (windowLength, count - start);
-
-        // Newest samples at the front; the oldest n drop off the end.
-        VectorKit::copy (h + n, h, (int) (windowLength - n));
-        VectorKit::copy (h, data + start, (int) n);
-
-        const float peak = VectorKit::maxAbs (h, (int) windowLength);
-        float level = 20.0f * std::log10 (std::max (peak, 0.000001f));
-
-        if (offsetAndFloor)
-            level = std::max (level + 100.0f, 0.0f);
-
-        levels[channel] = level;
+        const auto n = std::min (count - done, windowLength - at);
+        VectorKit::copy (ring + at, newest + done, (int) n);
+        for (std::size_t s = at / segmentLength; s * segmentLength < at + n; ++s)
+            peaks[s] = VectorKit::maxAbs (ring + s * segmentLength, (int) segmentLength);
+        at = (at + n) % windowLength;
+        done += n;
     }
+
+    const float peak = *std::max_element (peaks, peaks + segmentCount);
+    float level = 20.0f * std::log10 (std::max (peak, 0.000001f));
+
+    if (offsetAndFloor)
+        level = std::max (level + 100.0f, 0.0f);
+
+    levels[channel] = level;
 }

@@ -16,8 +16,15 @@ public:
 
     // Longer than an engine block: the level falls back only after the window has passed.
     static constexpr std::size_t windowLength = 1024;
+    // The window's peak is the largest of its segments' peaks, so a block rescans only the
+    // segments it wrote into.
+    static constexpr std::size_t segmentLength = 64;
+    static constexpr std::size_t segmentCount = windowLength / segmentLength;
 
+    // The last windowLength samples of each channel, as a ring that sample `position` is written to next.
     alignas (64) float history[maxChannels][windowLength] {};
+    std::size_t position[maxChannels] = { 0, 0 };
+    float segmentPeaks[maxChannels][segmentCount] {};
     float levels[maxChannels] = { 0.0f, 0.0f };
     bool offsetAndFloor = true;
 };

@@ -302,16 +302,10 @@ void FmDSPKernel::finishOutput (int n, int startOffset)
     {
         float* out = channels[(std::size_t) c];
         outputGain->process (out, (std::size_t) n, volume);
-        VectorKit::multiplyConstant (out, out, outputTrim, n);
 
         // Nothing but finite samples leaves the instrument; a block that went wrong also resets
         // the engine so filters and delay lines do not keep the fault alive.
-        for (int i = 0; i < n; ++i)
-            if (! std::isfinite (out[i]))
-            {
-                out[i] = 0.0f;
-                nonFinite = true;
-            }
+        nonFinite = VectorKit::scaleKeepingFinite (out, outputTrim, n) || nonFinite;
 
         peakMeter->process (out, (std::size_t) n, (std::size_t) c, {});
         writeDisplayValue (FmParameterId::Peak, c, peakMeter->levels[c]);

@@ -190,6 +190,32 @@ namespace VectorKit
             dst[i] += a[i] * c;
     }
 
+    bool scaleKeepingFinite (float* data, float c, int n) noexcept
+    {
+        // A value is finite exactly when subtracting it from itself gives 0.
+        const Batch scale (c);
+        Batch::batch_bool_type faults (false);
+        int i = 0;
+        for (; i + batchSize <= n; i += batchSize)
+        {
+            const Batch y = Batch::load_unaligned (data + i) * scale;
+            const auto finite = (y - y) == Batch (0.0f);
+            faults = faults || ! finite;
+            xsimd::select (finite, y, Batch (0.0f)).store_unaligned (data + i);
+        }
+        bool fault = xsimd::any (faults);
+        for (; i < n; ++i)
+        {
+            data[i] *= c;
+            if (! std::isfinite (data[i]))
+            {
+                data[i] = 0.0f;
+                fault = true;
+            }
+        }
+        return fault;
+    }
+
 #define ILVEX_UNARY_OP(name, expr)                                                     \
     void name (float* dst, const float* src, int n) noexcept                            \
     {                                                                                   \

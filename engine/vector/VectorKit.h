@@ -32,6 +32,9 @@ namespace VectorKit
     // dst += a * b and dst += a * c
     void multiplyAccumulate (float* dst, const float* a, const float* b, int n) noexcept;
     void multiplyConstantAccumulate (float* dst, const float* a, float c, int n) noexcept;
+    // data *= c, every result that is not finite (NaN, infinite, or overflowed by c) set to 0;
+    // true when there was one.
+    bool scaleKeepingFinite (float* data, float c, int n) noexcept;
 
     void abs (float* dst, const float* src, int n) noexcept;
     void square (float* dst, const float* src, int n) noexcept;

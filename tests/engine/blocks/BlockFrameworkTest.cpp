@@ -343,6 +343,34 @@ TEST (PeakMeter, KeepsTheLastWindowAcrossCallsAndChannels)
     EXPECT_FLOAT_EQ (meter.levels[0], 0.0f);
 }
 
+TEST (PeakMeter, ReadsThePeakOfTheLastWindowWhateverTheCallSizes)
+{
+    // Calls of every size, crossing the window's segments and its end, against the peak of the
+    // last windowLength samples taken straight from the signal.
+    std::vector<float> signal (9000);
+    for (std::size_t i = 0; i < signal.size(); ++i)
+        signal[i] = 0.01f * (float) ((i * 7919) % 101) - 0.5f;
+    for (const std::size_t spike : { 30u, 1100u, 2047u, 2048u, 4000u, 6100u })
+        signal[spike] = spike % 2 == 0 ? 3.0f : -2.0f;
+
+    PeakMeter meter;
+    std::size_t start = 0;
+    for (std::size_t call = 0; start < signal.size(); ++call)
+    {
+        constexpr std::size_t sizes[] = { 1, 37, 256, 64, 1500, 5, 63, 1024, 2 };
+        const std::size_t n = std::min (sizes[call % std::size (sizes)], signal.size() - start);
+        meter.process (signal.data() + start, n, 1, {});
+        start += n;
+
+        const std::size_t from = start > PeakMeter::windowLength ? start - PeakMeter::windowLength : 0;
+        float peak = 0.0f;
+        for (std::size_t i = from; i < start; ++i)
+            peak = std::max (peak, std::fabs (signal[i]));
+        ASSERT_EQ (meter.levels[1], std::max (20.0f * std::log10 (std::max (peak, 0.000001f)) + 100.0f, 0.0f))
+            << "after " << start << " samples";
+    }
+}
+
 TEST (BlockOperations, ArithmeticAllowsOutputToAliasAnyInput)
 {
     const auto a = ramp (37, -2.0f, 0.1f);

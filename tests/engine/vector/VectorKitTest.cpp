@@ -328,6 +328,33 @@ TEST (VectorKit, ReductionsClampAndThresholds)
     EXPECT_EQ (out, (std::vector<float> { 3.0f, -7.0f, 4.0f, 4.0f, -9.5f, 0.0f, 1.0e-40f }));
 }
 
+TEST (VectorKit, ScaleKeepingFiniteZeroesEveryFaultWhereverItLies)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        float fault;
+        float factor;
+    };
+    // A fault in the input, or a finite value the factor carries past the float range.
+    const Case cases[] = { { "NaN", nan, 0.5f }, { "infinity", inf, 0.5f }, { "minus infinity", -inf, 0.5f }, { "overflow", 3.0e38f, 4.0f }, { "none", 0.25f, 0.5f } };
+    for (const auto& c : cases)
+        for (const int n : { 1, 3, 8, 13 })
+            for (int at = 0; at < n; ++at)
+            {
+                std::vector<float> data ((std::size_t) n + 1, 1.5f);
+                data[(std::size_t) at] = c.fault;
+                const bool faulty = ! std::isfinite (c.fault * c.factor);
+                ASSERT_EQ (VectorKit::scaleKeepingFinite (data.data(), c.factor, n), faulty) << c.name << " at " << at << " of " << n;
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ (data[(std::size_t) i], i == at ? (faulty ? 0.0f : c.fault * c.factor) : 1.5f * c.factor)
+                        << c.name << " at " << at << " of " << n << ", sample " << i;
+                ASSERT_EQ (data[(std::size_t) n], 1.5f); // nothing written past the end
+            }
+}
+
 // isConstantZero answers what minMax would say of a buffer starting at 0 (NaNs passed over), for
 // a value off zero in a batch or in the tail.
 TEST (VectorKit, IsConstantZeroAgreesWithMinMax)
