@@ -117,6 +117,7 @@ std::array<FmOperatorParameters, FmGenerator::operatorCount> FmGenerator::operat
         p.volume = buffer (attackId + volumeOffset);
         p.volumeHolds = parameterBuffers != nullptr && parameterBuffers->holdsConstant (voiceIndex, attackId + volumeOffset);
         p.feedback = c == algorithm.feedbackOperator ? buffer (feedbackId) : nullptr;
+        p.feedbackHolds = p.feedback != nullptr && parameterBuffers->holdsConstant (voiceIndex, feedbackId);
         p.noteFrequency = noteHz;
         p.noteFrequencyHolds = noteHzHolds;
     }
@@ -155,16 +156,22 @@ void FmGenerator::render (float* output, std::size_t count)
     {
         const bool isFeedbackOperator = c == algorithm.feedbackOperator;
         if (c < operatorCount - 1 && ! isFeedbackOperator && ! algorithm.modulators[c].empty())
-        {
-            VectorKit::zero (modulationSum.get(), n);
-            for (auto modulator : algorithm.modulators[c])
-                VectorKit::add (modulationSum.get(), modulationSum.get(), operatorOutputs[modulator].get(), n);
-            parameters[c].modulation = modulationSum.get();
-        }
+            parameters[c].modulation = sumOfOutputs (algorithm.modulators[c], modulationSum.get(), n);
         operators[c].finishBlock (operatorOutputs[c].get(), count, 0, parameters[c]);
     }
 
-    VectorKit::zero (output, n);
-    for (auto carrier : algorithm.carriers)
-        VectorKit::add (output, output, operatorOutputs[carrier].get(), n);
+    if (algorithm.carriers.empty())
+        VectorKit::zero (output, n);
+    else if (const float* sum = sumOfOutputs (algorithm.carriers, output, n); sum != output)
+        VectorKit::copy (output, sum, n);
+}
+
+const float* FmGenerator::sumOfOutputs (const FmOperatorList& list, float* sum, int n) noexcept
+{
+    if (list.size() == 1)
+        return operatorOutputs[list[0]].get();
+    VectorKit::add (sum, operatorOutputs[list[0]].get(), operatorOutputs[list[1]].get(), n);
+    for (std::size_t k = 2; k < list.size(); ++k)
+        VectorKit::add (sum, sum, operatorOutputs[list[k]].get(), n);
+    return sum;
 }

@@ -69,6 +69,10 @@ private:
     // noteFrequency from the pitch buffer; null when no operator needs it or there is no pitch.
     // `holds` tells whether it holds one value throughout.
     const float* computeNoteFrequency (std::size_t count, bool& holds) noexcept;
+    // The sum of the listed operators' outputs, written into `sum` (a single operator's output
+    // is returned in place). It starts from the first term: adding to 0 first would change no
+    // sample but the sign of a zero, which no cosine or later sum sees.
+    const float* sumOfOutputs (const FmOperatorList& list, float* sum, int n) noexcept;
     // Each operator's inputs for the block.
     std::array<FmOperatorParameters, operatorCount> operatorParameters (const FmAlgorithm& algorithm, std::size_t count) noexcept;
 

@@ -211,7 +211,7 @@ void FmOperator::shapeBlock (float* data, std::size_t count, const FmOperatorPar
     const float* envelopeValues = envelopeBuffer.get();
 
     // A level that holds for the block is converted once.
-    if (volume == nullptr || VectorKernels::allEqual (volume, count))
+    if (volume == nullptr || parameters.volumeHolds || VectorKernels::allEqual (volume, count))
     {
         const float gain = volume == nullptr ? 1.0f : VectorKernels::firstLane (blockGain (Batch (volume[0])));
         if (modulation != nullptr)
@@ -235,14 +235,14 @@ void FmOperator::shapeWithFeedback (float* data, std::size_t count, std::size_t 
     const float* volume = valuesOf (parameters.volume);
     const float* feedback = parameters.feedback;
     const float* envelopeValues = envelopeBuffer.get();
-    const bool constantVolume = VectorKernels::allEqual (volume, count);
+    const bool constantVolume = (parameters.volumeHolds && parameters.volume != nullptr) || VectorKernels::allEqual (volume, count);
     const float constantGain = sampleGain (volume[0]);
     float memory = feedbackMemory[channel];
 
     std::size_t i = 0;
     // Without feedback in this block only the first sample hears the memory of the last one.
-    const std::size_t recursive = constantVolume && VectorKernels::allEqual (feedback, count) && feedback[0] == 0.0f
-                                    ? 1 : count;
+    const bool constantFeedback = parameters.feedbackHolds || VectorKernels::allEqual (feedback, count);
+    const std::size_t recursive = constantVolume && feedback[0] == 0.0f && constantFeedback ? 1 : count;
     for (; i < recursive; ++i)
     {
         float y = VectorKernels::cosOfCycles (data[i] + memory) * envelopeValues[i];

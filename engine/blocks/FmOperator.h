@@ -30,6 +30,8 @@ struct FmOperatorParameters
     bool ratioHolds = false;
     // The volume holds one value for the block.
     bool volumeHolds = false;
+    // The feedback amount holds one value for the block.
+    bool feedbackHolds = false;
 };
 
 // One FM operator: oscillator, amplitude envelope, level and optional self-feedback.
