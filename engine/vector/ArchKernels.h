@@ -3,12 +3,30 @@
 #include <xsimd/xsimd.hpp>
 
 #include <cstddef>
+#include <type_traits>
 
 // Kernels written once for every instruction set: each is a template on xsimd's architecture, so
 // units compiled for different sets (the voice lanes' units) each inline their own, and every
 // instance gives the same result for the same values.
 namespace VectorKernels
 {
+    // The whole number nearest to x, ties to even (x itself from 2^23 on, where every float is
+    // whole, and for NaN and infinities), as xsimd::nearbyint gives it under the default rounding.
+    template <class Arch>
+    inline xsimd::batch<float, Arch> nearestWhole (const xsimd::batch<float, Arch>& x) noexcept
+    {
+#if defined(__SSE2__)
+        // SSE2 has no rounding instruction; its conversion to integers rounds the same way (below 2^31).
+        if constexpr (std::is_same_v<Arch, xsimd::sse2>)
+        {
+            const __m128 whole = _mm_cvtepi32_ps (_mm_cvtps_epi32 (x));
+            const __m128 small = _mm_cmplt_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), x), _mm_set1_ps (8388608.0f));
+            return _mm_or_ps (_mm_and_ps (small, whole), _mm_andnot_ps (small, x));
+        }
+#endif
+        return xsimd::nearbyint (x);
+    }
+
     // cos (2 pi x) of x in cycles, within 2e-7 of the exact value of the float x and never above 1
     // in magnitude. Whole cycles come off first, exactly for every float, so a deep modulation loses
     // no precision (2 pi x itself would round in float). Only the distance to the nearest whole
@@ -18,7 +36,7 @@ namespace VectorKernels
     inline xsimd::batch<float, Arch> cosOfCycles (const xsimd::batch<float, Arch>& cycles) noexcept
     {
         using Floats = xsimd::batch<float, Arch>;
-        const Floats distance = xsimd::abs (cycles - xsimd::nearbyint (cycles)); // in [0, 1/2]
+        const Floats distance = xsimd::abs (cycles - nearestWhole (cycles)); // in [0, 1/2]
         // cos (2 pi d) = sin (2 pi (1/4 - d)): an odd polynomial over a quarter cycle either side.
         const Floats s = Floats (0.25f) - distance;
         const Floats u = s * s;

@@ -414,6 +414,36 @@ TEST (VectorKit, CosOfCyclesIsWithinTwoTenthsOfAMillionthAtAnyDepth)
         EXPECT_TRUE (std::isnan (value));
 }
 
+// The cosine's whole-cycle reduction: on SSE2 an integer conversion stands in for the rounding
+// instruction, which must not change a single result, around 2^23 and 2^31 included.
+TEST (VectorKernels, NearestWholeRoundsAsTheCLibraryDoes)
+{
+    std::vector<float> x { 0.0f, -0.0f, 0.5f, 1.5f, 2.5f, -2.5f, 0.49999997f, 0x1p23f - 0.5f, 0x1p23f - 1.5f, 0x1p23f,
+                           0x1p23f + 2.0f, 0x1p31f - 128.0f, 0x1p31f, 3.0e9f, 1.0e30f, limits::max(), limits::denorm_min(),
+                           limits::infinity(), limits::quiet_NaN() };
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> spread (-40.0f, 40.0f);
+    for (int i = 0; i < 1000; ++i)
+        x.push_back (std::ldexp (spread (random), (int) (random() % 30)));
+    for (std::size_t i = 0, n = x.size(); i < n; ++i)
+        x.push_back (-x[i]);
+    x.resize ((x.size() + VectorKernels::batchSize - 1) / VectorKernels::batchSize * VectorKernels::batchSize, 0.0f);
+
+    for (std::size_t i = 0; i < x.size(); i += VectorKernels::batchSize)
+    {
+        alignas (64) float whole[VectorKernels::batchSize];
+        VectorKernels::nearestWhole (VectorKernels::Batch::load_unaligned (x.data() + i)).store_aligned (whole);
+        for (std::size_t l = 0; l < VectorKernels::batchSize; ++l)
+        {
+            const float expected = std::nearbyint (x[i + l]);
+            if (std::isnan (expected))
+                ASSERT_TRUE (std::isnan (whole[l]));
+            else
+                ASSERT_EQ (whole[l], expected) << "x = " << x[i + l];
+        }
+    }
+}
+
 // The silence check stops early: a single sample at the level, in a batch or in the tail, on
 // either sign, must still be found, and NaNs count as silence as maxAbs treats them.
 TEST (VectorKernels, AnyAbsAtLeastFindsOneSampleAnywhere)
