@@ -80,6 +80,16 @@ public:
             forgetVoiceCopies (*entries[(std::size_t) id]);
     }
 
+    // setShared and clearVoiceCopies in one, for an owner that keeps a pointer to the entry
+    // (entries stay where they are once every buffer has been added).
+    static void publishShared (ParameterBuffers& entry, float* buffer, bool holds) noexcept
+    {
+        entry.shared = buffer;
+        entry.sharedHolds = holds && ! entry.sharedWritten;
+        if (entry.anyVoiceBufferFilled)
+            forgetVoiceCopies (entry);
+    }
+
     bool hasEntry (int id) const noexcept { return id >= 0 && (std::size_t) id < entries.size(); }
 
     std::vector<std::unique_ptr<ParameterBuffers>> entries;

@@ -67,6 +67,10 @@ void DSPKernel::bindParameterList (std::unique_ptr<ParameterList> list)
         if (p->destinations != nullptr && ! p->destinations->entries.empty())
             destinationChoices.push_back ({ p, -1 });
 
+    for (auto* p : parameterList->hostParameters)
+        if (p->ramp.linearRamp != nullptr)
+            ramps.push_back (p->ramp.linearRamp.get());
+
     bound = true;
 }
 
@@ -198,9 +202,8 @@ void DSPKernel::process (int, int, int subBlockIndex)
     applyPendingParameterChanges();
 
     if (subBlockIndex == 0 && parameterList != nullptr)
-        for (auto* p : parameterList->hostParameters)
-            if (p->ramp.linearRamp != nullptr)
-                p->ramp.linearRamp->startIfChanged (parameterList->rampLength);
+        for (auto* ramp : ramps)
+            ramp->startIfChanged (parameterList->rampLength);
 }
 
 std::vector<std::pair<Parameter*, float>> DSPKernel::randomiseParameters()

@@ -147,6 +147,8 @@ private:
 
     void publishDestinationFlags();
 
+    // Every host parameter's ramp, found once: each render call asks them all for a new target.
+    std::vector<LinearRamp*> ramps;
     std::vector<DisplayedValue> displayedValues;
     std::vector<DestinationChoice> destinationChoices;
     std::vector<int> destinationFlagged;   // ids flagged as modulation targets last time

@@ -49,6 +49,10 @@ FmDSPKernel::FmDSPKernel()
         bufferList.addVoiceBuffers (entry.id, entry.perVoice ? voiceCount : 1);
     for (const int id : extraPerVoiceIds)
         bufferList.addVoiceBuffers (id, voiceCount);
+    // The entries are final now.
+    for (auto* p : parameterList->hostParameters)
+        if (p->ramp.linearRamp != nullptr && bufferList.hasEntry (p->id))
+            rampOutputs.push_back ({ p->ramp.linearRamp.get(), bufferList.entries[(std::size_t) p->id].get() });
 
     arpStage->mapSetting (FmParameterId::ArpeggiatorSyncMode, ArpStage::Setting::syncMode);
     arpStage->mapSetting (FmParameterId::ArpeggiatorGate, ArpStage::Setting::gate);
@@ -227,17 +231,13 @@ void FmDSPKernel::renderMotionSequencer (int n, int startOffset)
 void FmDSPKernel::renderParameterRamps (int n)
 {
     bufferList.blockLength = (std::uint64_t) n;
-    for (auto* p : parameterList->hostParameters)
+    for (const auto& [ramp, entry] : rampOutputs)
     {
-        if (p->ramp.linearRamp == nullptr)
-            continue;
         bool changed = false;
-        auto& ramp = *p->ramp.linearRamp;
-        const float* values = ramp.render ((std::uint64_t) n, changed);
-        bufferList.setShared (p->id, const_cast<float*> (values), ramp.holds());
+        const float* values = ramp->render ((std::uint64_t) n, changed);
         // Voice copies are taken again every call, so modulation never builds up from one
         // block to the next, whether or not the ramp moved.
-        bufferList.clearVoiceCopies (p->id);
+        ParameterBufferList::publishShared (*entry, const_cast<float*> (values), ramp->holds());
     }
 }
 

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // The kernel of an instrument: MIDI in, audio out. Adds nothing to MidiKernel.
 class InstrumentDSPKernel : public MidiKernel
@@ -99,4 +100,12 @@ private:
     std::size_t newNoteSerialCount = 0;
     std::uint64_t lastNoteSerial = 0;
     bool dispatch = false;
+    // Every parameter ramp beside the buffer entry it publishes into, side by side so the
+    // per-block pass reads no parameter records.
+    struct RampOutput
+    {
+        LinearRamp* ramp;
+        ParameterBuffers* entry;
+    };
+    std::vector<RampOutput> rampOutputs;
 };
