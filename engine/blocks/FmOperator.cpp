@@ -10,7 +10,6 @@
 namespace
 {
     using VectorKernels::Batch;
-    using VectorKernels::batchSize;
 
     // Stands in for a missing buffer where the operator reads a value per sample.
     const std::array<float, WorkBuffer::capacity> silence {};
@@ -58,49 +57,12 @@ namespace
     {
         return (float) std::exp ((double) decibels * Gain::decibelFactor);
     }
+}
 
-    // data[i] = cos (2 pi (phase[i] + modulation[i])) * envelope[i] * level[i], with data holding
-    // the phase on entry; the level is `constantGain`, or per sample from `volume` in dB.
-    template <bool modulated, bool perSampleGain>
-    inline Batch shapeBatch (const float* phase, const float* modulation, const float* envelope, const float* volume,
-                             const Batch& constantGain) noexcept
-    {
-        auto x = Batch::load_unaligned (phase);
-        if constexpr (modulated)
-            x = x + Batch::load_unaligned (modulation);
-        auto y = VectorKernels::cosOfCycles (x) * Batch::load_unaligned (envelope);
-        if constexpr (perSampleGain)
-            return y * blockGain (Batch::load_unaligned (volume));
-        else
-            return y * constantGain;
-    }
-
-    template <bool modulated, bool perSampleGain>
-    void shape (float* data, const float* modulation, const float* envelope, const float* volume, float constantGain,
-                std::size_t count) noexcept
-    {
-        const Batch gain (constantGain);
-        std::size_t i = 0;
-        for (; i + batchSize <= count; i += batchSize)
-            shapeBatch<modulated, perSampleGain> (data + i, modulation + i, envelope + i, volume + i, gain)
-                .store_unaligned (data + i);
-
-        if (i < count)
-        {
-            // The tail through the same kernel in padded batches, so a sample's value never
-            // depends on where the block ends.
-            alignas (64) float tail[4][batchSize] = {};
-            const std::size_t rest = count - i;
-            std::copy_n (data + i, rest, tail[0]);
-            if constexpr (modulated)
-                std::copy_n (modulation + i, rest, tail[1]);
-            std::copy_n (envelope + i, rest, tail[2]);
-            if constexpr (perSampleGain)
-                std::copy_n (volume + i, rest, tail[3]);
-            shapeBatch<modulated, perSampleGain> (tail[0], tail[1], tail[2], tail[3], gain).store_aligned (tail[0]);
-            std::copy_n (tail[0], rest, data + i);
-        }
-    }
+void FmShapeEntries::shapePortable (float* data, const float* modulation, const float* envelope, float gain,
+                                    std::size_t count) noexcept
+{
+    FmShapeKernel<xsimd::default_arch>::run (data, modulation, envelope, gain, count);
 }
 
 FmOperator::FmOperator()
@@ -111,9 +73,27 @@ FmOperator::FmOperator()
 void FmOperator::prepare (int newNumChannels, double newSampleRate)
 {
     ProcessBlock::prepare (newNumChannels, newSampleRate);
+    for (auto set : { FmLaneKernel::InstructionSet::avx512, FmLaneKernel::InstructionSet::avx2 })
+        if (chooseShape (set))
+            break;
     voice.prepare (newNumChannels, newSampleRate);
     envelope.prepare (1, newSampleRate);
     feedbackMemory.assign ((std::size_t) std::max (newNumChannels, 0), 0.0f);
+}
+
+bool FmOperator::chooseShape (FmLaneKernel::InstructionSet set) noexcept
+{
+    if (! FmLaneKernel::isAvailable (set))
+        return false;
+    switch (set)
+    {
+#if defined(ILVEX_WIDE_LANES)
+        case FmLaneKernel::InstructionSet::avx512: shapeHeld = &FmShapeEntries::shapeAvx512; break;
+        case FmLaneKernel::InstructionSet::avx2: shapeHeld = &FmShapeEntries::shapeAvx2; break;
+#endif
+        default: shapeHeld = &FmShapeEntries::shapePortable; break;
+    }
+    return true;
 }
 
 void FmOperator::reset()
@@ -214,18 +194,12 @@ void FmOperator::shapeBlock (float* data, std::size_t count, const FmOperatorPar
     if (volume == nullptr || parameters.volumeHolds || VectorKernels::allEqual (volume, count))
     {
         const float gain = volume == nullptr ? 1.0f : VectorKernels::firstLane (blockGain (Batch (volume[0])));
-        if (modulation != nullptr)
-            shape<true, false> (data, modulation, envelopeValues, volume, gain, count);
-        else
-            shape<false, false> (data, modulation, envelopeValues, volume, gain, count);
-    }
-    else if (modulation != nullptr)
-    {
-        shape<true, true> (data, modulation, envelopeValues, volume, 1.0f, count);
+        shapeHeld (data, modulation, envelopeValues, gain, count);
     }
     else
     {
-        shape<false, true> (data, modulation, envelopeValues, volume, 1.0f, count);
+        const auto levelOf = [] (const float* decibels) noexcept { return blockGain (Batch::load_unaligned (decibels)); };
+        FmShapeKernel<xsimd::default_arch>::runMoving (data, modulation, envelopeValues, volume, levelOf, count);
     }
 }
 
@@ -253,7 +227,7 @@ void FmOperator::shapeWithFeedback (float* data, std::size_t count, std::size_t 
 
     if (i < count)
     {
-        shape<false, false> (data + i, nullptr, envelopeValues + i, nullptr, constantGain, count - i);
+        shapeHeld (data + i, nullptr, envelopeValues + i, constantGain, count - i);
         memory = feedback[count - 1] * data[count - 1];
     }
 

@@ -2,6 +2,7 @@
 
 #include "engine/blocks/ADSR.h"
 #include "engine/blocks/FmLanes.h"
+#include "engine/blocks/FmShapeKernel.h"
 #include "engine/blocks/FmVoice.h"
 #include "engine/blocks/ProcessBlock.h"
 #include "engine/blocks/WorkBuffer.h"
@@ -48,6 +49,10 @@ public:
     void setFixed (bool shouldBeFixed) noexcept { fixed = shouldBeFixed; }
     bool isFixed() const noexcept { return fixed; }
 
+    // The instruction set of the block shape at a held level (prepare picks the widest); false,
+    // changing nothing, when this CPU or build cannot run it.
+    bool chooseShape (FmLaneKernel::InstructionSet set) noexcept;
+
     KeltroDSP::ADSR& getEnvelope() noexcept { return envelope; }
     const KeltroDSP::ADSR& getEnvelope() const noexcept { return envelope; }
     // The owner renders the envelope into this before every process call.
@@ -72,6 +77,7 @@ private:
     void shapeWithFeedback (float* data, std::size_t count, std::size_t channel, const FmOperatorParameters& parameters);
 
     bool fixed = false;
+    FmShapeEntries::Function shapeHeld = &FmShapeEntries::shapePortable;
     FmVoice voice;
     KeltroDSP::ADSR envelope;
     WorkBuffer envelopeBuffer;

@@ -325,6 +325,48 @@ TEST (FmOperator, FeedbackMatchesReferenceAndIgnoresModulationInput)
     }
 }
 
+TEST (FmOperator, EveryInstructionSetShapesTheSameSamples)
+{
+    // The held-level shape runs in the widest unit the CPU has; each must give the portable
+    // unit's bits, in whole batches and in ragged ends (blocks of 256, 256, 188; the feedback
+    // operator's shape starts one sample in).
+    constexpr std::size_t length = 700;
+    std::vector<float> modulation (length);
+    for (std::size_t i = 0; i < length; ++i)
+        modulation[i] = 0.37f * std::sin (0.05f * (float) i) + 2.0f;
+
+    struct Case
+    {
+        const char* name;
+        bool withFeedback;
+        bool modulated;
+        float volumeDb;
+    };
+    const Case cases[] = { { "plain", false, false, 0.0f },
+                           { "modulated", false, true, -6.0f },
+                           { "feedback operator at 0 feedback", true, false, -3.0f } };
+    using Set = FmLaneKernel::InstructionSet;
+    for (const auto& c : cases)
+    {
+        std::vector<float> portable;
+        for (const Set set : { Set::portable, Set::avx2, Set::avx512 })
+        {
+            OperatorRig rig (length, 48000.0);
+            if (! rig.op.chooseShape (set))
+                continue;
+            for (std::size_t i = 0; i < length; ++i)
+                rig.pitch[i] = 48.0f + 0.01f * (float) i;
+            std::fill (rig.volume.begin(), rig.volume.end(), c.volumeDb);
+            std::fill_n (rig.op.getEnvelopeBuffer(), WorkBuffer::capacity, 0.8f);
+            const auto& out = rig.run (c.withFeedback, c.modulated ? modulation.data() : nullptr);
+            if (set == Set::portable)
+                portable = out;
+            for (std::size_t i = 0; i < length; ++i)
+                ASSERT_EQ (out[i], portable[i]) << c.name << " on " << FmLaneKernel::nameOf (set) << ", sample " << i;
+        }
+    }
+}
+
 TEST (FmVoice, SaysItsFrequencyHoldsOnlyWhenItDoes)
 {
     // One voice through a sequence of blocks: a stale "holds" after a held block would let a lane
