@@ -17,12 +17,17 @@ void Gain::apply (const float* source, float* out, std::size_t count, const Gain
     }
 
     // A level that holds for the block converts once, on the same kernel, so it scales alike.
-    const bool holds = n > 0 && VectorKernels::allEqual (parameters.gain.buffer, count);
-    const int converted = holds ? 1 : n;
-    VectorKit::multiplyConstant (linearGain.get(), parameters.gain.buffer, (float) decibelFactor, converted);
-    VectorKit::exp (linearGain.get(), linearGain.get(), converted);
-    if (holds)
-        VectorKit::multiplyConstant (out, source, linearGain[0], n);
-    else
-        VectorKit::multiply (out, source, linearGain.get(), n);
+    if (n > 0 && VectorKernels::allEqual (parameters.gain.buffer, count))
+    {
+        VectorKit::multiplyConstant (out, source, heldFactor (parameters.gain.buffer[0]), n);
+        return;
+    }
+    VectorKit::multiplyConstant (linearGain.get(), parameters.gain.buffer, (float) decibelFactor, n);
+    VectorKit::exp (linearGain.get(), linearGain.get(), n);
+    VectorKit::multiply (out, source, linearGain.get(), n);
+}
+
+float Gain::heldFactor (float decibels) noexcept
+{
+    return VectorKernels::exp (decibels * (float) decibelFactor);
 }

@@ -19,6 +19,8 @@ public:
     void process (float* data, std::size_t count, const GainParameters& parameters) override { apply (data, data, count, parameters); }
     // process from `source` into `out` (which may be the same buffer), sparing the owner a copy.
     void apply (const float* source, float* out, std::size_t count, const GainParameters& parameters);
+    // The factor a gain buffer that holds `decibels` throughout scales by.
+    static float heldFactor (float decibels) noexcept;
 
 private:
     WorkBuffer linearGain;

@@ -293,19 +293,24 @@ void FmDSPKernel::finishOutput (int n, int startOffset)
     effects->process (std::span<float* const> (channels.data(), (std::size_t) count), (std::uint64_t) n);
 
     GainParameters volume;
-    volume.gain.value = 0.0f;
-    if (const float* buffer = globalBuffer (FmParameterId::Volume))
-        volume.gain.setBuffer (buffer);
+    volume.gain.value = 0.0f; // a factor of exactly 1
+    const float* volumeBuffer = globalBuffer (FmParameterId::Volume);
+    if (volumeBuffer != nullptr)
+        volume.gain.setBuffer (volumeBuffer);
+    // A volume that holds (the usual case) scales in the trim's pass.
+    const bool volumeHolds = volumeBuffer == nullptr || bufferList.holdsConstant (0, FmParameterId::Volume);
+    const float volumeFactor = volumeBuffer != nullptr && volumeHolds ? Gain::heldFactor (volumeBuffer[0]) : 1.0f;
 
     bool nonFinite = false;
     for (int c = 0; c < count; ++c)
     {
         float* out = channels[(std::size_t) c];
-        outputGain->process (out, (std::size_t) n, volume);
+        if (! volumeHolds)
+            outputGain->process (out, (std::size_t) n, volume);
 
         // Nothing but finite samples leaves the instrument; a block that went wrong also resets
         // the engine so filters and delay lines do not keep the fault alive.
-        nonFinite = VectorKit::scaleKeepingFinite (out, outputTrim, n) || nonFinite;
+        nonFinite = VectorKit::scaleKeepingFinite (out, volumeFactor, outputTrim, n) || nonFinite;
 
         peakMeter->process (out, (std::size_t) n, (std::size_t) c, {});
         writeDisplayValue (FmParameterId::Peak, c, peakMeter->levels[c]);

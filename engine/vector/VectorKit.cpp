@@ -190,15 +190,15 @@ namespace VectorKit
             dst[i] += a[i] * c;
     }
 
-    bool scaleKeepingFinite (float* data, float c, int n) noexcept
+    bool scaleKeepingFinite (float* data, float first, float second, int n) noexcept
     {
         // A value is finite exactly when subtracting it from itself gives 0.
-        const Batch scale (c);
+        const Batch scale (first), rescale (second);
         Batch::batch_bool_type faults (false);
         int i = 0;
         for (; i + batchSize <= n; i += batchSize)
         {
-            const Batch y = Batch::load_unaligned (data + i) * scale;
+            const Batch y = Batch::load_unaligned (data + i) * scale * rescale;
             const auto finite = (y - y) == Batch (0.0f);
             faults = faults || ! finite;
             xsimd::select (finite, y, Batch (0.0f)).store_unaligned (data + i);
@@ -206,7 +206,7 @@ namespace VectorKit
         bool fault = xsimd::any (faults);
         for (; i < n; ++i)
         {
-            data[i] *= c;
+            data[i] = data[i] * first * second;
             if (! std::isfinite (data[i]))
             {
                 data[i] = 0.0f;

@@ -32,9 +32,9 @@ namespace VectorKit
     // dst += a * b and dst += a * c
     void multiplyAccumulate (float* dst, const float* a, const float* b, int n) noexcept;
     void multiplyConstantAccumulate (float* dst, const float* a, float c, int n) noexcept;
-    // data *= c, every result that is not finite (NaN, infinite, or overflowed by c) set to 0;
-    // true when there was one.
-    bool scaleKeepingFinite (float* data, float c, int n) noexcept;
+    // data = data * first * second (two roundings, as two passes would give), every result that
+    // is not finite (NaN, infinite, or overflowed by a factor) set to 0; true when there was one.
+    bool scaleKeepingFinite (float* data, float first, float second, int n) noexcept;
 
     void abs (float* dst, const float* src, int n) noexcept;
     void square (float* dst, const float* src, int n) noexcept;

@@ -336,20 +336,28 @@ TEST (VectorKit, ScaleKeepingFiniteZeroesEveryFaultWhereverItLies)
     {
         const char* name;
         float fault;
-        float factor;
+        float first, second;
     };
-    // A fault in the input, or a finite value the factor carries past the float range.
-    const Case cases[] = { { "NaN", nan, 0.5f }, { "infinity", inf, 0.5f }, { "minus infinity", -inf, 0.5f }, { "overflow", 3.0e38f, 4.0f }, { "none", 0.25f, 0.5f } };
+    // A fault in the input, or a finite value a factor carries past the float range (one at a
+    // time: the factors are not multiplied together first).
+    const Case cases[] = { { "NaN", nan, 0.5f, 1.0f },
+                           { "infinity", inf, 0.5f, 0.25f },
+                           { "minus infinity", -inf, 0.5f, 1.0f },
+                           { "first overflows", 3.0e38f, 4.0f, 0.25f },
+                           { "second overflows", 3.0e38f, 1.0f, 3.0f },
+                           { "none", 0.25f, 0.5f, 3.0f } };
     for (const auto& c : cases)
         for (const int n : { 1, 3, 8, 13 })
             for (int at = 0; at < n; ++at)
             {
                 std::vector<float> data ((std::size_t) n + 1, 1.5f);
                 data[(std::size_t) at] = c.fault;
-                const bool faulty = ! std::isfinite (c.fault * c.factor);
-                ASSERT_EQ (VectorKit::scaleKeepingFinite (data.data(), c.factor, n), faulty) << c.name << " at " << at << " of " << n;
+                const float scaled = c.fault * c.first * c.second;
+                const bool faulty = ! std::isfinite (scaled);
+                ASSERT_EQ (VectorKit::scaleKeepingFinite (data.data(), c.first, c.second, n), faulty)
+                    << c.name << " at " << at << " of " << n;
                 for (int i = 0; i < n; ++i)
-                    ASSERT_EQ (data[(std::size_t) i], i == at ? (faulty ? 0.0f : c.fault * c.factor) : 1.5f * c.factor)
+                    ASSERT_EQ (data[(std::size_t) i], i == at ? (faulty ? 0.0f : scaled) : 1.5f * c.first * c.second)
                         << c.name << " at " << at << " of " << n << ", sample " << i;
                 ASSERT_EQ (data[(std::size_t) n], 1.5f); // nothing written past the end
             }
