@@ -294,7 +294,8 @@ void FmDSPKernel::finishOutput (int n, int startOffset)
 
     GainParameters volume;
     volume.gain.value = 0.0f; // a factor of exactly 1
-    const float* volumeBuffer = globalBuffer (FmParameterId::Volume);
+    // Read, not taken for writing: a buffer someone may write into is never trusted to hold.
+    const float* volumeBuffer = bufferList.readBuffer (0, FmParameterId::Volume);
     if (volumeBuffer != nullptr)
         volume.gain.setBuffer (volumeBuffer);
     // A volume that holds (the usual case) scales in the trim's pass.

@@ -92,6 +92,34 @@ TEST (FmKernel, TwoSlotsOnOneDestinationAdd)
     EXPECT_NEAR (both, first + second, 1e-3f);
 }
 
+TEST (FmKernel, TheMasterVolumeScalesEverySampleHeldOrMoving)
+{
+    // The same note at 0 dB and at a volume that holds at -12 dB, then ramps to +3 dB and holds
+    // again: the held stretches are the 0 dB samples scaled, whichever pass applied the volume.
+    KernelHarness reference, scaled;
+    for (auto* h : { &reference, &scaled })
+    {
+        soloFirstOperator (*h);
+        h->noteOn (69);
+    }
+    scaled.set (Volume, -12.0f);
+    for (auto* h : { &reference, &scaled })
+        h->render (9600);
+    scaled.set (Volume, 3.0f);
+    for (auto* h : { &reference, &scaled })
+        h->render (9600);
+
+    const auto expectScaled = [&] (std::size_t from, std::size_t to, float decibels) {
+        const float factor = std::pow (10.0f, decibels / 20.0f);
+        for (std::size_t c = 0; c < 2; ++c)
+            for (std::size_t i = from; i < to; ++i)
+                ASSERT_NEAR (scaled.output[c][i], reference.output[c][i] * factor, 1.0e-6f) << decibels << " dB, sample " << i;
+    };
+    expectScaled (4800, 9600, -12.0f);
+    expectScaled (9600 + 4800, 19200, 3.0f);
+    EXPECT_GT (reference.peak (0, 4800, 9600), 0.1f);
+}
+
 TEST (FmKernel, PublishedPeakIsTheLevelThatLeavesTheKernel)
 {
     KernelHarness h;
