@@ -127,7 +127,8 @@ namespace
     // order as runTogether. Four samples at a time: the frequencies come in as a 4 x 4 block
     // turned into one row per sample, and the phases go out as one turned into one row per
     // phasor. A step that cannot reach a whole cycle in any lane (|phase| plus the four
-    // increments' magnitudes stays clearly below 1) adds without looking for wraps.
+    // increments' magnitudes stays below 1 - 2^-23) adds without looking for wraps, and its
+    // phases round to floats below 1, where wrapPhase only adds 0.
     // Lanes beyond `lanes` run on frequency 0 and are never written.
     template <std::size_t lanes, bool frequenciesHold>
     void runSideBySide (const Phasor::Job* jobs, const double* secondsPerSample, double* phases, std::size_t count) noexcept
@@ -136,8 +137,9 @@ namespace
         constexpr std::size_t pairs = lanes > 2 ? 2 : 1;
         constexpr std::size_t step = 4;
         const __m128d signBit = _mm_set1_pd (-0.0);
-        // Far above the rounding of the few additions that give the bound.
-        const __m128d noWrapBelow = _mm_set1_pd (1.0 - 1.0e-9);
+        // A float below 1 (so no phase under it rounds up to 1), and far below it by more than
+        // the rounding of the few additions that give the bound.
+        const __m128d noWrapBelow = _mm_set1_pd (1.0 - 0x1p-23);
 
         __m128d phase[2] = { _mm_loadu_pd (phases), _mm_loadu_pd (phases + 2) };
         const __m128d seconds[2] = { _mm_loadu_pd (secondsPerSample), _mm_loadu_pd (secondsPerSample + 2) };
@@ -195,7 +197,7 @@ namespace
                 rows[j] = phasesThenAdvance (j, mayWrap);
             _MM_TRANSPOSE4_PS (rows[0], rows[1], rows[2], rows[3]);
             for (std::size_t k = 0; k < lanes; ++k)
-                _mm_storeu_ps (jobs[k].output + i, wrapFloats (rows[k]));
+                _mm_storeu_ps (jobs[k].output + i, mayWrap ? wrapFloats (rows[k]) : _mm_add_ps (rows[k], _mm_setzero_ps()));
         }
 
         for (; i < count; ++i)

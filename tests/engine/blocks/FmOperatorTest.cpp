@@ -155,6 +155,33 @@ TEST (Phasor, TogetherGivesWhatEachProcessGivesWhetherFrequenciesHoldOrMove)
     }
 }
 
+TEST (Phasor, APhaseJustBelowAWholeCycleReadsAsZeroAloneOrTogether)
+{
+    // Within 2^-25 of a whole cycle the float phase rounds to 1 (or -1), which reads as 0,
+    // however slowly the phase creeps on.
+    for (const double start : { 1.0 - 1.0e-8, -1.0 + 1.0e-8, 1.0 - 0x1p-23 })
+    {
+        constexpr std::size_t count = 64;
+        const std::vector<float> frequency (count, start > 0.0 ? 1.0e-5f : -1.0e-5f);
+        Phasor alone, first, second;
+        for (auto* phasor : { &alone, &first, &second })
+        {
+            phasor->prepare (1, 48000.0);
+            phasor->phaseState (0) = start;
+        }
+        PhasorParameters p;
+        p.frequency.setBuffer (frequency.data());
+        std::vector<float> expected (count), a (count), b (count);
+        alone.process (expected.data(), count, 0, p);
+        const Phasor::Job jobs[] = { { &first, a.data(), frequency.data(), 0, true },
+                                     { &second, b.data(), frequency.data(), 0, true } };
+        Phasor::processTogether (jobs, 2, count);
+        EXPECT_EQ (a, expected) << start;
+        EXPECT_EQ (b, expected) << start;
+        EXPECT_EQ (expected[0], std::abs (start) > 1.0 - 0x1p-25 ? 0.0f : (float) start) << start;
+    }
+}
+
 TEST (Phasor, NegativeFrequencyKeepsPhaseInMinusOneToZero)
 {
     Phasor phasor;
