@@ -18,7 +18,7 @@ namespace
         }
         if (! (drive.holds || VectorKernels::allEqual (drive.buffer, count)))
             return false;
-        factor = VectorKernels::exp (drive.buffer[0] * (float) Gain::decibelFactor);
+        factor = Gain::heldFactor (drive.buffer[0]);
         return true;
     }
 }
