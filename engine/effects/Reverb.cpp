@@ -1,7 +1,5 @@
 #include "engine/effects/Reverb.h"
 
-#include "engine/effects/TwoLaneBiquad.h"
-
 #include "engine/vector/VectorKernels.h"
 #include "engine/vector/VectorKit.h"
 
@@ -24,6 +22,7 @@ namespace KeltroDSP
         mono = newNumChannels == 1;
         loopGainStarted = false;
         heldLoopGain.forget();
+        dampingLanes = BiquadFilter::lanesFor (FmLaneKernel::InstructionSet::avx2);
 
         const auto shortest = (double) *std::min_element (std::begin (lineDelaysMs), std::end (lineDelaysMs));
         const int shortestSamples = (int) (shortest * 0.001 * newSampleRate) - 1;
@@ -92,42 +91,6 @@ namespace KeltroDSP
         // Samples side by side, for the steps that treat every sample alike.
         using Samples = VectorKernels::Batch;
 
-        // The damping low-passes of a window of the chunk, lines 0 and 1 in one section's lanes
-        // and lines 2 and 3 in the other's, both sections in one pass so their recursions
-        // overlap: `lines` (each at the window's start) in, `lowPassed` out. The sections' call is
-        // the whole chunk (`total` samples), the window starts at `start`; windows have an even
-        // length, so only the last can end on a lone sample.
-        void lowPassWindow (const float* const (&lines)[4], float* const (&lowPassed)[4], TwoLaneBiquad::Section (&sections)[2],
-                            std::size_t start, std::size_t count, std::size_t total) noexcept
-        {
-            using namespace TwoLaneBiquad;
-            const int m = (int) count;
-            int i = 0;
-            const auto each = [&] (int at, auto step)
-            {
-                for (std::size_t p = 0; p < 2; ++p)
-                    store (step (sections[p], samplesAt (lines[2 * p], lines[2 * p + 1], at)), lowPassed[2 * p],
-                           lowPassed[2 * p + 1], at);
-            };
-
-            if (start == 0)
-            {
-                each (i++, [] (Section& s, const Pair& x) { return s.first (x); });
-                if (total >= 2)
-                    each (i++, [] (Section& s, const Pair& x) { return s.second (x); });
-            }
-            for (; i + 1 < m; i += 2)
-                for (std::size_t p = 0; p < 2; ++p)
-                {
-                    Pair xa, xb;
-                    loadTwo (lines[2 * p], lines[2 * p + 1], i, xa, xb);
-                    sections[p].two (xa, xb, xa, xb);
-                    storeTwo (xa, xb, lowPassed[2 * p], lowPassed[2 * p + 1], i);
-                }
-            if (i < m)
-                each (i, [] (Section& s, const Pair& x) { return s.one (x); });
-        }
-
         // Damping (y = x + damping * (LP(x) - x)), loop gain, inputs, output taps and the
         // Hadamard mix for one sample or a batch of them; the lines take what they write back.
         template <typename Value>
@@ -161,8 +124,15 @@ namespace KeltroDSP
             taps[j] = entry.line->dampingTaps (colourHz[offset], entry.line->resonance[offset]);
         }
 
-        TwoLaneBiquad::Section sections[2] { { taps[0], taps[1], entries[0].line->dampingState (0), entries[1].line->dampingState (0) },
-                                             { taps[2], taps[3], entries[2].line->dampingState (0), entries[3].line->dampingState (0) } };
+        float* lowPassed[4];
+        VectorKit::BiquadSection sections[4];
+        for (std::size_t j = 0; j < 4; ++j)
+        {
+            lowPassed[j] = lowPassedLines[j].get();
+            sections[j] = { lowPassed[j], lines[j], taps[j], &entries[j].line->dampingState (0) };
+        }
+        // The lines' low-passes, the one step that runs sample after sample, side by side.
+        dampingLanes (sections, 4, (int) count);
 
         const float* inLeft = left + offset;
         const float* inRight = mono ? inLeft : right + offset;
@@ -171,49 +141,34 @@ namespace KeltroDSP
         float* outLeft = left + offset;
         float* outRight = mono ? unheardRight.get() : right + offset;
 
-        // Window by window: the lines' low-passes, the one step that runs sample after sample,
-        // then everything else several samples per instruction. Each line's buffer takes the
-        // block it writes back.
-        constexpr std::size_t window = 64;
-        alignas (64) float lowPassedStore[4][window];
-        float* const lowPassed[4] { lowPassedStore[0], lowPassedStore[1], lowPassedStore[2], lowPassedStore[3] };
-        for (std::size_t start = 0; start < count; start += window)
+        // Everything else several samples per instruction; each line's buffer takes the block it
+        // writes back.
+        std::size_t i = 0;
+        for (; i + Samples::size <= count; i += Samples::size)
         {
-            const std::size_t m = std::min (window, count - start);
-            const float* const windowLines[4] { lines[0] + start, lines[1] + start, lines[2] + start, lines[3] + start };
-            lowPassWindow (windowLines, lowPassed, sections, start, m, count);
-
-            std::size_t i = 0;
-            for (; i + Samples::size <= m; i += Samples::size)
+            Samples line[4], low[4];
+            for (std::size_t j = 0; j < 4; ++j)
             {
-                const std::size_t at = start + i;
-                Samples line[4], low[4];
-                for (std::size_t j = 0; j < 4; ++j)
-                {
-                    line[j] = Samples::load_unaligned (lines[j] + at);
-                    low[j] = Samples::load_aligned (lowPassed[j] + i);
-                }
-                Samples l, r;
-                mix (line, low, Samples::load_unaligned (dampingAt + at) * Samples (0.01f), Samples::load_unaligned (gain + at),
-                     Samples::load_unaligned (inLeft + at), Samples::load_unaligned (inRight + at), l, r);
-                l.store_unaligned (outLeft + at);
-                r.store_unaligned (outRight + at);
-                for (std::size_t j = 0; j < 4; ++j)
-                    line[j].store_unaligned (lines[j] + at);
+                line[j] = Samples::load_aligned (lines[j] + i);
+                low[j] = Samples::load_aligned (lowPassed[j] + i);
             }
-            for (; i < m; ++i)
-            {
-                const std::size_t at = start + i;
-                float line[4] { lines[0][at], lines[1][at], lines[2][at], lines[3][at] };
-                const float low[4] { lowPassed[0][i], lowPassed[1][i], lowPassed[2][i], lowPassed[3][i] };
-                mix (line, low, dampingAt[at] * 0.01f, gain[at], inLeft[at], inRight[at], outLeft[at], outRight[at]);
-                for (std::size_t j = 0; j < 4; ++j)
-                    lines[j][at] = line[j];
-            }
+            Samples l, r;
+            mix (line, low, Samples::load_unaligned (dampingAt + i) * Samples (0.01f), Samples::load_unaligned (gain + i),
+                 Samples::load_unaligned (inLeft + i), Samples::load_unaligned (inRight + i), l, r);
+            l.store_unaligned (outLeft + i);
+            r.store_unaligned (outRight + i);
+            for (std::size_t j = 0; j < 4; ++j)
+                line[j].store_aligned (lines[j] + i);
+        }
+        for (; i < count; ++i)
+        {
+            float line[4] { lines[0][i], lines[1][i], lines[2][i], lines[3][i] };
+            const float low[4] { lowPassed[0][i], lowPassed[1][i], lowPassed[2][i], lowPassed[3][i] };
+            mix (line, low, dampingAt[i] * 0.01f, gain[i], inLeft[i], inRight[i], outLeft[i], outRight[i]);
+            for (std::size_t j = 0; j < 4; ++j)
+                lines[j][i] = line[j];
         }
 
-        for (auto& section : sections)
-            section.finish (count == 1);
         for (std::size_t j = 0; j < 4; ++j)
             writeLine (j, lines[j], count);
     }

@@ -55,6 +55,10 @@ namespace KeltroDSP
         const float* dampingPercent = nullptr;
         // A line's delayed block, then the block it writes back.
         WorkBuffer lineOutputs[4];
+        // Each line's delayed block low-passed.
+        WorkBuffer lowPassedLines[4];
+        // The damping low-passes side by side, as widely as this CPU allows.
+        VectorKit::BiquadLanes dampingLanes = VectorKit::biquadTogether;
         // Where a mono network's right output goes.
         WorkBuffer unheardRight;
         bool mono = false;

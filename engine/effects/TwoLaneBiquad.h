@@ -7,9 +7,8 @@
 #include <cmath>
 #include <type_traits>
 
-// One biquad section over two lanes at once (two channels, or two lines of a network), each lane
-// with its own taps and memory, in the steps VectorKit::biquad takes: each lane gives exactly
-// what VectorKit::biquad gives for it alone.
+// One biquad section over two channels at once, each with its own memory, in the steps
+// VectorKit::biquad takes: each channel gives exactly what VectorKit::biquad gives for it alone.
 namespace TwoLaneBiquad
 {
     // The first lane in lane 0, the second in lane 1.
@@ -94,22 +93,15 @@ namespace TwoLaneBiquad
     {
     public:
         Section (const VectorKit::BiquadTaps& taps, VectorKit::BiquadState& leftState, VectorKit::BiquadState& rightState) noexcept
-            : Section (taps, taps, leftState, rightState)
-        {
-        }
-
-        // Each lane with its own taps.
-        Section (const VectorKit::BiquadTaps& l, const VectorKit::BiquadTaps& r, VectorKit::BiquadState& leftState,
-                 VectorKit::BiquadState& rightState) noexcept
-            : b0 (pairOf (l.b0, r.b0)),
-              b1 (pairOf (l.b1, r.b1)),
-              b2 (pairOf (l.b2, r.b2)),
-              onPrevious (pairOf (l.a1, r.a1)),
-              onOlder (pairOf (l.a2, r.a2)),
-              firstA (pairOf (-(double) l.a1, -(double) r.a1)),
-              olderA (pairOf (-(double) l.a2, -(double) r.a2)),
-              olderB (pairOf ((double) l.a1 * (double) l.a2, (double) r.a1 * (double) r.a2)),
-              previousB (pairOf ((double) l.a1 * (double) l.a1 - (double) l.a2, (double) r.a1 * (double) r.a1 - (double) r.a2)),
+            : b0 (taps.b0),
+              b1 (taps.b1),
+              b2 (taps.b2),
+              onPrevious (taps.a1),
+              onOlder (taps.a2),
+              firstA (-(double) taps.a1),
+              olderA (-(double) taps.a2),
+              olderB ((double) taps.a1 * (double) taps.a2),
+              previousB ((double) taps.a1 * (double) taps.a1 - (double) taps.a2),
               left (leftState),
               right (rightState)
         {
