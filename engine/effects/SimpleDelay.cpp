@@ -63,6 +63,7 @@ void SimpleDelay::prepare (int newNumChannels, double newSampleRate)
     highPass.prepare (newNumChannels, newSampleRate);
     lowPass.maxBlockSize = 1024;
     highPass.maxBlockSize = 1024;
+    loopFilterLanes = StereoBiquad::inTurnLanesFor (FmLaneKernel::InstructionSet::avx2);
 }
 
 void SimpleDelay::reset()
@@ -114,7 +115,7 @@ void SimpleDelay::filterLoop (std::span<float* const> blocks, std::size_t count,
     }
     highPassSettings.frequency = highPassFrequency;
     lowPassSettings.frequency = lowPassFrequency;
-    StereoBiquad::processInTurn (highPass, highPassSettings, lowPass, lowPassSettings, blocks, count, firstChannel);
+    StereoBiquad::processInTurn (highPass, highPassSettings, lowPass, lowPassSettings, blocks, count, firstChannel, loopFilterLanes);
 }
 
 void SimpleDelay::process (float* data, std::size_t count, std::size_t channel, const SimpleDelayParameters& parameters)

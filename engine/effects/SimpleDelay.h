@@ -3,6 +3,7 @@
 #include "engine/core/FmParameterIds.h"
 #include "engine/effects/DelayLine.h"
 #include "engine/effects/EffectSleep.h"
+#include "engine/effects/StereoBiquad.h"
 
 #include "engine/blocks/BiquadFilter.h"
 #include "engine/blocks/DryWet.h"
@@ -64,6 +65,8 @@ private:
     KeltroDSP::DryWet dryWet;
     BiquadFilter lowPass { BiquadType::lowPass, 1 };
     BiquadFilter highPass { BiquadType::highPass, 1 };
+    // The loop filters in turn, as widely as this CPU allows.
+    StereoBiquad::InTurnLanes loopFilterLanes = StereoBiquad::inTurnPortable;
 
     WorkBuffer delayTime;
     WorkBuffer lineAOutput[2];

@@ -99,21 +99,45 @@ namespace StereoBiquad
         }
     }
 
+    void inTurnPortable (const InTurn& call) noexcept
+    {
+        Section sections[2] { Section (call.taps[0], *call.states[0][0], *call.states[0][1]),
+                              Section (call.taps[1], *call.states[1][0], *call.states[1][1]) };
+        runCascade (call.left, call.right, call.n, sections);
+    }
+
+    InTurnLanes inTurnLanesFor (FmLaneKernel::InstructionSet set) noexcept
+    {
+#if defined(ILVEX_WIDE_LANES)
+        if (set != FmLaneKernel::InstructionSet::portable && FmLaneKernel::isAvailable (FmLaneKernel::InstructionSet::avx2))
+            return inTurnAvx2;
+#else
+        (void) set;
+#endif
+        return inTurnPortable;
+    }
+
     void processInTurn (BiquadFilter& first, const BiquadFilterParameters& firstParameters, BiquadFilter& second,
                         const BiquadFilterParameters& secondParameters, std::span<float* const> blocks, std::size_t count,
-                        std::size_t firstChannel) noexcept
+                        std::size_t firstChannel, InTurnLanes lanes) noexcept
     {
-        VectorKit::BiquadTaps firstTaps, secondTaps;
+        InTurn call;
         if (blocks.size() != 2 || first.sections != 1 || second.sections != 1
-            || ! tapsForWholeCall (first, firstParameters, firstTaps) || ! tapsForWholeCall (second, secondParameters, secondTaps))
+            || ! tapsForWholeCall (first, firstParameters, call.taps[0]) || ! tapsForWholeCall (second, secondParameters, call.taps[1]))
         {
             process (first, blocks, count, firstChannel, firstParameters);
             process (second, blocks, count, firstChannel, secondParameters);
             return;
         }
 
-        Section sections[2] { Section (firstTaps, first.sectionState (0, firstChannel), first.sectionState (0, firstChannel + 1)),
-                              Section (secondTaps, second.sectionState (0, firstChannel), second.sectionState (0, firstChannel + 1)) };
-        runCascade (blocks[0], blocks[1], (int) count, sections);
+        call.left = blocks[0];
+        call.right = blocks[1];
+        call.n = (int) count;
+        for (std::size_t c = 0; c < 2; ++c)
+        {
+            call.states[0][c] = &first.sectionState (0, firstChannel + c);
+            call.states[1][c] = &second.sectionState (0, firstChannel + c);
+        }
+        lanes (call);
     }
 }

@@ -16,11 +16,35 @@ namespace StereoBiquad
     void process (BiquadFilter& filter, std::span<float* const> blocks, std::size_t count, std::size_t firstChannel,
                   const BiquadFilterParameters& parameters) noexcept;
 
+    // Two single sections in turn over both channels of one call, in place: the first's output,
+    // rounded to float as a stored block would be, goes through the second. Taps and memory per
+    // section; the memory per section and channel.
+    struct InTurn
+    {
+        float* left = nullptr;
+        float* right = nullptr;
+        int n = 0;
+        VectorKit::BiquadTaps taps[2];
+        VectorKit::BiquadState* states[2][2] {};
+    };
+    // Runs a call in the steps VectorKit::biquad takes, so each section and channel gives what it
+    // gives alone, bit for bit, with the two sections' recursions overlapping.
+    using InTurnLanes = void (*) (const InTurn& call) noexcept;
+    // Both sections' channels in two-lane batches.
+    void inTurnPortable (const InTurn& call) noexcept;
+    // All four in the lanes of one AVX2 batch, the second section one pair of samples behind the
+    // first; defined where the build compiles its AVX2 unit (x86-64), to be called only on a CPU
+    // that runs AVX2.
+    void inTurnAvx2 (const InTurn& call) noexcept;
+    // The widest lanes `set`, this CPU and this build allow; pick them outside the audio thread.
+    InTurnLanes inTurnLanesFor (FmLaneKernel::InstructionSet set) noexcept;
+
     // `first`, then `second`, as two process calls would run them, in one pass over two channels
-    // so that the two filters' recursions overlap (other channel counts take the two calls).
+    // so that the two filters' recursions overlap (other channel counts, and settings that
+    // cut the call into chunks, take the two calls).
     void processInTurn (BiquadFilter& first, const BiquadFilterParameters& firstParameters, BiquadFilter& second,
                         const BiquadFilterParameters& secondParameters, std::span<float* const> blocks, std::size_t count,
-                        std::size_t firstChannel) noexcept;
+                        std::size_t firstChannel, InTurnLanes lanes = inTurnPortable) noexcept;
 
     // One section over two channels; each channel keeps its own memory.
     void section (float* left, float* right, int n, const VectorKit::BiquadTaps& taps, VectorKit::BiquadState& leftState,

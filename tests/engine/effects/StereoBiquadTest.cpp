@@ -50,40 +50,49 @@ TEST (StereoBiquad, BothChannelsMatchTheFilterRunChannelByChannel)
             }
 }
 
-// Two filters in turn in one pass give what two process calls give, call after call.
+// Two filters in turn in one pass give what two process calls give, call after call, on every
+// set of lanes this CPU runs (calls of 1 to 67 samples reach each start and end of the wide
+// lanes' staggered pass).
 TEST (StereoBiquad, TwoFiltersInTurnMatchTwoCalls)
 {
     const auto left = effectTest::noise (2000, 3), right = effectTest::noise (2000, 4);
-    BiquadFilter highAlone (BiquadType::highPass), lowAlone (BiquadType::lowPass);
-    BiquadFilter highPaired (BiquadType::highPass), lowPaired (BiquadType::lowPass);
-    for (auto* filter : { &highAlone, &lowAlone, &highPaired, &lowPaired })
-        filter->prepare (2, 44100.0);
-
-    auto expectedLeft = left, expectedRight = right, pairedLeft = left, pairedRight = right;
-    std::size_t start = 0;
-    for (std::size_t callSize = 1; start < left.size(); callSize = callSize % 67 + 1)
+    for (auto set : { FmLaneKernel::InstructionSet::portable, FmLaneKernel::InstructionSet::avx2 })
     {
-        const auto n = std::min (callSize, left.size() - start);
-        BiquadFilterParameters high, low;
-        for (auto* settings : { &high, &low })
-        {
-            settings->resonance.setConstant (-3.0f);
-            settings->gain.setConstant (0.0f);
-        }
-        high.frequency.setConstant (100.0f + (float) start);
-        low.frequency.setConstant (9000.0f - (float) start);
+        if (! FmLaneKernel::isAvailable (set))
+            continue;
+        SCOPED_TRACE (FmLaneKernel::nameOf (set));
+        const auto lanes = StereoBiquad::inTurnLanesFor (set);
+        BiquadFilter highAlone (BiquadType::highPass), lowAlone (BiquadType::lowPass);
+        BiquadFilter highPaired (BiquadType::highPass), lowPaired (BiquadType::lowPass);
+        for (auto* filter : { &highAlone, &lowAlone, &highPaired, &lowPaired })
+            filter->prepare (2, 44100.0);
 
-        for (std::size_t c = 0; c < 2; ++c)
+        auto expectedLeft = left, expectedRight = right, pairedLeft = left, pairedRight = right;
+        std::size_t start = 0;
+        for (std::size_t callSize = 1; start < left.size(); callSize = callSize % 67 + 1)
         {
-            float* block = (c == 0 ? expectedLeft : expectedRight).data() + start;
-            highAlone.process (block, n, c, high);
-            lowAlone.process (block, n, c, low);
+            const auto n = std::min (callSize, left.size() - start);
+            BiquadFilterParameters high, low;
+            for (auto* settings : { &high, &low })
+            {
+                settings->resonance.setConstant (-3.0f);
+                settings->gain.setConstant (0.0f);
+            }
+            high.frequency.setConstant (100.0f + (float) start);
+            low.frequency.setConstant (9000.0f - (float) start);
+
+            for (std::size_t c = 0; c < 2; ++c)
+            {
+                float* block = (c == 0 ? expectedLeft : expectedRight).data() + start;
+                highAlone.process (block, n, c, high);
+                lowAlone.process (block, n, c, low);
+            }
+            float* blocks[] { pairedLeft.data() + start, pairedRight.data() + start };
+            StereoBiquad::processInTurn (highPaired, high, lowPaired, low, blocks, n, 0, lanes);
+            start += n;
         }
-        float* blocks[] { pairedLeft.data() + start, pairedRight.data() + start };
-        StereoBiquad::processInTurn (highPaired, high, lowPaired, low, blocks, n, 0);
-        start += n;
+
+        ASSERT_EQ (pairedLeft, expectedLeft);
+        ASSERT_EQ (pairedRight, expectedRight);
     }
-
-    ASSERT_EQ (pairedLeft, expectedLeft);
-    ASSERT_EQ (pairedRight, expectedRight);
 }
