@@ -23,6 +23,7 @@ void SimpleChorus::prepare (int newNumChannels, double newSampleRate)
     lfo.prepare (newNumChannels, newSampleRate);
     lfo.randomUpdate = false;
     // The LFO gives the phase, SineFromSaw the sine.
+    sineFromPhases = SineFromSaw::forSet (FmLaneKernel::InstructionSet::avx2);
     lfo.waveform = Lfo::Waveform::risingSaw;
     highPass.prepare (newNumChannels, newSampleRate);
     highPass.maxBlockSize = WorkBuffer::capacity;
@@ -101,7 +102,7 @@ void SimpleChorus::render (std::span<float* const> channels, std::size_t count, 
         if (channel != 1)
         {
             float* target = channel == 0 ? firstWave.get() : seconds;
-            SineFromSaw::fromPhases (target, lfo.freePhases (count, channel, inputs), count);
+            sineFromPhases (target, lfo.freePhases (count, channel, inputs), count);
             wave = target;
         }
 

@@ -3,6 +3,7 @@
 #include "engine/core/FmParameterIds.h"
 #include "engine/effects/DelayLine.h"
 #include "engine/effects/EffectSleep.h"
+#include "engine/effects/SineFromSaw.h"
 
 #include "engine/blocks/BiquadFilter.h"
 #include "engine/blocks/DryWet.h"
@@ -54,6 +55,8 @@ private:
     void render (std::span<float* const> channels, std::size_t count, std::size_t firstChannel, const SimpleChorusParameters& parameters);
 
     Lfo lfo;
+    // Its sine, as widely as this CPU allows.
+    SineFromSaw::Function sineFromPhases = SineFromSaw::fromPhases;
     DelayLine line { lineLengthMs };
     BiquadFilter highPass { BiquadType::highPass, 1 };
     KeltroDSP::DryWet dryWet;

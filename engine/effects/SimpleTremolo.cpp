@@ -22,6 +22,7 @@ void SimpleTremolo::prepare (int newNumChannels, double newSampleRate)
     // The tremolo never plays the random wave, so it draws no random values.
     lfo.randomUpdate = false;
     // The LFO gives the phase, SineFromSaw the sine.
+    sineFromPhases = SineFromSaw::forSet (FmLaneKernel::InstructionSet::avx2);
     lfo.waveform = Lfo::Waveform::risingSaw;
 }
 
@@ -80,7 +81,7 @@ const float* SimpleTremolo::renderWave (std::size_t count, std::size_t channel, 
 {
     LfoInputs inputs;
     inputs.rate = slotSamples (rate, constantSlots[0].get(), count);
-    SineFromSaw::fromPhases (lfoOutput.get(), lfo.freePhases (count, channel, inputs), count);
+    sineFromPhases (lfoOutput.get(), lfo.freePhases (count, channel, inputs), count);
     return lfoOutput.get();
 }
 

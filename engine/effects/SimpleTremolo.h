@@ -2,6 +2,7 @@
 
 #include "engine/core/FmParameterIds.h"
 #include "engine/effects/EffectSleep.h"
+#include "engine/effects/SineFromSaw.h"
 
 #include "engine/blocks/DryWet.h"
 #include "engine/modulation/Lfo.h"
@@ -46,6 +47,8 @@ private:
 
     KeltroDSP::DryWet dryWet;
     Lfo lfo;
+    // Its sine, as widely as this CPU allows.
+    SineFromSaw::Function sineFromPhases = SineFromSaw::fromPhases;
 
     WorkBuffer lfoOutput;
     WorkBuffer wet;

@@ -85,16 +85,16 @@ namespace
     Pair low (Quad lanes) noexcept { return _mm256_castpd256_pd128 (lanes); }
     Pair high (Quad lanes) noexcept { return _mm256_extractf128_pd (lanes, 1); }
 
-    constexpr Pair Steps<Pair>::* members[] { &Steps<Pair>::b0,          &Steps<Pair>::b1,        &Steps<Pair>::b2,
-                                              &Steps<Pair>::onPrevious,  &Steps<Pair>::onOlder,   &Steps<Pair>::firstA,
-                                              &Steps<Pair>::olderA,      &Steps<Pair>::olderB,    &Steps<Pair>::previousB,
-                                              &Steps<Pair>::xPrevious,   &Steps<Pair>::xOlder,    &Steps<Pair>::yPrevious,
-                                              &Steps<Pair>::yOlder };
-    constexpr Quad Steps<Quad>::* quadMembers[] { &Steps<Quad>::b0,         &Steps<Quad>::b1,      &Steps<Quad>::b2,
-                                                  &Steps<Quad>::onPrevious, &Steps<Quad>::onOlder, &Steps<Quad>::firstA,
-                                                  &Steps<Quad>::olderA,     &Steps<Quad>::olderB,  &Steps<Quad>::previousB,
-                                                  &Steps<Quad>::xPrevious,  &Steps<Quad>::xOlder,  &Steps<Quad>::yPrevious,
-                                                  &Steps<Quad>::yOlder };
+    constexpr Pair Steps<Pair>::*members[] { &Steps<Pair>::b0, &Steps<Pair>::b1, &Steps<Pair>::b2,
+                                             &Steps<Pair>::onPrevious, &Steps<Pair>::onOlder, &Steps<Pair>::firstA,
+                                             &Steps<Pair>::olderA, &Steps<Pair>::olderB, &Steps<Pair>::previousB,
+                                             &Steps<Pair>::xPrevious, &Steps<Pair>::xOlder, &Steps<Pair>::yPrevious,
+                                             &Steps<Pair>::yOlder };
+    constexpr Quad Steps<Quad>::*quadMembers[] { &Steps<Quad>::b0, &Steps<Quad>::b1, &Steps<Quad>::b2,
+                                                 &Steps<Quad>::onPrevious, &Steps<Quad>::onOlder, &Steps<Quad>::firstA,
+                                                 &Steps<Quad>::olderA, &Steps<Quad>::olderB, &Steps<Quad>::previousB,
+                                                 &Steps<Quad>::xPrevious, &Steps<Quad>::xOlder, &Steps<Quad>::yPrevious,
+                                                 &Steps<Quad>::yOlder };
 
     Steps<Quad> join (const Steps<Pair>& first, const Steps<Pair>& second) noexcept
     {

@@ -152,18 +152,26 @@ TEST (SimpleTremolo, SwitchedOffPassesTheSignalAndHoldsItsPhase)
 // The LFOs' sine comes from their saw: every phase on a fine grid, the turn's ends and the
 // folds at a quarter and three quarters included, within 2.5e-7 of the exact sine. Over every
 // float phase the worst is 2.4e-7, most of it the saw's own rounding next to the folds; a wrong
-// or dropped coefficient is off by 1e-5 or more.
+// or dropped coefficient is off by 1e-5 or more. Every set this CPU runs gives the same values
+// (the odd count leaves each a tail).
 TEST (SineFromSaw, FollowsTheSineOfThePhaseAcrossTheTurn)
 {
     constexpr int steps = 1 << 16;
-    std::vector<float> phases (steps + 1), wave (steps + 1);
+    std::vector<float> phases (steps + 1), portable (steps + 1);
     for (int i = 0; i <= steps; ++i)
         phases[(std::size_t) i] = (float) i / (float) steps;
-    SineFromSaw::fromPhases (wave.data(), phases.data(), wave.size());
+    SineFromSaw::fromPhases (portable.data(), phases.data(), portable.size());
 
     for (int i = 0; i <= steps; ++i)
     {
         const double phase = (double) i / steps;
-        ASSERT_NEAR (wave[(std::size_t) i], std::sin (2.0 * M_PI * phase - M_PI / 2.0), 2.5e-7) << "phase " << phase;
+        ASSERT_NEAR (portable[(std::size_t) i], std::sin (2.0 * M_PI * phase - M_PI / 2.0), 2.5e-7) << "phase " << phase;
+    }
+
+    if (FmLaneKernel::isAvailable (FmLaneKernel::InstructionSet::avx2))
+    {
+        std::vector<float> wide (phases.size());
+        SineFromSaw::forSet (FmLaneKernel::InstructionSet::avx2) (wide.data(), phases.data(), wide.size());
+        EXPECT_EQ (wide, portable);
     }
 }
