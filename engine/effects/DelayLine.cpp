@@ -1,5 +1,7 @@
 #include "engine/effects/DelayLine.h"
 
+#include "engine/effects/CubicReaderSteps.h"
+
 #include "engine/vector/VectorKernels.h"
 #include "engine/vector/VectorKit.h"
 
@@ -35,6 +37,7 @@ void DelayLine::prepare (int newNumChannels, double newSampleRate)
     const int length = ringLengthFor (newSampleRate, maxDelayMs);
     const auto channels = (std::size_t) std::max (newNumChannels, 0);
 
+    cubicReader = cubicReaderFor (FmLaneKernel::InstructionSet::avx2);
     rings.assign (channels, Ring {});
     readers.assign (channels, Reader {});
     for (auto& ring : rings)
@@ -99,23 +102,6 @@ namespace
 
 namespace
 {
-    // Third-order Lagrange interpolation between s1 and s2, s0 being the newest of the four;
-    // for one sample or a batch of them.
-    template <typename Value>
-    inline Value lagrange (const Value& s0, const Value& s1, const Value& s2, const Value& s3, const Value& f) noexcept
-    {
-        // A sixth by multiplication: a division per batch costs more than the rest of it.
-        const Value one (1.0f), two (2.0f), three (3.0f), sixth (1.0f / 6.0f);
-        return s1 + f * ((s2 - s1) - (one - f) * sixth * (two * s0 - three * s1 + s3 + f * (s3 - s0 - three * (s2 - s1))));
-    }
-
-    template <typename Batch, typename... Values>
-    Batch lanes (Values... values) noexcept
-    {
-        alignas (16) const typename Batch::value_type array[] { (typename Batch::value_type) values... };
-        return Batch::load_aligned (array);
-    }
-
     // The weights lagrange gives s0 .. s3 at one fraction, worked out in doubles and rounded
     // once, so that a stretch at that fraction costs four products per sample.
     struct LagrangeWeights
@@ -212,72 +198,37 @@ bool DelayLine::readSteadyCubic (float delaySeconds, float* out, std::size_t cha
     return true;
 }
 
-namespace
+void DelayLine::readCubic (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) noexcept
+{
+    const Ring& ring = rings[channel];
+    cubicReader ({ ring.storage.data(), ring.length, (float) sampleRate, minimumDelay, longestDelay(), readers[channel].writePos,
+                   delaySeconds, out, count, stage.positions, stage.fractions });
+}
+
+void DelayLine::readCubicPortable (const CubicRead& read) noexcept
 {
     using Floats = xsimd::make_sized_batch_t<float, 4>;
     using Ints = xsimd::make_sized_batch_t<std::int32_t, 4>;
+    // Each sample's four neighbours in one load, turned so that the four samples' neighbours lie
+    // side by side.
+    readCubicBatches<Floats, Ints> (read, [] (const float* s, const std::int32_t* at, Floats& r0, Floats& r1, Floats& r2, Floats& r3) {
+        r0 = Floats::load_unaligned (s + at[0] - 3);
+        r1 = Floats::load_unaligned (s + at[1] - 3);
+        r2 = Floats::load_unaligned (s + at[2] - 3);
+        r3 = Floats::load_unaligned (s + at[3] - 3);
+        VectorKernels::transpose (r0, r1, r2, r3);
+    });
 }
 
-void DelayLine::readCubic (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) noexcept
+DelayLine::CubicReader DelayLine::cubicReaderFor (FmLaneKernel::InstructionSet set) noexcept
 {
-    const float* s = rings[channel].storage.data();
-    const int n = rings[channel].length;
-    const auto rate = (float) sampleRate;
-    const float shortest = minimumDelay;
-    const float longest = longestDelay();
-    const int writePos = readers[channel].writePos;
-
-    // Where sample i reads: the sample it interpolates from (s1 is the one before it), moved up
-    // by N below index 4 and kept inside the storage, and the fraction. Whole numbers below 2^24
-    // are exact in floats, so the positions are worked out there, four at a time.
-    const auto locate = [&] (const Floats& delay, float index, Ints& position, Floats& fraction) {
-        const auto scaled = delay * Floats (rate);
-        const auto d = xsimd::min (xsimd::select (scaled >= Floats (shortest), scaled, Floats (shortest)), Floats (longest));
-        const auto whole = xsimd::batch_cast<float> (xsimd::batch_cast<std::int32_t> (d));
-        fraction = d - whole;
-        const auto p = Floats ((float) (writePos - readOffset) + index) + lanes<Floats> (0.0f, 1.0f, 2.0f, 3.0f) - whole;
-        const auto moved = xsimd::select (p < Floats (4.0f), p + Floats ((float) n), p);
-        position = xsimd::batch_cast<std::int32_t> (xsimd::min (xsimd::max (moved, Floats (3.0f)), Floats ((float) (n + 3))));
-    };
-
-    // A stretch at a time: first every position and fraction, then, four samples at a time,
-    // each sample's four neighbours in one load, turned so that the four samples' neighbours
-    // lie side by side for the interpolation. Short passes keep many samples in flight.
-    for (std::size_t start = 0; start < count; start += CubicStage::length)
-    {
-        const std::size_t m = std::min<std::size_t> (CubicStage::length, count - start);
-        // The last four may reach past the call: their results are not stored.
-        alignas (16) float delays[CubicStage::length];
-        std::copy (delaySeconds + start, delaySeconds + start + m, delays);
-        std::fill (delays + m, delays + (m + 3) / 4 * 4, delays[m - 1]);
-
-        for (std::size_t i = 0; i < m; i += 4)
-        {
-            Ints position;
-            Floats fraction;
-            locate (Floats::load_aligned (delays + i), (float) (start + i), position, fraction);
-            position.store_aligned (stage.positions + i);
-            fraction.store_aligned (stage.fractions + i);
-        }
-
-        for (std::size_t i = 0; i < m; i += 4)
-        {
-            const int* at = stage.positions + i;
-            // Rows hold s3, s2, s1, s0 of one sample.
-            Floats r0 = Floats::load_unaligned (s + at[0] - 3), r1 = Floats::load_unaligned (s + at[1] - 3);
-            Floats r2 = Floats::load_unaligned (s + at[2] - 3), r3 = Floats::load_unaligned (s + at[3] - 3);
-            VectorKernels::transpose (r0, r1, r2, r3);
-            const auto y = lagrange (r3, r2, r1, r0, Floats::load_aligned (stage.fractions + i));
-            if (i + 4 <= m)
-                y.store_unaligned (out + start + i);
-            else
-            {
-                alignas (16) float rest[4];
-                y.store_aligned (rest);
-                std::copy (rest, rest + (m - i), out + start + i);
-            }
-        }
-    }
+#if defined(ILVEX_WIDE_LANES)
+    if (set != FmLaneKernel::InstructionSet::portable && FmLaneKernel::isAvailable (FmLaneKernel::InstructionSet::avx2))
+        return readCubicAvx2;
+#else
+    (void) set;
+#endif
+    return readCubicPortable;
 }
 
 void DelayLine::readLinear (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) const noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/blocks/BlockParameter.h"
+#include "engine/blocks/FmLanes.h"
 #include "engine/blocks/ProcessBlock.h"
 #include "engine/blocks/WorkBuffer.h"
 
@@ -82,6 +83,30 @@ public:
 
     const float maxDelayMs;
 
+    // A moving cubic read of one channel, as the line hands it to the reader for this CPU: the
+    // ring's storage and length, the limits of the delay in samples, the reader's position, the
+    // call, and the stretch of positions and fractions the reader works in.
+    struct CubicRead
+    {
+        static constexpr std::size_t stageLength = 64;
+        const float* storage = nullptr;
+        int ringLength = 0;
+        float rate = 0.0f, shortest = 0.0f, longest = 0.0f;
+        int writePos = 0;
+        const float* delaySeconds = nullptr;
+        float* out = nullptr;
+        std::size_t count = 0;
+        std::int32_t* positions = nullptr; // stageLength each, 32-byte aligned
+        float* fractions = nullptr;
+    };
+    using CubicReader = void (*) (const CubicRead& read) noexcept;
+    // Four samples at a time; eight, defined where the build compiles its AVX2 unit (x86-64) and
+    // to be called only on a CPU that runs AVX2. Both read the same values.
+    static void readCubicPortable (const CubicRead& read) noexcept;
+    static void readCubicAvx2 (const CubicRead& read) noexcept;
+    // The widest reader `set`, this CPU and this build allow; prepare picks it.
+    static CubicReader cubicReaderFor (FmLaneKernel::InstructionSet set) noexcept;
+
 protected:
     WorkBuffer delayed;
     WorkBuffer work;
@@ -114,14 +139,14 @@ private:
     // Where the cubic reader keeps a stretch of positions and fractions.
     struct CubicStage
     {
-        static constexpr std::size_t length = 64;
-        alignas (16) std::int32_t positions[length];
-        alignas (16) float fractions[length];
+        alignas (32) std::int32_t positions[CubicRead::stageLength];
+        alignas (32) float fractions[CubicRead::stageLength];
     };
 
     std::vector<Ring> rings;
     std::vector<Reader> readers;
     float minimumDelay = defaultMinimumDelay;
     int interpolation = Interpolation::cubic;
+    CubicReader cubicReader = readCubicPortable;
     CubicStage stage {};
 };

@@ -1,0 +1,27 @@
+// DelayLine's moving cubic reader eight samples at a time for AVX2; the build compiles this unit
+// alone with that flag.
+#include "engine/effects/DelayLine.h"
+
+#if defined(__AVX2__)
+#include "engine/effects/CubicReaderSteps.h"
+
+#include <immintrin.h>
+
+[[gnu::flatten]] void DelayLine::readCubicAvx2 (const CubicRead& read) noexcept
+{
+    using Floats = xsimd::batch<float, xsimd::avx2>;
+    using Ints = xsimd::batch<std::int32_t, xsimd::avx2>;
+    // Samples k and k + 4 of a batch share row k, one in each half, so the turn stays within
+    // the halves.
+    readCubicBatches<Floats, Ints> (read, [] (const float* s, const std::int32_t* at, Floats& r0, Floats& r1, Floats& r2, Floats& r3) {
+        const auto row = [s, at] (int k) { return _mm256_set_m128 (_mm_loadu_ps (s + at[k + 4] - 3), _mm_loadu_ps (s + at[k] - 3)); };
+        const __m256 a = row (0), b = row (1), c = row (2), d = row (3);
+        const __m256d t0 = _mm256_castps_pd (_mm256_unpacklo_ps (a, b)), t1 = _mm256_castps_pd (_mm256_unpackhi_ps (a, b));
+        const __m256d t2 = _mm256_castps_pd (_mm256_unpacklo_ps (c, d)), t3 = _mm256_castps_pd (_mm256_unpackhi_ps (c, d));
+        r0 = _mm256_castpd_ps (_mm256_unpacklo_pd (t0, t2));
+        r1 = _mm256_castpd_ps (_mm256_unpackhi_pd (t0, t2));
+        r2 = _mm256_castpd_ps (_mm256_unpacklo_pd (t1, t3));
+        r3 = _mm256_castpd_ps (_mm256_unpackhi_pd (t1, t3));
+    });
+}
+#endif
