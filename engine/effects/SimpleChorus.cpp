@@ -27,6 +27,7 @@ void SimpleChorus::prepare (int newNumChannels, double newSampleRate)
     lfo.waveform = Lfo::Waveform::risingSaw;
     highPass.prepare (newNumChannels, newSampleRate);
     highPass.maxBlockSize = WorkBuffer::capacity;
+    highPassLanes = StereoBiquad::sectionLanesFor (FmLaneKernel::InstructionSet::avx2);
     dryWet.prepare (newNumChannels, newSampleRate);
     dryWet.fullLevelAtCentre = true;
     dryWet.curvedGains = false;
@@ -130,7 +131,7 @@ void SimpleChorus::render (std::span<float* const> channels, std::size_t count, 
 
         for (std::size_t c = 0; c < channels.size(); ++c)
             line.readDelayed (delays[c] + offset, wetChunk[c], firstChannel + c, m);
-        StereoBiquad::process (highPass, chunk, m, firstChannel, highPassSettings);
+        StereoBiquad::process (highPass, chunk, m, firstChannel, highPassSettings, highPassLanes);
         for (std::size_t c = 0; c < channels.size(); ++c)
         {
             if (mixHolds)

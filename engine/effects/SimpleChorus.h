@@ -4,6 +4,7 @@
 #include "engine/effects/DelayLine.h"
 #include "engine/effects/EffectSleep.h"
 #include "engine/effects/SineFromSaw.h"
+#include "engine/effects/StereoBiquad.h"
 
 #include "engine/blocks/BiquadFilter.h"
 #include "engine/blocks/DryWet.h"
@@ -59,6 +60,8 @@ private:
     SineFromSaw::Function sineFromPhases = SineFromSaw::fromPhases;
     DelayLine line { lineLengthMs };
     BiquadFilter highPass { BiquadType::highPass, 1 };
+    // Its two channels, as widely as this CPU allows.
+    StereoBiquad::SectionLanes highPassLanes = StereoBiquad::section;
     KeltroDSP::DryWet dryWet;
     bool previousEnabled = false;
 

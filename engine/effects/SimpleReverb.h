@@ -4,6 +4,7 @@
 #include "engine/effects/DelayLine.h"
 #include "engine/effects/EffectSleep.h"
 #include "engine/effects/Reverb.h"
+#include "engine/effects/StereoBiquad.h"
 
 #include "engine/blocks/BiquadFilter.h"
 #include "engine/blocks/DryWet.h"
@@ -57,6 +58,8 @@ private:
     KeltroDSP::DryWet dryWet;
     DelayLine preDelay { preDelayLengthMs };
     BiquadFilter lowCut { BiquadType::highPass, 1 };
+    // Its two channels, as widely as this CPU allows.
+    StereoBiquad::SectionLanes lowCutLanes = StereoBiquad::section;
 
     WorkBuffer damping { dampingPercent };
     // Each channel low-cut, as it goes into the pre-delay.

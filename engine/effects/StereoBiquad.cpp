@@ -77,8 +77,19 @@ namespace StereoBiquad
         runCascade (left, right, n, sections);
     }
 
+    SectionLanes sectionLanesFor (FmLaneKernel::InstructionSet set) noexcept
+    {
+#if defined(ILVEX_WIDE_LANES)
+        if (set != FmLaneKernel::InstructionSet::portable && FmLaneKernel::isAvailable (FmLaneKernel::InstructionSet::avx2))
+            return sectionAvx2;
+#else
+        (void) set;
+#endif
+        return section;
+    }
+
     void process (BiquadFilter& filter, std::span<float* const> blocks, std::size_t count, std::size_t firstChannel,
-                  const BiquadFilterParameters& parameters) noexcept
+                  const BiquadFilterParameters& parameters, SectionLanes lanes) noexcept
     {
         if (blocks.size() != 2)
         {
@@ -94,8 +105,8 @@ namespace StereoBiquad
             const auto n = (int) std::min (chunk, count - start);
             const auto taps = filter.tapsFor (parameters.frequency.at (start), parameters.resonance.at (start), parameters.gain.at (start));
             for (int s = 0; s < filter.sections; ++s)
-                section (blocks[0] + start, blocks[1] + start, n, taps, filter.sectionState (s, firstChannel),
-                         filter.sectionState (s, firstChannel + 1));
+                lanes (blocks[0] + start, blocks[1] + start, n, taps, filter.sectionState (s, firstChannel),
+                       filter.sectionState (s, firstChannel + 1));
         }
     }
 

@@ -11,10 +11,22 @@
 // each other's results only once. One channel goes through the filter's own process.
 namespace StereoBiquad
 {
+    // One section over two channels; each channel keeps its own memory.
+    void section (float* left, float* right, int n, const VectorKit::BiquadTaps& taps, VectorKit::BiquadState& leftState,
+                  VectorKit::BiquadState& rightState) noexcept;
+    // The same in AVX2's encoding; defined where the build compiles its AVX2 unit (x86-64), to be
+    // called only on a CPU that runs AVX2.
+    void sectionAvx2 (float* left, float* right, int n, const VectorKit::BiquadTaps& taps, VectorKit::BiquadState& leftState,
+                      VectorKit::BiquadState& rightState) noexcept;
+    using SectionLanes = void (*) (float* left, float* right, int n, const VectorKit::BiquadTaps& taps,
+                                   VectorKit::BiquadState& leftState, VectorKit::BiquadState& rightState) noexcept;
+    // The widest of the two `set`, this CPU and this build allow; pick it outside the audio thread.
+    SectionLanes sectionLanesFor (FmLaneKernel::InstructionSet set) noexcept;
+
     // Like BiquadFilter::process for every block of `blocks` (one per channel, the first being
     // channel `firstChannel`), `count` samples each.
     void process (BiquadFilter& filter, std::span<float* const> blocks, std::size_t count, std::size_t firstChannel,
-                  const BiquadFilterParameters& parameters) noexcept;
+                  const BiquadFilterParameters& parameters, SectionLanes lanes = section) noexcept;
 
     // Two single sections in turn over both channels of one call, in place: the first's output,
     // rounded to float as a stored block would be, goes through the second. Taps and memory per
@@ -32,8 +44,8 @@ namespace StereoBiquad
     using InTurnLanes = void (*) (const InTurn& call) noexcept;
     // Both sections' channels in two-lane batches.
     void inTurnPortable (const InTurn& call) noexcept;
-    // All four in the lanes of one AVX2 batch, the second section one pair of samples behind the
-    // first; defined where the build compiles its AVX2 unit (x86-64), to be called only on a CPU
+    // All four in the lanes of one AVX2 batch, the second section a few pairs of samples behind
+    // the first; defined where the build compiles its AVX2 unit (x86-64), to be called only on a CPU
     // that runs AVX2.
     void inTurnAvx2 (const InTurn& call) noexcept;
     // The widest lanes `set`, this CPU and this build allow; pick them outside the audio thread.
@@ -45,8 +57,4 @@ namespace StereoBiquad
     void processInTurn (BiquadFilter& first, const BiquadFilterParameters& firstParameters, BiquadFilter& second,
                         const BiquadFilterParameters& secondParameters, std::span<float* const> blocks, std::size_t count,
                         std::size_t firstChannel, InTurnLanes lanes = inTurnPortable) noexcept;
-
-    // One section over two channels; each channel keeps its own memory.
-    void section (float* left, float* right, int n, const VectorKit::BiquadTaps& taps, VectorKit::BiquadState& leftState,
-                  VectorKit::BiquadState& rightState) noexcept;
 }

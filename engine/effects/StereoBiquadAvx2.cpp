@@ -1,5 +1,5 @@
-// Two sections in turn over two channels for AVX2; the build compiles this unit alone with that
-// flag. Nothing here is inline code another unit could share: the steps live in an anonymous
+// One section, and two sections in turn, over two channels for AVX2; the build compiles this unit
+// alone with that flag. Nothing here is inline code another unit could share: the steps live in an anonymous
 // namespace and the entry point inlines them whole.
 #include "engine/effects/StereoBiquad.h"
 
@@ -159,6 +159,33 @@ namespace
         left = { settled (s1[0]), settled (s2[0]) };
         right = { settled (s1[1]), settled (s2[1]) };
     }
+}
+
+[[gnu::flatten]] void StereoBiquad::sectionAvx2 (float* left, float* right, int n, const VectorKit::BiquadTaps& taps,
+                                                 VectorKit::BiquadState& leftState, VectorKit::BiquadState& rightState) noexcept
+{
+    if (n <= 0)
+        return;
+    Steps<Pair> steps = stepsFor (taps);
+    store (steps.first (samplesAt (left, right, 0), pairOf (leftState.s1, rightState.s1)), left, right, 0);
+    if (n == 1)
+    {
+        finish (steps, true, leftState, rightState);
+        return;
+    }
+    store (steps.second (samplesAt (left, right, 1), pairOf (leftState.s2, rightState.s2)), left, right, 1);
+
+    int i = 2;
+    for (; i + 1 < n; i += 2)
+    {
+        const __m128 x = loadTwo (left, right, i);
+        Pair ya, yb;
+        steps.two (widened (x), widened (_mm_movehl_ps (x, x)), ya, yb);
+        storeTwo (rounded (ya), rounded (yb), left, right, i);
+    }
+    if (i < n)
+        store (steps.one (samplesAt (left, right, i)), left, right, i);
+    finish (steps, false, leftState, rightState);
 }
 
 [[gnu::flatten]] void StereoBiquad::inTurnAvx2 (const InTurn& call) noexcept

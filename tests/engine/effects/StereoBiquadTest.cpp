@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 // Two channels side by side must give exactly what each channel gets through the filter alone,
-// across calls of every length (odd ones end on the single-sample step), per-sample settings
-// that cut calls into chunks, and two sections.
+// on every set this CPU runs, across calls of every length (odd ones end on the single-sample
+// step), per-sample settings that cut calls into chunks, and two sections.
 TEST (StereoBiquad, BothChannelsMatchTheFilterRunChannelByChannel)
 {
     const auto left = effectTest::noise (3000, 1), right = effectTest::noise (3000, 2);
@@ -15,39 +15,42 @@ TEST (StereoBiquad, BothChannelsMatchTheFilterRunChannelByChannel)
         frequency[i] = 300.0f + 5000.0f * (float) (i % 900) / 900.0f;
     const std::vector<float> resonance (3000, 6.0f);
 
-    for (int type : { BiquadType::lowPass, BiquadType::highPass })
-        for (int sections : { 1, 2 })
-            for (bool perSample : { false, true })
-            {
-                BiquadFilter alone (type, sections), paired (type, sections);
-                for (auto* filter : { &alone, &paired })
-                    filter->prepare (2, 48000.0);
-
-                auto expectedLeft = left, expectedRight = right, pairedLeft = left, pairedRight = right;
-                std::size_t start = 0;
-                for (std::size_t callSize = 1; start < left.size(); callSize = callSize % 130 + 1)
+    for (auto set : { FmLaneKernel::InstructionSet::portable, FmLaneKernel::InstructionSet::avx2 })
+        for (int type : { BiquadType::lowPass, BiquadType::highPass })
+            for (int sections : { 1, 2 })
+                for (bool perSample : { false, true })
                 {
-                    const auto n = std::min (callSize, left.size() - start);
-                    BiquadFilterParameters settings;
-                    settings.frequency.setConstant (frequency[start]);
-                    settings.resonance.setConstant (resonance[start]);
-                    if (perSample)
+                    if (! FmLaneKernel::isAvailable (set))
+                        continue;
+                    BiquadFilter alone (type, sections), paired (type, sections);
+                    for (auto* filter : { &alone, &paired })
+                        filter->prepare (2, 48000.0);
+
+                    auto expectedLeft = left, expectedRight = right, pairedLeft = left, pairedRight = right;
+                    std::size_t start = 0;
+                    for (std::size_t callSize = 1; start < left.size(); callSize = callSize % 130 + 1)
                     {
-                        settings.frequency.setBuffer (frequency.data() + start);
-                        settings.resonance.setBuffer (resonance.data() + start);
+                        const auto n = std::min (callSize, left.size() - start);
+                        BiquadFilterParameters settings;
+                        settings.frequency.setConstant (frequency[start]);
+                        settings.resonance.setConstant (resonance[start]);
+                        if (perSample)
+                        {
+                            settings.frequency.setBuffer (frequency.data() + start);
+                            settings.resonance.setBuffer (resonance.data() + start);
+                        }
+                        settings.gain.setConstant (0.0f);
+
+                        alone.process (expectedLeft.data() + start, n, 0, settings);
+                        alone.process (expectedRight.data() + start, n, 1, settings);
+                        float* blocks[] { pairedLeft.data() + start, pairedRight.data() + start };
+                        StereoBiquad::process (paired, blocks, n, 0, settings, StereoBiquad::sectionLanesFor (set));
+                        start += n;
                     }
-                    settings.gain.setConstant (0.0f);
 
-                    alone.process (expectedLeft.data() + start, n, 0, settings);
-                    alone.process (expectedRight.data() + start, n, 1, settings);
-                    float* blocks[] { pairedLeft.data() + start, pairedRight.data() + start };
-                    StereoBiquad::process (paired, blocks, n, 0, settings);
-                    start += n;
+                    ASSERT_EQ (pairedLeft, expectedLeft) << FmLaneKernel::nameOf (set) << ", type " << type << ", sections " << sections << ", per sample " << perSample;
+                    ASSERT_EQ (pairedRight, expectedRight) << FmLaneKernel::nameOf (set) << ", type " << type << ", sections " << sections << ", per sample " << perSample;
                 }
-
-                ASSERT_EQ (pairedLeft, expectedLeft) << "type " << type << ", sections " << sections << ", per sample " << perSample;
-                ASSERT_EQ (pairedRight, expectedRight) << "type " << type << ", sections " << sections << ", per sample " << perSample;
-            }
 }
 
 // Two filters in turn in one pass give what two process calls give, call after call, on every
