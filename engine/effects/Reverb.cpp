@@ -1,5 +1,7 @@
 #include "engine/effects/Reverb.h"
 
+#include "engine/effects/ReverbMixSteps.h"
+
 #include "engine/vector/VectorKernels.h"
 #include "engine/vector/VectorKit.h"
 
@@ -23,6 +25,7 @@ namespace KeltroDSP
         loopGainStarted = false;
         heldLoopGain.forget();
         dampingLanes = BiquadFilter::lanesFor (FmLaneKernel::InstructionSet::avx2);
+        mixer = mixerFor (FmLaneKernel::InstructionSet::avx2);
 
         const auto shortest = (double) *std::min_element (std::begin (lineDelaysMs), std::end (lineDelaysMs));
         const int shortestSamples = (int) (shortest * 0.001 * newSampleRate) - 1;
@@ -52,8 +55,7 @@ namespace KeltroDSP
 
     bool Reverb::holdsSilence (std::int64_t extraSamples) const noexcept
     {
-        return std::all_of (entries.begin(), entries.end(), [extraSamples] (const Entry& entry)
-                            { return entry.line->holdsSilence (extraSamples); });
+        return std::all_of (entries.begin(), entries.end(), [extraSamples] (const Entry& entry) { return entry.line->holdsSilence (extraSamples); });
     }
 
     void Reverb::renderBlock (float* left, float* right, std::size_t count, const float* length, const float* colour,
@@ -86,30 +88,20 @@ namespace KeltroDSP
             renderChunk (left, right, offset, std::min (chunkLimit, count - offset));
     }
 
-    namespace
+    void Reverb::mixPortable (const Mix& call) noexcept
     {
-        // Samples side by side, for the steps that treat every sample alike.
-        using Samples = VectorKernels::Batch;
+        mixBatches<VectorKernels::Batch> (call);
+    }
 
-        // Damping (y = x + damping * (LP(x) - x)), loop gain, inputs, output taps and the
-        // Hadamard mix for one sample or a batch of them; the lines take what they write back.
-        template <typename Value>
-        void mix (Value (&line)[4], const Value (&lowPassed)[4], const Value& damping, const Value& gain, const Value& inLeft,
-                  const Value& inRight, Value& outLeft, Value& outRight) noexcept
-        {
-            for (std::size_t j = 0; j < 4; ++j)
-                line[j] = line[j] + (lowPassed[j] - line[j]) * damping;
-            const Value o0 = line[0] * gain + inLeft, o1 = line[1] * gain + inRight;
-            const Value o2 = line[2] * gain, o3 = line[3] * gain;
-            outLeft = (o0 + o2) * Value (Reverb::outputGain);
-            outRight = (o1 + o3) * Value (Reverb::outputGain);
-
-            const Value h0 = o0 + o1, h1 = o0 - o1, h2 = o2 + o3, h3 = o2 - o3;
-            line[0] = h0 + h2;
-            line[1] = h1 + h3;
-            line[2] = h0 - h2;
-            line[3] = h1 - h3;
-        }
+    Reverb::Mixer Reverb::mixerFor (FmLaneKernel::InstructionSet set) noexcept
+    {
+#if defined(ILVEX_WIDE_LANES)
+        if (set != FmLaneKernel::InstructionSet::portable && FmLaneKernel::isAvailable (FmLaneKernel::InstructionSet::avx2))
+            return mixAvx2;
+#else
+        (void) set;
+#endif
+        return mixPortable;
     }
 
     void Reverb::renderChunk (float* left, float* right, std::size_t offset, std::size_t count)
@@ -134,40 +126,22 @@ namespace KeltroDSP
         // The lines' low-passes, the one step that runs sample after sample, side by side.
         dampingLanes (sections, 4, (int) count);
 
-        const float* inLeft = left + offset;
-        const float* inRight = mono ? inLeft : right + offset;
-        const float* gain = loopGain.get() + offset;
-        const float* dampingAt = dampingPercent + offset;
-        float* outLeft = left + offset;
-        float* outRight = mono ? unheardRight.get() : right + offset;
-
         // Everything else several samples per instruction; each line's buffer takes the block it
         // writes back.
-        std::size_t i = 0;
-        for (; i + Samples::size <= count; i += Samples::size)
+        Mix call;
+        for (std::size_t j = 0; j < 4; ++j)
         {
-            Samples line[4], low[4];
-            for (std::size_t j = 0; j < 4; ++j)
-            {
-                line[j] = Samples::load_aligned (lines[j] + i);
-                low[j] = Samples::load_aligned (lowPassed[j] + i);
-            }
-            Samples l, r;
-            mix (line, low, Samples::load_unaligned (dampingAt + i) * Samples (0.01f), Samples::load_unaligned (gain + i),
-                 Samples::load_unaligned (inLeft + i), Samples::load_unaligned (inRight + i), l, r);
-            l.store_unaligned (outLeft + i);
-            r.store_unaligned (outRight + i);
-            for (std::size_t j = 0; j < 4; ++j)
-                line[j].store_aligned (lines[j] + i);
+            call.lines[j] = lines[j];
+            call.lowPassed[j] = lowPassed[j];
         }
-        for (; i < count; ++i)
-        {
-            float line[4] { lines[0][i], lines[1][i], lines[2][i], lines[3][i] };
-            const float low[4] { lowPassed[0][i], lowPassed[1][i], lowPassed[2][i], lowPassed[3][i] };
-            mix (line, low, dampingAt[i] * 0.01f, gain[i], inLeft[i], inRight[i], outLeft[i], outRight[i]);
-            for (std::size_t j = 0; j < 4; ++j)
-                lines[j][i] = line[j];
-        }
+        call.dampingPercent = dampingPercent + offset;
+        call.gain = loopGain.get() + offset;
+        call.inLeft = left + offset;
+        call.inRight = mono ? call.inLeft : right + offset;
+        call.outLeft = left + offset;
+        call.outRight = mono ? unheardRight.get() : right + offset;
+        call.count = count;
+        mixer (call);
 
         for (std::size_t j = 0; j < 4; ++j)
             writeLine (j, lines[j], count);

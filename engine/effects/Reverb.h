@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/blocks/FmLanes.h"
 #include "engine/blocks/HeldValues.h"
 #include "engine/effects/DelayGroup.h"
 #include "engine/effects/DelayLineDamped.h"
@@ -43,6 +44,30 @@ namespace KeltroDSP
 
         bool isMono() const noexcept { return mono; }
 
+        // The network's step after the damping low-passes, over one chunk: each line's delayed
+        // block is damped towards its low-passed block, scaled by the loop gain, joined by the
+        // inputs, tapped for the outputs and mixed; the lines take what they write back. The
+        // lines and low-passed blocks are 32-byte aligned; the outputs may be the inputs.
+        struct Mix
+        {
+            float* lines[4] {};
+            const float* lowPassed[4] {};
+            const float* dampingPercent = nullptr;
+            const float* gain = nullptr;
+            const float* inLeft = nullptr;
+            const float* inRight = nullptr;
+            float* outLeft = nullptr;
+            float* outRight = nullptr;
+            std::size_t count = 0;
+        };
+        using Mixer = void (*) (const Mix& call) noexcept;
+        // Four samples at a time; eight, defined where the build compiles its AVX2 unit (x86-64)
+        // and to be called only on a CPU that runs AVX2. Both give the same samples.
+        static void mixPortable (const Mix& call) noexcept;
+        static void mixAvx2 (const Mix& call) noexcept;
+        // The widest of the two `set`, this CPU and this build allow; prepare picks it.
+        static Mixer mixerFor (FmLaneKernel::InstructionSet set) noexcept;
+
     private:
         void renderChunk (float* left, float* right, std::size_t offset, std::size_t count);
 
@@ -57,8 +82,9 @@ namespace KeltroDSP
         WorkBuffer lineOutputs[4];
         // Each line's delayed block low-passed.
         WorkBuffer lowPassedLines[4];
-        // The damping low-passes side by side, as widely as this CPU allows.
+        // The damping low-passes side by side, and the mix, as widely as this CPU allows.
         VectorKit::BiquadLanes dampingLanes = VectorKit::biquadTogether;
+        Mixer mixer = mixPortable;
         // Where a mono network's right output goes.
         WorkBuffer unheardRight;
         bool mono = false;

@@ -302,3 +302,52 @@ TEST (Reverb, MatchesASampleBySampleReferenceNetwork)
         }
     }
 }
+
+// The network's mix gives the same samples on every set this CPU runs: noise on every input, a
+// moving loop gain and damping, in place as the network runs it, for counts that leave each set
+// a tail of single samples.
+TEST (Reverb, EveryMixGivesTheSameSamples)
+{
+    if (! FmLaneKernel::isAvailable (FmLaneKernel::InstructionSet::avx2))
+        GTEST_SKIP() << "this CPU runs only the four-wide mix";
+    const auto wide = KeltroDSP::Reverb::mixerFor (FmLaneKernel::InstructionSet::avx2);
+
+    const auto damping = noise (WorkBuffer::capacity, 30), gain = noise (WorkBuffer::capacity, 31);
+    for (std::size_t count : { 1u, 7u, 12u, 37u, 256u })
+    {
+        // Two copies of everything the mix writes: lines and outputs (the outputs start as the inputs).
+        std::array<std::array<WorkBuffer, 6>, 2> written;
+        std::array<WorkBuffer, 4> lowPassed;
+        for (std::size_t j = 0; j < 6; ++j)
+        {
+            const auto values = noise (count, 40 + (unsigned) j);
+            for (auto& copy : written)
+                std::copy (values.begin(), values.end(), copy[j].get());
+        }
+        for (std::size_t j = 0; j < 4; ++j)
+        {
+            const auto values = noise (count, 50 + (unsigned) j);
+            std::copy (values.begin(), values.end(), lowPassed[j].get());
+        }
+
+        for (std::size_t run = 0; run < 2; ++run)
+        {
+            auto& buffers = written[run];
+            KeltroDSP::Reverb::Mix call;
+            for (std::size_t j = 0; j < 4; ++j)
+            {
+                call.lines[j] = buffers[j].get();
+                call.lowPassed[j] = lowPassed[j].get();
+            }
+            call.dampingPercent = damping.data();
+            call.gain = gain.data();
+            call.inLeft = call.outLeft = buffers[4].get();
+            call.inRight = call.outRight = buffers[5].get();
+            call.count = count;
+            (run == 0 ? KeltroDSP::Reverb::mixPortable : wide) (call);
+        }
+        for (std::size_t j = 0; j < 6; ++j)
+            for (std::size_t i = 0; i < count; ++i)
+                ASSERT_EQ (written[1][j][i], written[0][j][i]) << "count " << count << ", buffer " << j << ", sample " << i;
+    }
+}
