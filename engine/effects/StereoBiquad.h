@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/blocks/BiquadFilter.h"
+#include "engine/blocks/FmLanes.h"
 
 #include <cstddef>
 #include <span>
