@@ -20,33 +20,6 @@ namespace
     {
         return parameter.useBuffer && parameter.buffer != nullptr && ! VectorKernels::allEqual (parameter.buffer, count);
     }
-
-    // One ping-pong step in one pass: channel 0 hears lineA at weight w = (stereo + 1) / 2 and
-    // lineB for the rest (channel 1 the other way round); both taps are then scaled by the
-    // feedback, and lineA's next input is the dry input plus lineB's fed-back tap. The wet
-    // signal goes to `out`, or, `blended`, straight into its blend with the input at the gains.
-    // Only `in` and `out` may be one buffer.
-    template <bool blended>
-    void crossTaps (float* __restrict a, float* __restrict b, bool nearIsA, const float* __restrict stereo,
-                    const float* __restrict feedback, float* in, float* out, float* __restrict toWrite, std::size_t count,
-                    float dryGain, float wetGain) noexcept
-    {
-        for (std::size_t i = 0; i < count; ++i)
-        {
-            const float x = in[i];
-            const float w = (stereo[i] + 1.0f) * 0.5f;
-            const float near = nearIsA ? a[i] : b[i];
-            const float far = nearIsA ? b[i] : a[i];
-            const float y = (near - far) * w + far;
-            if constexpr (blended)
-                in[i] = x * dryGain + y * wetGain;
-            else
-                out[i] = y;
-            a[i] *= feedback[i];
-            b[i] *= feedback[i];
-            toWrite[i] = x + b[i];
-        }
-    }
 }
 
 void SimpleDelay::prepare (int newNumChannels, double newSampleRate)
@@ -64,6 +37,7 @@ void SimpleDelay::prepare (int newNumChannels, double newSampleRate)
     lowPass.maxBlockSize = 1024;
     highPass.maxBlockSize = 1024;
     loopFilterLanes = StereoBiquad::inTurnLanesFor (FmLaneKernel::InstructionSet::avx2);
+    pingPongSteps = PingPong::forSet (FmLaneKernel::InstructionSet::avx2);
 }
 
 void SimpleDelay::reset()
@@ -181,8 +155,8 @@ void SimpleDelay::render (std::span<float* const> channels, std::size_t count, s
             {
                 float* b = lineBOutput[c].get() + offset;
                 read (lineB, times, b, channel, m);
-                (mixHolds ? crossTaps<true> : crossTaps<false>) (a, b, channel == 0, stereo + offset, feedback + offset, in,
-                                                                 out, written[c], m, dryGain, wetGain);
+                (mixHolds ? pingPongSteps.blended : pingPongSteps.apart) (
+                    { a, b, channel == 0, stereo + offset, feedback + offset, in, out, written[c], m, dryGain, wetGain });
             }
             else if (mixHolds)
                 feedAndBlend (a, feedback + offset, in, written[c], m, dryGain, wetGain);

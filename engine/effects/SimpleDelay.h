@@ -3,6 +3,7 @@
 #include "engine/core/FmParameterIds.h"
 #include "engine/effects/DelayLine.h"
 #include "engine/effects/EffectSleep.h"
+#include "engine/effects/PingPong.h"
 #include "engine/effects/StereoBiquad.h"
 
 #include "engine/blocks/BiquadFilter.h"
@@ -67,6 +68,7 @@ private:
     BiquadFilter highPass { BiquadType::highPass, 1 };
     // The loop filters in turn, as widely as this CPU allows.
     StereoBiquad::InTurnLanes loopFilterLanes = StereoBiquad::inTurnPortable;
+    PingPong::Functions pingPongSteps;
 
     WorkBuffer delayTime;
     WorkBuffer lineAOutput[2];
