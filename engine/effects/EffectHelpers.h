@@ -81,17 +81,3 @@ inline void skipLfo (Lfo& lfo, std::size_t count, const BlockParameter& rate)
     inputs.rate = firstSample (rate);
     lfo.skip (count, inputs);
 }
-
-// A feedback effect's last pass at a mix that holds for the call: `written` takes
-// wet * feedback + input (what goes back into the line, as multiplyAdd gives it), and the input
-// becomes its blend with the wet signal at the dry/wet gains.
-inline void feedAndBlend (const float* wet, const float* feedback, float* input, float* written, std::size_t count,
-                          float dryGain, float wetGain) noexcept
-{
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        const float x = input[i], y = wet[i];
-        written[i] = y * feedback[i] + x;
-        input[i] = x * dryGain + y * wetGain;
-    }
-}

@@ -28,6 +28,7 @@ void SimpleChorus::prepare (int newNumChannels, double newSampleRate)
     highPass.prepare (newNumChannels, newSampleRate);
     highPass.maxBlockSize = WorkBuffer::capacity;
     highPassLanes = StereoBiquad::sectionLanesFor (FmLaneKernel::InstructionSet::avx2);
+    passes = EffectPasses::forSet (FmLaneKernel::InstructionSet::avx2);
     dryWet.prepare (newNumChannels, newSampleRate);
     dryWet.fullLevelAtCentre = true;
     dryWet.curvedGains = false;
@@ -107,9 +108,7 @@ void SimpleChorus::render (std::span<float* const> channels, std::size_t count, 
             wave = target;
         }
 
-        // Delay in seconds: time * (1 + lfo * depth * 0.002) ms.
-        for (std::size_t i = 0; i < count; ++i)
-            seconds[i] = (sign * wave[i] * depth[i] * 0.002f + 1.0f) * time[i] * 0.001f;
+        passes.chorusDelays (seconds, wave, sign, depth, time, count);
     }
 
     BiquadFilterParameters highPassSettings;
@@ -135,7 +134,7 @@ void SimpleChorus::render (std::span<float* const> channels, std::size_t count, 
         for (std::size_t c = 0; c < channels.size(); ++c)
         {
             if (mixHolds)
-                feedAndBlend (wetChunk[c], feedback + offset, channels[c] + offset, written[c] + offset, m, dryGain, wetGain);
+                passes.feedAndBlend (wetChunk[c], feedback + offset, channels[c] + offset, written[c] + offset, m, dryGain, wetGain);
             else
                 multiplyAdd (wetChunk[c], feedback + offset, channels[c] + offset, written[c] + offset, m);
             line.writeBlock (written[c] + offset, m, firstChannel + c);

@@ -2,6 +2,7 @@
 
 #include "engine/core/FmParameterIds.h"
 #include "engine/effects/DelayLine.h"
+#include "engine/effects/EffectPasses.h"
 #include "engine/effects/EffectSleep.h"
 #include "engine/effects/SineFromSaw.h"
 #include "engine/effects/StereoBiquad.h"
@@ -62,6 +63,7 @@ private:
     BiquadFilter highPass { BiquadType::highPass, 1 };
     // Its two channels, as widely as this CPU allows.
     StereoBiquad::SectionLanes highPassLanes = StereoBiquad::section;
+    EffectPasses::Functions passes = EffectPasses::baseline;
     KeltroDSP::DryWet dryWet;
     bool previousEnabled = false;
 

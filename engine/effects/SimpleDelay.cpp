@@ -38,6 +38,7 @@ void SimpleDelay::prepare (int newNumChannels, double newSampleRate)
     highPass.maxBlockSize = 1024;
     loopFilterLanes = StereoBiquad::inTurnLanesFor (FmLaneKernel::InstructionSet::avx2);
     pingPongSteps = PingPong::forSet (FmLaneKernel::InstructionSet::avx2);
+    passes = EffectPasses::forSet (FmLaneKernel::InstructionSet::avx2);
 }
 
 void SimpleDelay::reset()
@@ -159,7 +160,7 @@ void SimpleDelay::render (std::span<float* const> channels, std::size_t count, s
                     { a, b, channel == 0, stereo + offset, feedback + offset, in, out, written[c], m, dryGain, wetGain });
             }
             else if (mixHolds)
-                feedAndBlend (a, feedback + offset, in, written[c], m, dryGain, wetGain);
+                passes.feedAndBlend (a, feedback + offset, in, written[c], m, dryGain, wetGain);
             else
             {
                 VectorKit::copy (out, a, (int) m);

@@ -2,6 +2,7 @@
 
 #include "engine/core/FmParameterIds.h"
 #include "engine/effects/DelayLine.h"
+#include "engine/effects/EffectPasses.h"
 #include "engine/effects/EffectSleep.h"
 #include "engine/effects/PingPong.h"
 #include "engine/effects/StereoBiquad.h"
@@ -69,6 +70,7 @@ private:
     // The loop filters in turn, as widely as this CPU allows.
     StereoBiquad::InTurnLanes loopFilterLanes = StereoBiquad::inTurnPortable;
     PingPong::Functions pingPongSteps;
+    EffectPasses::Functions passes = EffectPasses::baseline;
 
     WorkBuffer delayTime;
     WorkBuffer lineAOutput[2];

@@ -23,6 +23,7 @@ void SimpleTremolo::prepare (int newNumChannels, double newSampleRate)
     lfo.randomUpdate = false;
     // The LFO gives the phase, SineFromSaw the sine.
     sineFromPhases = SineFromSaw::forSet (FmLaneKernel::InstructionSet::avx2);
+    passes = EffectPasses::forSet (FmLaneKernel::InstructionSet::avx2);
     lfo.waveform = Lfo::Waveform::risingSaw;
 }
 
@@ -51,7 +52,7 @@ void SimpleTremolo::processChannels (std::span<float* const> channels, std::size
     const float* amount = slotSamples (parameters.amount, constantSlots[1].get(), count);
     float dryGain = 0.0f, wetGain = 0.0f;
     if (heldMixGains (dryWet, parameters.amount, amount, count, dryGain, wetGain))
-        applyHeld (used, count, wave, dryGain, wetGain);
+        passes.tremolo (used.data(), used.size(), wave, count, dryGain, wetGain);
     else
         for (float* data : used)
             apply (data, count, wave, amount);
@@ -90,25 +91,4 @@ void SimpleTremolo::apply (float* data, std::size_t count, const float* wave, co
     // wet = input * (1 + lfo)
     multiplyAdd (data, wave, data, wet.get(), count);
     dryWet.process (data, wet.get(), data, count, amount);
-}
-
-void SimpleTremolo::applyHeld (std::span<float* const> channels, std::size_t count, const float* wave, float dryGain,
-                               float wetGain) noexcept
-{
-    // apply's two passes in one, each sample through the same operations.
-    using Batch = VectorKernels::Batch;
-    const Batch dryBatch (dryGain), wetBatch (wetGain);
-    std::size_t i = 0;
-    for (; i + Batch::size <= count; i += Batch::size)
-    {
-        const auto w = Batch::load_unaligned (wave + i);
-        for (float* data : channels)
-        {
-            const auto x = Batch::load_unaligned (data + i);
-            (x * dryBatch + (x * w + x) * wetBatch).store_unaligned (data + i);
-        }
-    }
-    for (; i < count; ++i)
-        for (float* data : channels)
-            data[i] = data[i] * dryGain + (data[i] * wave[i] + data[i]) * wetGain;
 }

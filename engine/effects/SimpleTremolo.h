@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/FmParameterIds.h"
+#include "engine/effects/EffectPasses.h"
 #include "engine/effects/EffectSleep.h"
 #include "engine/effects/SineFromSaw.h"
 
@@ -42,13 +43,12 @@ public:
 private:
     const float* renderWave (std::size_t count, std::size_t channel, const BlockParameter& rate);
     void apply (float* data, std::size_t count, const float* wave, const float* amount) noexcept;
-    // apply for every channel at an amount that holds for the call, blended at these gains.
-    void applyHeld (std::span<float* const> channels, std::size_t count, const float* wave, float dryGain, float wetGain) noexcept;
 
     KeltroDSP::DryWet dryWet;
     Lfo lfo;
     // Its sine, as widely as this CPU allows.
     SineFromSaw::Function sineFromPhases = SineFromSaw::fromPhases;
+    EffectPasses::Functions passes = EffectPasses::baseline;
 
     WorkBuffer lfoOutput;
     WorkBuffer wet;

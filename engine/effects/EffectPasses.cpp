@@ -1,0 +1,36 @@
+#include "engine/effects/EffectPasses.h"
+
+#include "engine/effects/EffectPassesSteps.h"
+
+#include "engine/vector/VectorKernels.h"
+
+namespace EffectPasses
+{
+    void feedAndBlend (const float* wet, const float* feedback, float* input, float* written, std::size_t count, float dryGain,
+                       float wetGain) noexcept
+    {
+        feedAndBlendLoop (wet, feedback, input, written, count, dryGain, wetGain);
+    }
+
+    void chorusDelays (float* seconds, const float* wave, float sign, const float* depth, const float* time, std::size_t count) noexcept
+    {
+        chorusDelaysLoop (seconds, wave, sign, depth, time, count);
+    }
+
+    void tremolo (float* const* channels, std::size_t channelCount, const float* wave, std::size_t count, float dryGain,
+                  float wetGain) noexcept
+    {
+        tremoloBatches<VectorKernels::Batch> (channels, channelCount, wave, count, dryGain, wetGain);
+    }
+
+    Functions forSet (FmLaneKernel::InstructionSet set) noexcept
+    {
+#if defined(ILVEX_WIDE_LANES)
+        if (set != FmLaneKernel::InstructionSet::portable && FmLaneKernel::isAvailable (FmLaneKernel::InstructionSet::avx2))
+            return { feedAndBlendAvx2, chorusDelaysAvx2, tremoloAvx2 };
+#else
+        (void) set;
+#endif
+        return baseline;
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/blocks/FmLanes.h"
+
+#include <cstddef>
+
+// The effects' passes that treat every sample alike, in one unit per instruction set; an effect
+// picks its set in prepare. Every set gives the same values.
+namespace EffectPasses
+{
+    // A feedback effect's last pass at a mix that holds for the call: `written` takes
+    // wet * feedback + input (what goes back into the line, as multiplyAdd gives it), and the
+    // input becomes its blend with the wet signal at the dry/wet gains.
+    using FeedAndBlend = void (*) (const float* wet, const float* feedback, float* input, float* written, std::size_t count,
+                                   float dryGain, float wetGain) noexcept;
+    // The chorus's delay in seconds: time * (1 + sign * wave * depth * 0.002) ms; `seconds` may
+    // be `wave`.
+    using ChorusDelays = void (*) (float* seconds, const float* wave, float sign, const float* depth, const float* time,
+                                   std::size_t count) noexcept;
+    // The tremolo at an amount that holds for the call, in place on every channel:
+    // x * dryGain + (x * wave + x) * wetGain.
+    using Tremolo = void (*) (float* const* channels, std::size_t channelCount, const float* wave, std::size_t count,
+                              float dryGain, float wetGain) noexcept;
+
+    struct Functions
+    {
+        FeedAndBlend feedAndBlend;
+        ChorusDelays chorusDelays;
+        Tremolo tremolo;
+    };
+
+    // The baseline's passes.
+    void feedAndBlend (const float* wet, const float* feedback, float* input, float* written, std::size_t count, float dryGain,
+                       float wetGain) noexcept;
+    void chorusDelays (float* seconds, const float* wave, float sign, const float* depth, const float* time, std::size_t count) noexcept;
+    void tremolo (float* const* channels, std::size_t channelCount, const float* wave, std::size_t count, float dryGain,
+                  float wetGain) noexcept;
+    // The same eight samples at a time; defined where the build compiles its AVX2 unit (x86-64),
+    // to be called only on a CPU that runs AVX2.
+    void feedAndBlendAvx2 (const float* wet, const float* feedback, float* input, float* written, std::size_t count,
+                           float dryGain, float wetGain) noexcept;
+    void chorusDelaysAvx2 (float* seconds, const float* wave, float sign, const float* depth, const float* time,
+                           std::size_t count) noexcept;
+    void tremoloAvx2 (float* const* channels, std::size_t channelCount, const float* wave, std::size_t count, float dryGain,
+                      float wetGain) noexcept;
+
+    inline constexpr Functions baseline { feedAndBlend, chorusDelays, tremolo };
+    // The widest passes `set`, this CPU and this build allow; pick them outside the audio thread.
+    Functions forSet (FmLaneKernel::InstructionSet set) noexcept;
+}

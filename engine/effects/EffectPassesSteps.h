@@ -1,0 +1,53 @@
+#pragma once
+
+// The bodies of EffectPasses, included only by the units that compile them for one instruction
+// set each (EffectPasses.cpp, EffectPassesAvx2.cpp). Everything lives in an anonymous namespace
+// and each entry point inlines it whole, so no code compiled for a wide set is ever shared with
+// a unit built for a narrower one. Every sample takes the same operations whatever the width.
+
+#include <cstddef>
+
+namespace
+{
+    void feedAndBlendLoop (const float* wet, const float* feedback, float* input, float* written, std::size_t count,
+                           float dryGain, float wetGain) noexcept
+    {
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const float x = input[i], y = wet[i];
+            written[i] = y * feedback[i] + x;
+            input[i] = x * dryGain + y * wetGain;
+        }
+    }
+
+    // `seconds` may be `wave`.
+    void chorusDelaysLoop (float* seconds, const float* wave, float sign, const float* depth, const float* time, std::size_t count) noexcept
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            seconds[i] = (sign * wave[i] * depth[i] * 0.002f + 1.0f) * time[i] * 0.001f;
+    }
+
+    template <class Batch>
+    void tremoloBatches (float* const* channels, std::size_t channelCount, const float* wave, std::size_t count, float dryGain,
+                         float wetGain) noexcept
+    {
+        const Batch dryBatch (dryGain), wetBatch (wetGain);
+        std::size_t i = 0;
+        for (; i + Batch::size <= count; i += Batch::size)
+        {
+            const auto w = Batch::load_unaligned (wave + i);
+            for (std::size_t c = 0; c < channelCount; ++c)
+            {
+                float* data = channels[c];
+                const auto x = Batch::load_unaligned (data + i);
+                (x * dryBatch + (x * w + x) * wetBatch).store_unaligned (data + i);
+            }
+        }
+        for (; i < count; ++i)
+            for (std::size_t c = 0; c < channelCount; ++c)
+            {
+                float* data = channels[c];
+                data[i] = data[i] * dryGain + (data[i] * wave[i] + data[i]) * wetGain;
+            }
+    }
+}

@@ -1,0 +1,46 @@
+#include "engine/effects/EffectPasses.h"
+
+#include "tests/engine/effects/EffectTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Every pass gives the same values on every set this CPU runs: noise in every buffer, counts
+// that leave each set a tail, the chorus's delays over their own wave too.
+TEST (EffectPasses, EverySetGivesTheSameValues)
+{
+    if (! FmLaneKernel::isAvailable (FmLaneKernel::InstructionSet::avx2))
+        GTEST_SKIP() << "this CPU runs only the baseline passes";
+    const EffectPasses::Functions sets[] { EffectPasses::baseline, EffectPasses::forSet (FmLaneKernel::InstructionSet::avx2) };
+
+    using Buffers = std::vector<std::vector<float>>;
+    struct Case
+    {
+        std::string name;
+        std::function<void (const EffectPasses::Functions&, Buffers&, std::size_t)> run;
+    };
+    const Case cases[] {
+        { "feed and blend", [] (const EffectPasses::Functions& f, Buffers& b, std::size_t n) { f.feedAndBlend (b[0].data(), b[1].data(), b[2].data(), b[3].data(), n, 0.3f, 0.8f); } },
+        { "chorus delays", [] (const EffectPasses::Functions& f, Buffers& b, std::size_t n) { f.chorusDelays (b[0].data(), b[1].data(), -1.0f, b[2].data(), b[3].data(), n); } },
+        { "chorus delays over the wave", [] (const EffectPasses::Functions& f, Buffers& b, std::size_t n) { f.chorusDelays (b[0].data(), b[0].data(), 1.0f, b[2].data(), b[3].data(), n); } },
+        { "tremolo", [] (const EffectPasses::Functions& f, Buffers& b, std::size_t n) {
+             float* channels[] { b[0].data(), b[1].data() };
+             f.tremolo (channels, 2, b[2].data(), n, 0.6f, 0.9f);
+         } },
+    };
+    for (const auto& testCase : cases)
+        for (std::size_t count : { 1u, 13u, 256u })
+        {
+            Buffers results[2];
+            for (std::size_t s = 0; s < 2; ++s)
+            {
+                for (unsigned k = 0; k < 4; ++k)
+                    results[s].push_back (effectTest::noise (count, 80 + k));
+                testCase.run (sets[s], results[s], count);
+            }
+            EXPECT_EQ (results[1], results[0]) << testCase.name << ", count " << count;
+        }
+}
