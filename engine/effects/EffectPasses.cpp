@@ -23,11 +23,21 @@ namespace EffectPasses
         tremoloBatches<VectorKernels::Batch> (channels, channelCount, wave, count, dryGain, wetGain);
     }
 
+    void pingPong (const PingPongStep& step) noexcept
+    {
+        pingPongSteps<false> (step);
+    }
+
+    void pingPongBlended (const PingPongStep& step) noexcept
+    {
+        pingPongSteps<true> (step);
+    }
+
     Functions forSet (FmLaneKernel::InstructionSet set) noexcept
     {
 #if defined(ILVEX_WIDE_LANES)
         if (set != FmLaneKernel::InstructionSet::portable && FmLaneKernel::isAvailable (FmLaneKernel::InstructionSet::avx2))
-            return { feedAndBlendAvx2, chorusDelaysAvx2, tremoloAvx2 };
+            return { feedAndBlendAvx2, chorusDelaysAvx2, tremoloAvx2, pingPongAvx2, pingPongBlendedAvx2 };
 #else
         (void) set;
 #endif

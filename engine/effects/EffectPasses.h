@@ -22,11 +22,33 @@ namespace EffectPasses
     using Tremolo = void (*) (float* const* channels, std::size_t channelCount, const float* wave, std::size_t count,
                               float dryGain, float wetGain) noexcept;
 
+    // The delay's ping-pong step: channel 0 hears lineA at weight w = (stereo + 1) / 2 and lineB
+    // for the rest (channel 1 the other way round); both taps are then scaled by the feedback,
+    // and lineA's next input is the dry input plus lineB's fed-back tap.
+    struct PingPongStep
+    {
+        float* a = nullptr; // lineA's tap, then its fed-back tap
+        float* b = nullptr; // lineB's tap, then its fed-back tap
+        bool nearIsA = true;
+        const float* stereo = nullptr;
+        const float* feedback = nullptr;
+        float* in = nullptr;
+        float* out = nullptr;
+        float* toWrite = nullptr;
+        std::size_t count = 0;
+        float dryGain = 0.0f, wetGain = 0.0f;
+    };
+    // The wet signal goes to `out` (only `in` and `out` may be one buffer), or, blended, straight
+    // into its blend with the input at the gains.
+    using PingPong = void (*) (const PingPongStep& step) noexcept;
+
     struct Functions
     {
         FeedAndBlend feedAndBlend;
         ChorusDelays chorusDelays;
         Tremolo tremolo;
+        PingPong pingPong;
+        PingPong pingPongBlended;
     };
 
     // The baseline's passes.
@@ -35,6 +57,8 @@ namespace EffectPasses
     void chorusDelays (float* seconds, const float* wave, float sign, const float* depth, const float* time, std::size_t count) noexcept;
     void tremolo (float* const* channels, std::size_t channelCount, const float* wave, std::size_t count, float dryGain,
                   float wetGain) noexcept;
+    void pingPong (const PingPongStep& step) noexcept;
+    void pingPongBlended (const PingPongStep& step) noexcept;
     // The same eight samples at a time; defined where the build compiles its AVX2 unit (x86-64),
     // to be called only on a CPU that runs AVX2.
     void feedAndBlendAvx2 (const float* wet, const float* feedback, float* input, float* written, std::size_t count,
@@ -43,8 +67,10 @@ namespace EffectPasses
                            std::size_t count) noexcept;
     void tremoloAvx2 (float* const* channels, std::size_t channelCount, const float* wave, std::size_t count, float dryGain,
                       float wetGain) noexcept;
+    void pingPongAvx2 (const PingPongStep& step) noexcept;
+    void pingPongBlendedAvx2 (const PingPongStep& step) noexcept;
 
-    inline constexpr Functions baseline { feedAndBlend, chorusDelays, tremolo };
+    inline constexpr Functions baseline { feedAndBlend, chorusDelays, tremolo, pingPong, pingPongBlended };
     // The widest passes `set`, this CPU and this build allow; pick them outside the audio thread.
     Functions forSet (FmLaneKernel::InstructionSet set) noexcept;
 }

@@ -24,4 +24,14 @@
 {
     tremoloBatches<xsimd::batch<float, xsimd::avx2>> (channels, channelCount, wave, count, dryGain, wetGain);
 }
+
+[[gnu::flatten]] void EffectPasses::pingPongAvx2 (const PingPongStep& step) noexcept
+{
+    pingPongSteps<false> (step);
+}
+
+[[gnu::flatten]] void EffectPasses::pingPongBlendedAvx2 (const PingPongStep& step) noexcept
+{
+    pingPongSteps<true> (step);
+}
 #endif

@@ -5,6 +5,8 @@
 // and each entry point inlines it whole, so no code compiled for a wide set is ever shared with
 // a unit built for a narrower one. Every sample takes the same operations whatever the width.
 
+#include "engine/effects/EffectPasses.h"
+
 #include <cstddef>
 
 namespace
@@ -49,5 +51,34 @@ namespace
                 float* data = channels[c];
                 data[i] = data[i] * dryGain + (data[i] * wave[i] + data[i]) * wetGain;
             }
+    }
+
+    template <bool blended>
+    void pingPongLoop (float* __restrict a, float* __restrict b, bool nearIsA, const float* __restrict stereo,
+                       const float* __restrict feedback, float* in, float* out, float* __restrict toWrite, std::size_t count,
+                       float dryGain, float wetGain) noexcept
+    {
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const float x = in[i];
+            const float w = (stereo[i] + 1.0f) * 0.5f;
+            const float near = nearIsA ? a[i] : b[i];
+            const float far = nearIsA ? b[i] : a[i];
+            const float y = (near - far) * w + far;
+            if constexpr (blended)
+                in[i] = x * dryGain + y * wetGain;
+            else
+                out[i] = y;
+            a[i] *= feedback[i];
+            b[i] *= feedback[i];
+            toWrite[i] = x + b[i];
+        }
+    }
+
+    template <bool blended>
+    void pingPongSteps (const EffectPasses::PingPongStep& step) noexcept
+    {
+        pingPongLoop<blended> (step.a, step.b, step.nearIsA, step.stereo, step.feedback, step.in, step.out, step.toWrite,
+                               step.count, step.dryGain, step.wetGain);
     }
 }

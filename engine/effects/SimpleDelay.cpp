@@ -37,7 +37,6 @@ void SimpleDelay::prepare (int newNumChannels, double newSampleRate)
     lowPass.maxBlockSize = 1024;
     highPass.maxBlockSize = 1024;
     loopFilterLanes = StereoBiquad::inTurnLanesFor (FmLaneKernel::InstructionSet::avx2);
-    pingPongSteps = PingPong::forSet (FmLaneKernel::InstructionSet::avx2);
     passes = EffectPasses::forSet (FmLaneKernel::InstructionSet::avx2);
 }
 
@@ -156,7 +155,7 @@ void SimpleDelay::render (std::span<float* const> channels, std::size_t count, s
             {
                 float* b = lineBOutput[c].get() + offset;
                 read (lineB, times, b, channel, m);
-                (mixHolds ? pingPongSteps.blended : pingPongSteps.apart) (
+                (mixHolds ? passes.pingPongBlended : passes.pingPong) (
                     { a, b, channel == 0, stereo + offset, feedback + offset, in, out, written[c], m, dryGain, wetGain });
             }
             else if (mixHolds)

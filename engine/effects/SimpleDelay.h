@@ -4,7 +4,6 @@
 #include "engine/effects/DelayLine.h"
 #include "engine/effects/EffectPasses.h"
 #include "engine/effects/EffectSleep.h"
-#include "engine/effects/PingPong.h"
 #include "engine/effects/StereoBiquad.h"
 
 #include "engine/blocks/BiquadFilter.h"
@@ -69,7 +68,6 @@ private:
     BiquadFilter highPass { BiquadType::highPass, 1 };
     // The loop filters in turn, as widely as this CPU allows.
     StereoBiquad::InTurnLanes loopFilterLanes = StereoBiquad::inTurnPortable;
-    PingPong::Functions pingPongSteps;
     EffectPasses::Functions passes = EffectPasses::baseline;
 
     WorkBuffer delayTime;

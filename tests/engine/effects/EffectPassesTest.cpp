@@ -44,3 +44,41 @@ TEST (EffectPasses, EverySetGivesTheSameValues)
             EXPECT_EQ (results[1], results[0]) << testCase.name << ", count " << count;
         }
 }
+
+// The ping-pong step gives the same values on every set this CPU runs: both channels' sides,
+// the wet signal apart (in its own buffer and over the input) and blended, for counts that leave
+// each set a tail.
+TEST (EffectPasses, EveryPingPongStepGivesTheSameValues)
+{
+    if (! FmLaneKernel::isAvailable (FmLaneKernel::InstructionSet::avx2))
+        GTEST_SKIP() << "this CPU runs only the baseline step";
+    const auto wide = EffectPasses::forSet (FmLaneKernel::InstructionSet::avx2);
+    const auto baseline = EffectPasses::baseline;
+
+    const auto stereo = effectTest::noise (300, 60), feedback = effectTest::noise (300, 61);
+    for (bool blended : { false, true })
+        for (bool outOverIn : { false, true })
+            for (bool nearIsA : { false, true })
+                for (std::size_t count : { 1u, 13u, 256u })
+                {
+                    // a, b, in, out and toWrite, once per set.
+                    std::vector<float> buffers[2][5];
+                    for (auto& set : buffers)
+                        for (std::size_t k = 0; k < 5; ++k)
+                            set[k] = effectTest::noise (count, 70 + (unsigned) k);
+
+                    for (std::size_t s = 0; s < 2; ++s)
+                    {
+                        auto& set = buffers[s];
+                        const EffectPasses::PingPongStep step { set[0].data(), set[1].data(), nearIsA, stereo.data(), feedback.data(),
+                                                                set[2].data(), outOverIn ? set[2].data() : set[3].data(), set[4].data(),
+                                                                count, 0.7f, 0.4f };
+                        const auto& functions = s == 0 ? baseline : wide;
+                        (blended ? functions.pingPongBlended : functions.pingPong) (step);
+                    }
+                    for (std::size_t k = 0; k < 5; ++k)
+                        ASSERT_EQ (buffers[1][k], buffers[0][k]) << "blended " << blended << ", out over in " << outOverIn
+                                                                 << ", near is A " << nearIsA << ", count " << count
+                                                                 << ", buffer " << k;
+                }
+}
