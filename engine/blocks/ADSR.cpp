@@ -1,5 +1,6 @@
 #include "engine/blocks/ADSR.h"
 
+#include "engine/blocks/EnvelopeLanes.h"
 #include "engine/vector/VectorKernels.h"
 #include "engine/vector/VectorKit.h"
 
@@ -18,6 +19,35 @@ namespace KeltroDSP
         // Rates depend on the sample rate.
         heldDecayRate.forget();
         heldReleaseRate.forget();
+        chooseWidestInstructionSet();
+    }
+
+    void ADSR::writeApproachPortable (const Approach& approach, float* output, std::size_t count) noexcept
+    {
+        ApproachLanes<xsimd::default_arch>::write (approach, output, count);
+    }
+
+    void ADSR::chooseWidestInstructionSet() noexcept
+    {
+        using Set = FmLaneKernel::InstructionSet;
+        for (const auto set : { Set::avx512, Set::avx2, Set::portable })
+            if (chooseInstructionSet (set))
+                return;
+    }
+
+    bool ADSR::chooseInstructionSet (FmLaneKernel::InstructionSet set) noexcept
+    {
+        if (! FmLaneKernel::isAvailable (set))
+            return false;
+        switch (set)
+        {
+#if defined(ILVEX_WIDE_LANES)
+            case FmLaneKernel::InstructionSet::avx2: writeApproach = &writeApproachAvx2; break;
+            case FmLaneKernel::InstructionSet::avx512: writeApproach = &writeApproachAvx512; break;
+#endif
+            default: writeApproach = &writeApproachPortable; break;
+        }
+        return true;
     }
 
     void ADSR::reset()
@@ -137,10 +167,9 @@ namespace KeltroDSP
             return end;
         }
 
-        double levelAfter (const ADSR::SteadyLane& lane, std::size_t samples) noexcept
+        // Where a line stands after `samples` samples (an approach keeps its power of the ratio).
+        double lineLevelAfter (const ADSR::SteadyLane& lane, std::size_t samples) noexcept
         {
-            if (lane.approach)
-                return lane.target + (lane.start - lane.target) * power (lane.ratio, samples);
             if (lineEnd (lane.start, lane.step, samples + 1) <= samples)
                 return 0.0;
             return std::clamp (lane.start + (double) samples * lane.step, 0.0, 1.0);
@@ -188,62 +217,27 @@ namespace KeltroDSP
             return shape;
         }();
 
-        // Writes the squared levels of a steady lane: lines and approaches alike are a base and
-        // a slope per anchor interval over a shape (0, 1, 2, ... or ratio^0, ratio^1, ...).
-        void renderSteadyLane (const ADSR::SteadyLane& lane, float* output, std::size_t count,
-                               ADSR::ApproachShape& approachShape) noexcept
+        // Writes the squared levels of a steady line: a base per anchor interval plus the step
+        // times 0, 1, 2, ..., and zeros from the sample the line reaches 0 on.
+        void renderSteadyLine (const ADSR::SteadyLane& lane, float* output, std::size_t count) noexcept
         {
-            const auto target = (float) lane.target;
-            const double offset = lane.start - lane.target;
-            // An approach closer to its target than a quarter of a float step gives the target throughout.
-            if (lane.approach && std::fabs (offset) <= std::fabs (lane.target) * 0x1p-26)
-            {
-                const float x = std::max (std::min (target, 1.0f), 0.0f);
-                std::fill (output, output + count, x * x);
-                return;
-            }
-
-            const float* shape = lineShape.data();
-            std::size_t end = count;
-            double anchorShare = 1.0; // ratio^a at the anchor a
-            double intervalShare = 1.0;
-            if (lane.approach)
-            {
-                if (std::bit_cast<std::uint64_t> (approachShape.ratio) != std::bit_cast<std::uint64_t> (lane.ratio))
-                {
-                    double share = 1.0;
-                    for (std::size_t j = 0; j < anchorInterval; ++j, share *= lane.ratio)
-                        approachShape.values[j] = (float) share;
-                    approachShape.intervalShare = share;
-                    approachShape.ratio = lane.ratio;
-                }
-                shape = approachShape.values.data();
-                intervalShare = approachShape.intervalShare;
-            }
-            else
-            {
-                end = lineEnd (lane.start, lane.step, count);
-            }
-
+            const std::size_t end = lineEnd (lane.start, lane.step, count);
             const auto step = (float) lane.step;
-            // A line's last interval before its end is worked out per sample in double, so no
-            // float rounding reaches 0 ahead of the end sample.
-            const std::size_t lastFilled = lane.approach || end == count ? end : end - std::min (end, anchorInterval);
+            // The last interval before the end is worked out per sample in double, so no float
+            // rounding reaches 0 ahead of the end sample.
+            const std::size_t lastFilled = end == count ? end : end - std::min (end, anchorInterval);
             ShapeBatches wholeShape;
             for (std::size_t k = 0; k < shapeBatches; ++k)
-                wholeShape[k] = VectorKernels::Batch::load_aligned (shape + k * VectorKernels::batchSize);
+                wholeShape[k] = VectorKernels::Batch::load_aligned (lineShape.data() + k * VectorKernels::batchSize);
             std::size_t a = 0;
             for (; a < lastFilled; a += anchorInterval)
             {
                 const auto length = std::min (anchorInterval, lastFilled - a);
-                const float base = lane.approach ? target : (float) (lane.start + (double) a * lane.step);
-                const float slope = lane.approach ? (float) (offset * anchorShare) : step;
+                const auto base = (float) (lane.start + (double) a * lane.step);
                 if (length == anchorInterval)
-                    fillWholeInterval (output + a, base, slope, wholeShape);
+                    fillWholeInterval (output + a, base, step, wholeShape);
                 else
-                    fillInterval (output + a, length, base, slope, shape);
-                if (lane.approach)
-                    anchorShare *= intervalShare;
+                    fillInterval (output + a, length, base, step, lineShape.data());
             }
             for (a = lastFilled; a < end; ++a)
             {
@@ -252,6 +246,58 @@ namespace KeltroDSP
             }
             std::fill (output + end, output + count, 0.0f);
         }
+
+        // Whether target + offset * ratio^i stays within 0..1 in float without a clamp (false
+        // for a NaN). The values lie between the target and the start, within a few float
+        // roundings of 2^-24 of either: a target (a float, the first sample's base) in 0..1
+        // bounds its side exactly, the start's side needs a margin.
+        bool approachStaysInRange (double start, double target) noexcept
+        {
+            constexpr double margin = 0x1p-20;
+            if (start >= target)
+                return target >= 0.0 && start <= 1.0 - margin;
+            return target <= 1.0 && start >= margin;
+        }
+    }
+
+    void ADSR::renderSteadyLane (const SteadyLane& lane, float* output, std::size_t count) noexcept
+    {
+        if (! lane.approach)
+        {
+            renderSteadyLine (lane, output, count);
+            return;
+        }
+        const auto target = (float) lane.target;
+        const double offset = lane.start - lane.target;
+        // An approach closer to its target than a quarter of a float step gives the target throughout.
+        if (std::fabs (offset) <= std::fabs (lane.target) * 0x1p-26)
+        {
+            const float x = std::max (std::min (target, 1.0f), 0.0f);
+            std::fill (output, output + count, x * x);
+            return;
+        }
+        if (std::bit_cast<std::uint64_t> (approachShape.ratio) != std::bit_cast<std::uint64_t> (lane.ratio))
+        {
+            double share = 1.0;
+            for (std::size_t j = 0; j < anchorInterval; ++j, share *= lane.ratio)
+                approachShape.values[j] = (float) share;
+            approachShape.intervalShare = share;
+            approachShape.ratio = lane.ratio;
+        }
+        writeApproach ({ target, offset, &approachShape, approachStaysInRange (lane.start, lane.target) }, output, count);
+    }
+
+    double ADSR::levelAfter (const SteadyLane& lane, std::size_t samples) noexcept
+    {
+        if (! lane.approach)
+            return lineLevelAfter (lane, samples);
+        if (samples != afterSamples || std::bit_cast<std::uint64_t> (afterRatio) != std::bit_cast<std::uint64_t> (lane.ratio))
+        {
+            afterShare = power (lane.ratio, samples);
+            afterRatio = lane.ratio;
+            afterSamples = samples;
+        }
+        return lane.target + (lane.start - lane.target) * afterShare;
     }
 
     void ADSR::beginBlock (const ADSRParameters& parameters) noexcept
@@ -287,8 +333,8 @@ namespace KeltroDSP
                 && envelope.makeSteadyLane (count, job.peak, job.peakHolds, job.parameters, lane))
             {
                 if (job.output != nullptr)
-                    renderSteadyLane (lane, job.output, count, envelope.approachShape);
-                envelope.level = levelAfter (lane, count);
+                    envelope.renderSteadyLane (lane, job.output, count);
+                envelope.level = envelope.levelAfter (lane, count);
             }
             else if (job.output != nullptr)
             {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/blocks/BlockParameter.h"
+#include "engine/blocks/FmLanes.h"
 #include "engine/blocks/HeldValues.h"
 #include "engine/blocks/ProcessBlock.h"
 #include "engine/blocks/WorkBuffer.h"
@@ -90,6 +91,24 @@ namespace KeltroDSP
             alignas (64) std::array<float, anchorInterval> values {};
         };
 
+        // A steady approach written out: sample i is the square of target + offset * ratio^i,
+        // with ratio^i taken from the shape as above.
+        struct Approach
+        {
+            float target;
+            double offset;
+            const ApproachShape* shape;
+            // The values stay within 0..1 unclamped; false: each is clamped to 0..1 first.
+            bool bounded;
+        };
+        using ApproachWriter = void (*) (const Approach& approach, float* output, std::size_t count) noexcept;
+
+        // Writes approaches with the widest instruction set the CPU runs (every set gives the
+        // same values); call outside the audio thread. prepare chooses the widest.
+        void chooseWidestInstructionSet() noexcept;
+        // Returns false, changing nothing, when this CPU or build cannot run `set`.
+        bool chooseInstructionSet (FmLaneKernel::InstructionSet set) noexcept;
+
         bool retriggerEnabled = false;
         // The owner may write fastReleaseStage to silence the envelope quickly.
         std::int32_t stage = releaseStage;
@@ -124,6 +143,10 @@ namespace KeltroDSP
         // within the block, or during the attack.
         bool makeSteadyLane (std::size_t count, const float* peak, bool peakHolds, const ADSRParameters& parameters,
                              SteadyLane& lane) noexcept;
+        // Writes the squared levels of a steady lane.
+        void renderSteadyLane (const SteadyLane& lane, float* output, std::size_t count) noexcept;
+        // The lane's level after `samples` samples.
+        double levelAfter (const SteadyLane& lane, std::size_t samples) noexcept;
         // The per-sample stage machine, then the squaring; a null output only moves it on.
         template <bool writes>
         void runStageMachine (float* output, std::size_t count, const float* gate, const float* peak,
@@ -138,5 +161,15 @@ namespace KeltroDSP
         HeldConversion heldDecayRate;
         HeldConversion heldReleaseRate;
         ApproachShape approachShape;
+        // ratio^n for the last approach that moved on n samples, kept while both hold.
+        double afterRatio = -1.0;
+        std::size_t afterSamples = 0;
+        double afterShare = 1.0;
+
+        // The approach writer of each instruction set, each in a unit compiled for that set.
+        static void writeApproachPortable (const Approach& approach, float* output, std::size_t count) noexcept;
+        static void writeApproachAvx2 (const Approach& approach, float* output, std::size_t count) noexcept;
+        static void writeApproachAvx512 (const Approach& approach, float* output, std::size_t count) noexcept;
+        ApproachWriter writeApproach = &writeApproachPortable;
     };
 }

@@ -525,3 +525,61 @@ TEST (ADSR, EnvelopeMovedOnWithoutOutputMatchesOneRenderedThroughout)
         EXPECT_EQ (moved.level, rendered.level);
     }
 }
+
+// A decay that holds through the block is written from anchors in double with the shape in
+// between, on the widest instruction set the CPU runs, and clamped to 0..1 only where its values
+// could leave that range. Every set must write the same values, and the values a clamp leaves:
+// approaches that start at, just inside and outside 0 and 1, towards targets at and outside them
+// (levels the envelope itself never reaches are set directly), fast and slow, in whole blocks and
+// in blocks that end inside an interval.
+TEST (ADSR, SteadyDecaysAreTheSameOnEveryInstructionSetAndStayWithinRange)
+{
+    const double starts[] = { 1.0, 1.0 - 0x1p-20, 1.0 - 0x1p-24, 0.5, 0x1p-20, 0x1p-30, 0.0, 1.25, -0.25 };
+    const float sustains[] = { 0.0f, 0.3f, 1.0f, -0.5f, 1.5f };
+    const float decays[] = { 0.0f, 0.05f, 20.0f, 5000.0f };
+    const std::size_t counts[] = { 256, 37, 16, 5 };
+    const std::vector<float> gate (256, 1.0f), peak (256, 1.0f), retrigger (256, 0.0f);
+
+    for (const auto set : { FmLaneKernel::InstructionSet::portable, FmLaneKernel::InstructionSet::avx2,
+                            FmLaneKernel::InstructionSet::avx512 })
+    {
+        ADSR envelope, portable;
+        envelope.prepare (1, 48000.0);
+        portable.prepare (1, 48000.0);
+        portable.chooseInstructionSet (FmLaneKernel::InstructionSet::portable);
+        if (! envelope.chooseInstructionSet (set))
+            continue;
+        SCOPED_TRACE (FmLaneKernel::nameOf (set));
+
+        for (const double start : starts)
+            for (const float sustain : sustains)
+                for (const float decay : decays)
+                    for (const std::size_t count : counts)
+                    {
+                        SCOPED_TRACE (::testing::Message() << "from " << start << " to " << sustain << " in " << decay
+                                                           << " ms, " << count << " samples");
+                        std::vector<float> out (count), expected (count);
+                        for (auto* e : { &envelope, &portable })
+                        {
+                            e->stage = ADSR::decayStage;
+                            e->previousGateOn = true;
+                            e->level = start;
+                            e->render (e == &envelope ? out.data() : expected.data(), count, gate.data(), peak.data(),
+                                       retrigger.data(), times (1.0f, decay, sustain, 10.0f));
+                        }
+                        EXPECT_EQ (out, expected);
+                        EXPECT_EQ (envelope.level, portable.level);
+                        // The square of a level clamped to 0..1 as it moves one way: within 0..1,
+                        // and never turning back (an unclamped level crossing 0 would).
+                        const bool falls = start >= (double) sustain;
+                        for (std::size_t i = 0; i < count; ++i)
+                        {
+                            ASSERT_TRUE (out[i] >= 0.0f && out[i] <= 1.0f) << "sample " << i << ": " << out[i];
+                            if (i > 0)
+                            {
+                                ASSERT_TRUE (falls ? out[i] <= out[i - 1] : out[i] >= out[i - 1]) << "sample " << i;
+                            }
+                        }
+                    }
+    }
+}
