@@ -130,6 +130,7 @@ void FmMonoSynth::reset()
     VectorKit::zero (inputs.velocity.get(), (int) WorkBuffer::capacity);
     VectorKit::zero (inputs.pitch.get(), (int) WorkBuffer::capacity);
     VectorKit::zero (inputs.trigger.get(), (int) WorkBuffer::capacity);
+    inputs.triggerEnd = 0;
     inputs.velocityHolds = true;
     inputs.heldVelocity.forget();
     inputs.triggerSilent = true;
@@ -345,8 +346,8 @@ void FmMonoSynth::renderModulation (std::size_t n)
     {
         const auto source = slotRoutes[slot].source;
         const float* values = source == SlotSource::modWheel ? wheel
-                            : source == SlotSource::slide    ? slide.get()
-                                                             : pressure.get();
+                              : source == SlotSource::slide  ? slide()
+                                                             : pressure();
         const bool holds = source == SlotSource::modWheel ? modWheelSourceHolds
                            : source == SlotSource::slide  ? slideHolds
                                                           : pressureHolds;
@@ -485,20 +486,23 @@ bool FmMonoSynth::renderOperatorInputs (std::size_t n)
                                      noteSignalFacts());
     if (filterEnvelopeHeard)
     {
-        VectorKit::multiply (modulation, modulation, envelopeAmount, count);
-        VectorKit::multiplyConstant (modulation, modulation, 0.97f, count);
+        // envelope * amount, then * 0.97: the two roundings of two passes, in one.
+        for (std::size_t i = 0; i < n; ++i)
+            modulation[i] = (modulation[i] * envelopeAmount[i]) * 0.97f;
+        heldModulation.forget();
     }
     else
     {
-        VectorKit::zero (modulation, count);
+        heldModulation.fill (modulation, 0.0f, n);
     }
     if (const float* tracking = filter.enabled ? buffer (FmParameterId::FilterKeyboard) : nullptr)
     {
         VectorKit::subtractConstant (filter.cutoff.get(), pitch, (float) filter.keyReference, count);
         VectorKit::multiplyAccumulate (modulation, filter.cutoff.get(), tracking, count);
+        heldModulation.forget();
     }
 
-    VectorKit::zero (output.get(), count);
+    // The generator (alone or in the lanes) overwrites `output` whole.
     generator.setPitchBuffer (pitch);
     return true;
 }

@@ -127,6 +127,8 @@ public:
     std::array<ModulationDestinationList, ModulationSource::count> destinationLists;
     WorkBuffer work;
     VolumeAndPanStage volumeAndPan;
+    // The filter's modulation while it holds 0 from block to block.
+    HeldFill heldModulation;
     KeltroDSP::ADSR envelope;
     WorkBuffer envelopeOutput;
     WorkBuffer output;

@@ -4,6 +4,8 @@ MonoSynth::MonoSynth()
 {
     lastNote.note = 60;
     lastNote.velocity = 0;
+    for (std::size_t k = 0; k < expression.size(); ++k)
+        expression[k] = joinedExpression[k].get();
 }
 
 void MonoSynth::setVoice (std::uint64_t index, ParameterBufferList& list)

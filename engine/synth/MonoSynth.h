@@ -89,15 +89,19 @@ public:
 
     void setOutputChannelCount (int count) noexcept { outputChannelCount = count; }
 
-    WorkBuffer pitchBend;
+    // The voice's pitch bend, pressure and slide for the block: its channel's own buffers, read
+    // in place, or the joined copies below where a note inside the block moved it to another channel.
+    const float* pitchBend() const noexcept { return expression[0]; }
+    const float* pressure() const noexcept { return expression[1]; }
+    const float* slide() const noexcept { return expression[2]; }
+    std::array<const float*, 3> expression {};
+    std::array<WorkBuffer, 3> joinedExpression;
     ParameterBufferList* parameterBuffers = nullptr;
     float lastVelocityLevel = 0.0f;
     bool retrigger = false;
     PendingNotes pendingNotes;
     bool active = true;
-    WorkBuffer pressure;
-    WorkBuffer slide;
-    // The copies above hold one value for the block: their channel's smoother was at rest.
+    // pressure() and slide() hold one value for the block: their channel's smoother was at rest.
     bool pressureHolds = false;
     bool slideHolds = false;
     std::uint64_t voiceIndex = 0;

@@ -75,8 +75,8 @@ public:
     int matchBySerial = 0;
 
 protected:
-    // Renders every channel's pressure, slide and bend once per block. Voices copy from these,
-    // so the smoothing time does not depend on how many voices share a channel.
+    // Renders every channel's pressure, slide and bend once per block. Voices read these, so the
+    // smoothing time does not depend on how many voices share a channel.
     void renderChannelExpression (std::size_t n);
 
     // Gate, velocity, trigger, pitch (glide, channel bend and the global pitch offset) and
@@ -94,11 +94,14 @@ protected:
             // Only rendered voices read their triggers; voice 0 renders for the shared LFOs.
             if (v->active || v->voiceIndex == 0)
             {
-                VectorKit::zero (v->inputs.trigger.get(), (int) n);
+                VectorKit::zero (v->inputs.trigger.get(), (int) v->inputs.triggerEnd);
+                v->inputs.triggerEnd = 0;
                 v->inputs.triggerSilent = true;
             }
             if (v->active)
                 renderVoiceModulation (*v, n);
+            else if (v->voiceIndex == 0)
+                followExpression (*v, v->channel, 0, n);
         }
     }
 
@@ -114,7 +117,8 @@ private:
     void glideSegment (Voice& v, std::size_t a, std::size_t b);
     static void fillWithChanges (float* buffer, HeldFill& held, std::size_t n, float& current, const Change* changes,
                                  std::size_t count);
-    void copyExpression (Voice& v, int channel, std::size_t from, std::size_t n);
+    // The voice follows `channel`'s expression from sample `from` on.
+    void followExpression (Voice& v, int channel, std::size_t from, std::size_t n);
 
     // Per MIDI channel: pitch bend, pressure, slide.
     static constexpr std::array<int, 3> expressionRamps { ChannelExpressionBank::pitchBendRamp,
@@ -339,16 +343,31 @@ void PolySynth<Voice>::renderChannelExpression (std::size_t n)
 }
 
 template <typename Voice>
-void PolySynth<Voice>::copyExpression (Voice& v, int channel, std::size_t from, std::size_t n)
+void PolySynth<Voice>::followExpression (Voice& v, int channel, std::size_t from, std::size_t n)
 {
     const auto c = (std::size_t) std::clamp (channel, 0, ChannelExpressionBank::numChannels - 1);
-    const int count = (int) (n - from);
-    VectorKit::copy (v.pitchBend.get() + from, channelExpression[c][0] + from, count);
-    VectorKit::copy (v.pressure.get() + from, channelExpression[c][1] + from, count);
-    VectorKit::copy (v.slide.get() + from, channelExpression[c][2] + from, count);
-    // A copy from a note starting inside the block may join two channels' values.
-    v.pressureHolds = from == 0 && expression.getRamp ((int) c, ChannelExpressionBank::pressureRamp).holds();
-    v.slideHolds = from == 0 && expression.getRamp ((int) c, ChannelExpressionBank::slideRamp).holds();
+    for (std::size_t k = 0; k < expressionRamps.size(); ++k)
+    {
+        const float* values = channelExpression[c][k];
+        if (from == 0)
+        {
+            v.expression[k] = values;
+            continue;
+        }
+        if (v.expression[k] == values)
+            continue;
+        // Another channel from `from` on: the voice's own copy joins the two.
+        float* joined = v.joinedExpression[k].get();
+        if (v.expression[k] != joined)
+            VectorKit::copy (joined, v.expression[k], (int) from);
+        VectorKit::copy (joined + from, values + from, (int) (n - from));
+        v.expression[k] = joined;
+    }
+    const auto readsHeld = [this, &v, c] (std::size_t k) {
+        return v.expression[k] == channelExpression[c][k] && expression.getRamp ((int) c, expressionRamps[k]).holds();
+    };
+    v.pressureHolds = readsHeld (1);
+    v.slideHolds = readsHeld (2);
 }
 
 template <typename Voice>
@@ -364,7 +383,7 @@ void PolySynth<Voice>::glideSegment (Voice& v, std::size_t a, std::size_t b)
     const float* values = v.glide.render (b - a, changed);
     // (glide + bend) + offset in one pass, the sums in the order two passes would take them.
     float* pitch = v.inputs.pitch.get();
-    const float* bend = v.pitchBend.get();
+    const float* bend = v.pitchBend();
     const float* offset = pitchOffset.get();
     for (std::size_t i = a; i < b; ++i)
         pitch[i] = (values[i - a] + bend[i]) + offset[i];
@@ -387,7 +406,7 @@ void PolySynth<Voice>::fillWithChanges (float* buffer, HeldFill& held, std::size
 template <typename Voice>
 void PolySynth<Voice>::renderVoiceModulation (Voice& v, std::size_t n)
 {
-    copyExpression (v, v.channel, 0, n);
+    followExpression (v, v.channel, 0, n);
 
     std::size_t prev = 0;
     std::size_t taken = 0;
@@ -406,13 +425,14 @@ void PolySynth<Voice>::renderVoiceModulation (Voice& v, std::size_t n)
             break;
         }
 
-        copyExpression (v, record.channel, o, n);
+        followExpression (v, record.channel, o, n);
         v.channel = record.channel;
 
         if (record.velocity != 0 && record.serial != v.lastSerial)
         {
             v.inputs.trigger[o] = 1.0f;
             v.inputs.triggerSilent = false;
+            v.inputs.triggerEnd = std::max (v.inputs.triggerEnd, o + 1);
             v.lastSerial = record.serial;
         }
 

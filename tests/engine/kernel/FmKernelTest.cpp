@@ -177,6 +177,35 @@ TEST (FmKernel, VolumeAndPanModulationStartsFromTheVoicesOwnLevelEveryTime)
     }
 }
 
+TEST (FmKernel, FilterModulationStartsFromZeroOnceItsSourcesStop)
+{
+    // The filter envelope and key tracking write the cutoff's modulation; once both stop, the
+    // voice must sound exactly like one that never had them (after the filters forgot the past),
+    // however often they started and stopped.
+    for (const int source : { FilterEnvelope, FilterKeyboard })
+    {
+        KernelHarness before, plain;
+        for (auto* h : { &before, &plain })
+        {
+            h->set (FilterState, 1.0f);
+            h->set (FilterCutoff, 70.0f);
+            h->set (FilterEnvelope, 0.0f);
+            h->set (FilterKeyboard, 0.0f);
+            h->noteOn (60);
+            h->noteOn (67);
+            h->render (6000);
+            h->set (source, h == &before ? 80.0f : 0.0f);
+            h->render (12000);
+            h->set (source, 0.0f);
+            h->render (36000);
+        }
+        EXPECT_GT (std::abs (before.peak (0, 10000, 18000) - plain.peak (0, 10000, 18000)), 0.001f) << source;
+        for (std::size_t c = 0; c < 2; ++c)
+            for (std::size_t i = 42000; i < before.length(); ++i)
+                ASSERT_EQ (before.output[c][i], plain.output[c][i]) << source << " channel " << c << " sample " << i;
+    }
+}
+
 TEST (FmKernel, ModulationNeverBuildsUpAcrossBlocksOrVoices)
 {
     KernelHarness h;

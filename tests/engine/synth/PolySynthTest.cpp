@@ -374,15 +374,69 @@ TEST_F (PolyFixture, ExpressionFlagsDescribeTheirBuffers)
         for (int b = 0; b < step.blocks; ++b)
         {
             synth.process (256);
-            const auto holds = [] (const WorkBuffer& x) { return std::all_of (x.get(), x.get() + 256, [&x] (float y) { return y == x[0]; }); };
+            const auto holds = [] (const float* x) { return std::all_of (x, x + 256, [x] (float y) { return y == x[0]; }); };
             for (std::size_t k = 0; k < synth.voices.size(); ++k)
             {
                 const auto& v = *synth.voices[k];
                 if (! v.active)
                     continue;
                 SCOPED_TRACE (testing::Message() << "note " << step.note << ", block " << b << ", voice " << k);
-                EXPECT_TRUE (! v.pressureHolds || holds (v.pressure));
-                EXPECT_TRUE (! v.slideHolds || holds (v.slide));
+                EXPECT_TRUE (! v.pressureHolds || holds (v.pressure()));
+                EXPECT_TRUE (! v.slideHolds || holds (v.slide()));
+            }
+        }
+    }
+}
+
+// A voice reads its channel's bend, pressure and slide in place; where notes on other channels
+// start inside a block (mono mode), each stretch of the block reads the channel of the note that
+// plays it, with the channels' ramps moving and at rest, and the next block reads in place again.
+// (A voice handed a note follows its channel from the start of the block it renders.)
+TEST_F (PolyFixture, ExpressionFollowsTheChannelOfEachNoteWithinTheBlock)
+{
+    synth.poly = false;
+    const std::array<int, 3> ramps { ChannelExpressionBank::pitchBendRamp, ChannelExpressionBank::pressureRamp,
+                                     ChannelExpressionBank::slideRamp };
+    for (int channel = 0; channel < 3; ++channel)
+        for (std::size_t k = 0; k < ramps.size(); ++k)
+            synth.expression.getRamp (channel, ramps[k]).publish (0.1f * (float) (channel + 1) + 0.3f * (float) k);
+
+    struct Note
+    {
+        int note, channel, offset;
+    };
+    struct Block
+    {
+        std::vector<Note> notes;
+        std::vector<std::pair<int, int>> stretches; // the channel read from each sample on
+    };
+    const Block blocks[] { { { { 60, 0, 0 } }, { { 0, 0 } } },
+                           { { { 62, 1, 100 }, { 64, 2, 150 }, { 65, 0, 200 } }, { { 0, 0 }, { 100, 1 }, { 150, 2 }, { 200, 0 } } },
+                           { {}, { { 0, 0 } } },
+                           { { { 67, 2, 0 }, { 69, 2, 30 } }, { { 0, 2 } } },
+                           { { { 71, 1, 40 } }, { { 0, 1 } } } };
+    constexpr std::size_t n = 256;
+    for (const auto& block : blocks)
+    {
+        for (const auto& note : block.notes)
+        {
+            notes.noteOn (note.note, 100, note.channel, note.offset);
+            notes.changed = true;
+            synth.distributeNotes (notes);
+        }
+        synth.process (n);
+
+        const auto& v = *synth.voices.front();
+        const std::array<const float*, 3> read { v.pitchBend(), v.pressure(), v.slide() };
+        for (std::size_t s = 0; s < block.stretches.size(); ++s)
+        {
+            const auto [from, channel] = block.stretches[s];
+            const auto to = s + 1 < block.stretches.size() ? (std::size_t) block.stretches[s + 1].first : n;
+            for (std::size_t k = 0; k < ramps.size(); ++k)
+            {
+                const float* expected = synth.expression.getRamp (channel, ramps[k]).getBuffer();
+                for (auto i = (std::size_t) from; i < to; ++i)
+                    ASSERT_EQ (read[k][i], expected[i]) << "expression " << k << ", sample " << i << ", channel " << channel;
             }
         }
     }
