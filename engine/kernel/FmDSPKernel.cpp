@@ -267,7 +267,7 @@ void FmDSPKernel::mixVoices (int n, int startOffset)
         {
             if (! voice->active)
                 continue;
-            voice->addToOutput (out, polySynth->mixBuffer.get(), (std::size_t) n, c);
+            voice->addToOutput (out, (std::size_t) n, c);
         }
         VectorKit::multiplyConstant (out, out, polySynth->voiceGain, n);
     }

@@ -549,20 +549,15 @@ void FmMonoSynth::renderToOutput (float* destination, std::size_t n, int outputC
     VectorKit::multiply (destination, destination, volumeAndPan.volume.get(), (int) n);
 }
 
-void FmMonoSynth::addToOutput (float* mix, float* scratch, std::size_t n, int outputChannel)
+void FmMonoSynth::addToOutput (float* mix, std::size_t n, int outputChannel)
 {
-    // The same sums as renderToOutput followed by an addition, without the passes that would
-    // multiply by a volume of 1 or a centred pan.
-    const bool panned = outputChannelCount > 1 && ! volumeAndPan.panIsCentred();
-    const float* voice = output.get();
-    if (panned)
-    {
-        VectorKit::copy (scratch, voice, (int) n);
-        volumeAndPan.panStage.apply (scratch, n, outputChannel);
-        voice = scratch;
-    }
-    if (volumeAndPan.volumeIsUnity())
-        VectorKit::add (mix, mix, voice, (int) n);
+    // The same sums as renderToOutput followed by an addition, in one pass, without the steps
+    // that would multiply by a volume of 1 or a centred pan.
+    const float* volume = volumeAndPan.volumeIsUnity() ? nullptr : volumeAndPan.volume.get();
+    if (outputChannelCount > 1 && ! volumeAndPan.panIsCentred())
+        volumeAndPan.panStage.addPanned (mix, output.get(), volume, n, outputChannel);
+    else if (volume == nullptr)
+        VectorKit::add (mix, mix, output.get(), (int) n);
     else
-        VectorKit::multiplyAccumulate (mix, voice, volumeAndPan.volume.get(), (int) n);
+        VectorKit::multiplyAccumulate (mix, output.get(), volume, (int) n);
 }

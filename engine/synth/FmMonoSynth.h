@@ -42,8 +42,8 @@ public:
     void reset() override;
     bool isSilent() const override;
     void renderToOutput (float* output, std::size_t n, int outputChannel) override;
-    // Adds what renderToOutput gives into `mix`; `scratch` holds n samples.
-    void addToOutput (float* mix, float* scratch, std::size_t n, int outputChannel);
+    // Adds what renderToOutput gives into `mix`.
+    void addToOutput (float* mix, std::size_t n, int outputChannel);
     void setTransport (const HostTransport& transport, double sampleOffset) override;
     void applyRetrigger() override;
     bool updateActive() override;

@@ -64,7 +64,6 @@ public:
     bool retriggerSetting = false;
     float bendRange = 2.0f;
     WorkBuffer pitchOffset;
-    WorkBuffer mixBuffer;
     const float* modWheel = nullptr;
     ParameterBufferList* parameterBuffers;
     bool poly = true;
