@@ -50,7 +50,7 @@ void FmPolySynth::setTransport (const HostTransport& transport, double sampleOff
 
 const float* FmPolySynth::globalBuffer (int id) const noexcept
 {
-    return parameterBuffers->getBuffer (0, id);
+    return parameterBuffers->readBuffer (0, id);
 }
 
 void FmPolySynth::renderGlobalPitch (std::size_t n)
@@ -70,6 +70,11 @@ void FmPolySynth::renderGlobalPitch (std::size_t n)
         VectorKit::add (pitchOffset.get(), pitchOffset.get(), tune, count);
     if (const float* fine = globalBuffer (FmParameterId::Fine))
         VectorKit::add (pitchOffset.get(), pitchOffset.get(), fine, count);
+    const auto holdsOrAbsent = [this] (int id) {
+        return globalBuffer (id) == nullptr || parameterBuffers->holdsConstant (0, id);
+    };
+    pitchOffsetHolds = pitchBendSmoother.holds() && holdsOrAbsent (FmParameterId::Octave)
+                       && holdsOrAbsent (FmParameterId::Tune) && holdsOrAbsent (FmParameterId::Fine);
 
     glideBuffer = globalBuffer (FmParameterId::Glide);
 }

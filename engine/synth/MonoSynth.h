@@ -101,7 +101,9 @@ public:
     bool retrigger = false;
     PendingNotes pendingNotes;
     bool active = true;
-    // pressure() and slide() hold one value for the block: their channel's smoother was at rest.
+    // pitchBend(), pressure() and slide() hold one value for the block: their channel's smoother
+    // was at rest.
+    bool pitchBendHolds = false;
     bool pressureHolds = false;
     bool slideHolds = false;
     std::uint64_t voiceIndex = 0;

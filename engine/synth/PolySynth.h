@@ -64,6 +64,8 @@ public:
     bool retriggerSetting = false;
     float bendRange = 2.0f;
     WorkBuffer pitchOffset;
+    // pitchOffset holds one value for the block; false: maybe not.
+    bool pitchOffsetHolds = false;
     const float* modWheel = nullptr;
     ParameterBufferList* parameterBuffers;
     bool poly = true;
@@ -365,6 +367,7 @@ void PolySynth<Voice>::followExpression (Voice& v, int channel, std::size_t from
     const auto readsHeld = [this, &v, c] (std::size_t k) {
         return v.expression[k] == channelExpression[c][k] && expression.getRamp ((int) c, expressionRamps[k]).holds();
     };
+    v.pitchBendHolds = readsHeld (0);
     v.pressureHolds = readsHeld (1);
     v.slideHolds = readsHeld (2);
 }
@@ -380,10 +383,16 @@ void PolySynth<Voice>::glideSegment (Voice& v, std::size_t a, std::size_t b)
     v.glide.startIfChanged (length);
     bool changed = false;
     const float* values = v.glide.render (b - a, changed);
-    // (glide + bend) + offset in one pass, the sums in the order two passes would take them.
+    // (glide + bend) + offset in one pass, the sums in the order two passes would take them;
+    // one sum when all three hold.
     float* pitch = v.inputs.pitch.get();
     const float* bend = v.pitchBend();
     const float* offset = pitchOffset.get();
+    if (v.glide.holds() && v.pitchBendHolds && pitchOffsetHolds)
+    {
+        std::fill (pitch + a, pitch + b, (values[0] + bend[a]) + offset[a]);
+        return;
+    }
     for (std::size_t i = a; i < b; ++i)
         pitch[i] = (values[i - a] + bend[i]) + offset[i];
 }

@@ -206,6 +206,36 @@ TEST (FmKernel, FilterModulationStartsFromZeroOnceItsSourcesStop)
     }
 }
 
+TEST (FmKernel, VoicePitchFollowsEverySampleOfTheGlobalOffsetAndTheBend)
+{
+    // A voice's pitch is its glide plus its channel's bend plus the global offset (bend wheel,
+    // octave, tune, fine); blocks in which all of them hold are written as one value, so each
+    // must be seen to move: a block where any one moves must follow it sample by sample.
+    KernelHarness h;
+    h.noteOn (60);
+    h.render (2048);
+    auto& synth = h.kernel.getPolySynth();
+    auto& v = *synth.voices.front();
+    const auto expectFollows = [&] (const char* what) {
+        for (int block = 0; block < 12; ++block)
+        {
+            h.render (256);
+            const float* glide = v.glide.getBuffer();
+            for (std::size_t i = 0; i < 256; ++i)
+                ASSERT_EQ (v.inputs.pitch[i], (glide[i] + v.pitchBend()[i]) + synth.pitchOffset[i]) << what << ", block " << block << ", sample " << i;
+        }
+    };
+    h.set (Fine, 40.0f);
+    expectFollows ("fine");
+    h.set (Tune, -3.0f);
+    expectFollows ("tune");
+    h.set (Octave, 1.0f);
+    expectFollows ("octave");
+    h.midi (0xe0, 0x00, 0x60);
+    expectFollows ("bend wheel");
+    EXPECT_GT (std::abs (v.inputs.pitch[0] - 60.0f), 1.0f);
+}
+
 TEST (FmKernel, ModulationNeverBuildsUpAcrossBlocksOrVoices)
 {
     KernelHarness h;
