@@ -32,19 +32,6 @@ void ParameterBufferList::addVoiceBuffers (int id, std::uint64_t count)
     entries[(std::size_t) id] = std::move (fresh);
 }
 
-namespace
-{
-    // The voice's slot in an entry's per-voice copies; false when the entry has no copy for it
-    // and the shared buffer serves.
-    bool voiceSlot (const ParameterBuffers& e, std::uint64_t voice, std::uint64_t& slot) noexcept
-    {
-        if (! e.hasVoiceBuffers || e.shared == nullptr)
-            return false;
-        slot = voice < e.count ? voice : 0;
-        return e.voiceBuffers[slot] != nullptr;
-    }
-}
-
 float* ParameterBufferList::claimVoiceCopy (std::uint64_t voice, int id, bool& wasFilled) noexcept
 {
     wasFilled = true;
@@ -76,14 +63,6 @@ float* ParameterBufferList::getBuffer (std::uint64_t voice, int id) noexcept
         std::memcpy (buffer, entries[(std::size_t) id]->shared, sizeof (float) * n);
     }
     return buffer;
-}
-
-const float* ParameterBufferList::readTakenCopy (const ParameterBuffers& e, std::uint64_t voice) noexcept
-{
-    std::uint64_t i = 0;
-    if (! voiceSlot (e, voice, i) || ! e.voiceBufferFilled[i])
-        return e.shared;
-    return e.voiceBuffers[i].get();
 }
 
 float* ParameterBufferList::overwriteBuffer (std::uint64_t voice, int id) noexcept

@@ -61,6 +61,17 @@ public:
         const auto& e = *entries[(std::size_t) id];
         return e.sharedHolds && e.shared != nullptr && (! e.anyVoiceBufferFilled || readTakenCopy (e, voice) == e.shared);
     }
+    // readBuffer and holdsConstant in one look-up.
+    const float* readBuffer (std::uint64_t voice, int id, bool& holds) const noexcept
+    {
+        holds = false;
+        if (! hasEntry (id))
+            return nullptr;
+        const auto& e = *entries[(std::size_t) id];
+        const float* values = e.anyVoiceBufferFilled ? readTakenCopy (e, voice) : e.shared;
+        holds = e.sharedHolds && values != nullptr && values == e.shared;
+        return values;
+    }
     // As getBuffer, for a caller that overwrites the whole block: the copy is not taken.
     float* overwriteBuffer (std::uint64_t voice, int id) noexcept;
 
@@ -96,8 +107,24 @@ public:
 
 private:
     static void forgetVoiceCopies (ParameterBuffers& entry) noexcept;
-    // The voice's copy when it took one in this call, else the shared buffer.
-    static const float* readTakenCopy (const ParameterBuffers& entry, std::uint64_t voice) noexcept;
+    // The voice's copy when it took one in this call, else the shared buffer. Inline: slots and
+    // voices read through it dozens of times per block once any voice modulates a parameter.
+    static const float* readTakenCopy (const ParameterBuffers& entry, std::uint64_t voice) noexcept
+    {
+        std::uint64_t slot = 0;
+        if (! voiceSlot (entry, voice, slot) || ! entry.voiceBufferFilled[slot])
+            return entry.shared;
+        return entry.voiceBuffers[slot].get();
+    }
+    // The voice's slot in an entry's per-voice copies; false when the entry has no copy for it
+    // and the shared buffer serves.
+    static bool voiceSlot (const ParameterBuffers& entry, std::uint64_t voice, std::uint64_t& slot) noexcept
+    {
+        if (! entry.hasVoiceBuffers || entry.shared == nullptr)
+            return false;
+        slot = voice < entry.count ? voice : 0;
+        return entry.voiceBuffers[slot] != nullptr;
+    }
     // The voice's copy, marked as taken for this render call (the shared buffer when the voice
     // has none); wasFilled says whether it already held this call's values.
     float* claimVoiceCopy (std::uint64_t voice, int id, bool& wasFilled) noexcept;

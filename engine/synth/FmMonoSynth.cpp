@@ -210,17 +210,23 @@ bool FmMonoSynth::fillPeak (VelocityAmount& velocityAmount, std::size_t n) noexc
 ADSRParameters FmMonoSynth::envelopeSettings (int attackId) const noexcept
 {
     // Times that hold for the block are flagged as such, so the envelope converts them unscanned.
-    const auto setTime = [this] (BlockParameter& slot, int id) {
-        if (const float* values = buffer (id))
-            slot.setBuffer (values, parameterBuffers->holdsConstant (voiceIndex, id));
+    const auto read = [this] (int id, bool& holds) {
+        holds = false;
+        return parameterBuffers != nullptr ? parameterBuffers->readBuffer (voiceIndex, id, holds) : nullptr;
+    };
+    const auto setTime = [read] (BlockParameter& slot, int id) {
+        bool holds = false;
+        if (const float* values = read (id, holds))
+            slot.setBuffer (values, holds);
         else
             slot.setConstant (0.0f);
     };
     ADSRParameters settings;
     setSlot (settings.attack, buffer (attackId), 0.0f);
     setTime (settings.decay, attackId + 1);
-    const float* sustain = buffer (attackId + 2);
-    if (sustain != nullptr && parameterBuffers->holdsConstant (voiceIndex, attackId + 2))
+    bool sustainHolds = false;
+    const float* sustain = read (attackId + 2, sustainHolds);
+    if (sustain != nullptr && sustainHolds)
         settings.sustain.setConstant (sustain[0]);
     else
         setSlot (settings.sustain, sustain, 1.0f);

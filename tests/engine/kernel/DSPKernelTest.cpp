@@ -190,22 +190,29 @@ TEST (ParameterBufferList, HoldsOnlyWhilePublishedHoldingAndUnwritten)
     float held[4] = { 3, 3, 3, 3 };
     float other[4] = { 1, 1, 1, 1 };
     list.blockLength = 4;
+    // The one-look-up form gives the same buffer and the same answer.
+    const auto holdsConstant = [&list] (std::uint64_t voice, int id) {
+        bool holds = true;
+        EXPECT_EQ (list.readBuffer (voice, id, holds), list.readBuffer (voice, id));
+        EXPECT_EQ (holds, list.holdsConstant (voice, id));
+        return list.holdsConstant (voice, id);
+    };
 
     list.setShared (2, held, true);
-    EXPECT_TRUE (list.holdsConstant (0, 2));
+    EXPECT_TRUE (holdsConstant (0, 2));
     list.getBuffer (1, 2)[0] = 9.0f;
-    EXPECT_FALSE (list.holdsConstant (1, 2)); // its modulated copy
-    EXPECT_TRUE (list.holdsConstant (0, 2));
+    EXPECT_FALSE (holdsConstant (1, 2)); // its modulated copy
+    EXPECT_TRUE (holdsConstant (0, 2));
     list.clearVoiceCopies (2);
-    EXPECT_TRUE (list.holdsConstant (1, 2));
+    EXPECT_TRUE (holdsConstant (1, 2));
     list.setShared (2, held, false);
-    EXPECT_FALSE (list.holdsConstant (0, 2));
+    EXPECT_FALSE (holdsConstant (0, 2));
 
     list.setShared (5, other, true);
-    EXPECT_TRUE (list.holdsConstant (0, 5));
+    EXPECT_TRUE (holdsConstant (0, 5));
     list.getBuffer (0, 5)[0] = 2.0f; // no voice copies: the shared buffer itself
-    EXPECT_FALSE (list.holdsConstant (0, 5));
+    EXPECT_FALSE (holdsConstant (0, 5));
     list.setShared (5, other, true);
-    EXPECT_FALSE (list.holdsConstant (0, 5));
-    EXPECT_FALSE (list.holdsConstant (0, 99));
+    EXPECT_FALSE (holdsConstant (0, 5));
+    EXPECT_FALSE (holdsConstant (0, 99));
 }
