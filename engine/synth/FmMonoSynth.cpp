@@ -335,7 +335,7 @@ void FmMonoSynth::applyTimeRatio (std::size_t n)
     ParameterCurves::cubeFromNormalised (envelopeTimeMinimum, envelopeTimeMaximum, times.data(), count);
 
     for (int k = 0; k < count; ++k)
-        VectorKit::fill (parameterBuffers->overwriteBuffer (voiceIndex, ids[(std::size_t) k]), times[(std::size_t) k], (int) n);
+        parameterBuffers->fillVoiceCopy (voiceIndex, ids[(std::size_t) k], times[(std::size_t) k], n);
 }
 
 void FmMonoSynth::renderModulation (std::size_t n)
