@@ -18,12 +18,6 @@ namespace
     constexpr float semitonesPerLn = 17.312340491f;      // 12 / ln 2
     constexpr float lnPerSemitone = 0.057762265047f;     // ln 2 / 12
 
-    // All n values equal the first; most moving sources are told apart by their ends and middle.
-    bool holdsThroughout (const float* values, int n) noexcept
-    {
-        return values[n - 1] == values[0] && values[n / 2] == values[0] && VectorKernels::allEqual (values, (std::size_t) n);
-    }
-
     bool hasDestination (const ModulationDestination& entry) noexcept
     {
         return entry.buffer != nullptr || (entry.bufferList != nullptr && entry.parameter != nullptr);
@@ -392,6 +386,12 @@ namespace
         }
         run.target[n - 1] = values[(std::size_t) (2 * stretches)];
     }
+}
+
+// Most moving sources are told apart by their ends and middle.
+bool ModulationSlot::holdsThroughout (const float* values, int n) noexcept
+{
+    return values[n - 1] == values[0] && values[n / 2] == values[0] && VectorKernels::allEqual (values, (std::size_t) n);
 }
 
 template <bool limitFirst>

@@ -359,8 +359,9 @@ void FmMonoSynth::renderModulation (std::size_t n)
         VectorKit::fill (heldMotion.get(), heldMotionValue, (int) n);
         motion = heldMotion.get();
     }
-    applySlot (6, n, motion, ModulationSource::motionSequencer, false, holdMotion);
-    applySlot (7, n, motion, ModulationSource::motionSequencer, false, holdMotion);
+    const bool motionHolds = holdMotion || motionSourceHolds;
+    applySlot (6, n, motion, ModulationSource::motionSequencer, false, motionHolds);
+    applySlot (7, n, motion, ModulationSource::motionSequencer, false, motionHolds);
 
     applyTimeRatio (n);
 
@@ -378,8 +379,10 @@ void FmMonoSynth::renderModulation (std::size_t n)
 
     if (envelopeHeard)
     {
-        applySlot (4, n, envelopeOutput.get(), ModulationSource::envelope, false);
-        applySlot (5, n, envelopeOutput.get(), ModulationSource::envelope, false);
+        // Tested once for both slots: an envelope at its sustain holds.
+        const bool envelopeHolds = ModulationSlot::holdsThroughout (envelopeOutput.get(), (int) n);
+        applySlot (4, n, envelopeOutput.get(), ModulationSource::envelope, false, envelopeHolds);
+        applySlot (5, n, envelopeOutput.get(), ModulationSource::envelope, false, envelopeHolds);
     }
 }
 
@@ -434,11 +437,11 @@ bool FmMonoSynth::hearsVibrato (std::size_t n) const noexcept
     return sounding && n > 0 && ! isSilentAmount (FmParameterId::VibratoAmount, buffer (FmParameterId::VibratoAmount), n);
 }
 
-void FmMonoSynth::applyLfoSlots (std::size_t n, std::size_t k, const float* wave)
+void FmMonoSynth::applyLfoSlots (std::size_t n, std::size_t k, const float* wave, bool waveHolds)
 {
     const int list = k == 0 ? ModulationSource::lfo1 : ModulationSource::lfo2;
-    applySlot (2 * k, n, wave, list, false);
-    applySlot (2 * k + 1, n, wave, list, false);
+    applySlot (2 * k, n, wave, list, false, waveHolds);
+    applySlot (2 * k + 1, n, wave, list, false, waveHolds);
 }
 
 void FmMonoSynth::render (std::size_t n)
