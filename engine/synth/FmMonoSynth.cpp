@@ -402,7 +402,7 @@ LfoInputs FmMonoSynth::lfoSettings (std::size_t k)
 
 void FmMonoSynth::renderLfo (std::size_t n, std::size_t k)
 {
-    lfos[k].render (lfoOutputs[k].get(), n, 0, lfoSettings (k), inputs.trigger.get());
+    lfos[k].render (lfoOutputs[k].get(), n, 0, lfoSettings (k), noteTriggers());
 }
 
 float FmMonoSynth::skipLfo (std::size_t n, std::size_t k)
@@ -412,7 +412,7 @@ float FmMonoSynth::skipLfo (std::size_t n, std::size_t k)
 
 float FmMonoSynth::moveLfoOn (std::size_t n, std::size_t k)
 {
-    return lfos[k].moveOn (n, lfoSettings (k), inputs.trigger.get());
+    return lfos[k].moveOn (n, lfoSettings (k), noteTriggers());
 }
 
 bool FmMonoSynth::hearsLfo (std::size_t n, std::size_t k)

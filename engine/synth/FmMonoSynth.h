@@ -153,5 +153,7 @@ private:
     void applyTimeRatio (std::size_t n);
     ADSRParameters envelopeSettings (int attackId) const noexcept;
     KeltroDSP::ADSR::SignalFacts noteSignalFacts() const noexcept { return { inputs.gateHolds, inputs.triggerSilent }; }
+    // The block's note starts for the LFOs: none (no buffer to scan) when no trigger is set.
+    const float* noteTriggers() const noexcept { return inputs.triggerSilent ? nullptr : inputs.trigger.get(); }
     void park();
 };
