@@ -42,14 +42,20 @@ void Clock::renderFree (float* output, int count) noexcept
 {
     const auto period = freePeriod();
 
-    for (int i = 0; i < count; ++i)
+    // The counter pulses at 0 and wraps once it reaches the period (">=": a period shortened
+    // below the running count still wraps), so the samples from one wrap to the next are skipped.
+    for (int i = 0; i < count;)
     {
         if (sampleCounter == 0)
             output[i] = 1.0f;
-
-        // ">=" rather than "==": a period shortened below the running count still wraps.
-        if (++sampleCounter >= period)
-            sampleCounter = 0;
+        const std::int32_t untilWrap = sampleCounter + 1 >= period ? 1 : period - sampleCounter;
+        if (untilWrap > count - i)
+        {
+            sampleCounter += count - i;
+            return;
+        }
+        i += untilWrap;
+        sampleCounter = 0;
     }
 }
 
