@@ -1,6 +1,7 @@
 #include "engine/blocks/FmVoice.h"
 
 #include "engine/blocks/BlockOperations.h"
+#include "engine/vector/VectorKernels.h"
 #include "engine/vector/VectorKit.h"
 
 void FmVoice::prepare (int newNumChannels, double newSampleRate)
@@ -68,17 +69,12 @@ void FmVoice::computeFrequency (std::size_t count, const FmVoiceParameters& para
 
 void FmVoice::noteToFrequency (float* hz, const float* notes, std::size_t count) noexcept
 {
-    const int n = (int) count;
-    VectorKit::multiplyConstant (hz, notes, semitoneFactor, n);
-    VectorKit::exp (hz, hz, n);
-    VectorKit::multiplyConstant (hz, hz, noteZeroFrequency, n);
+    VectorKernels::mapBatches (hz, notes, (int) count, [] (const VectorKernels::Batch& note) { return VectorKernels::frequencyOfNote (note); });
 }
 
 float FmVoice::noteFrequencyOf (float note) noexcept
 {
-    float hz = 0.0f;
-    noteToFrequency (&hz, &note, 1);
-    return hz;
+    return VectorKernels::firstLane (VectorKernels::frequencyOfNote (VectorKernels::Batch (note)));
 }
 
 Phasor::Job FmVoice::phaseJob (float* data, std::size_t count, std::size_t channel, const FmVoiceParameters& parameters)

@@ -29,10 +29,6 @@ struct FmVoiceParameters
 class FmVoice : public MultiChannelProcessBlock<FmVoiceParameters>
 {
 public:
-    // ln 2 / 12 and the frequency of note 0: note 69 is 440 Hz
-    static constexpr float semitoneFactor = 0.0577622652f;
-    static constexpr float noteZeroFrequency = 8.17579937f;
-
     void prepare (int newNumChannels, double newSampleRate) override;
     void reset() override;
     void process (float* data, std::size_t count, std::size_t channel, const FmVoiceParameters& parameters) override;
@@ -41,7 +37,8 @@ public:
     // phasors together and fuse the cosine into their own pass.
     Phasor::Job phaseJob (float* data, std::size_t count, std::size_t channel, const FmVoiceParameters& parameters);
 
-    // note number -> Hz, the conversion of ratio mode: note 69 is 440 Hz.
+    // note number -> Hz, the conversion of ratio mode: note 69 is 440 Hz. One kernel serves every
+    // block and a held note, so a held pitch gives the very frequency a moving one gives there.
     static void noteToFrequency (float* hz, const float* notes, std::size_t count) noexcept;
     static float noteFrequencyOf (float note) noexcept;
 

@@ -1,10 +1,16 @@
 #include "engine/core/ParameterBufferList.h"
 
+#include "engine/vector/VectorKit.h"
+
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 ParameterBuffers::ParameterBuffers (std::uint64_t voiceCount)
     : voiceBufferFilled (new bool[std::max<std::uint64_t> (voiceCount, 1)]()),
+      heldBits (new std::uint32_t[std::max<std::uint64_t> (voiceCount, 1)]()),
+      heldLength (new std::uint64_t[std::max<std::uint64_t> (voiceCount, 1)]()),
+      voiceCopyHolds (new bool[std::max<std::uint64_t> (voiceCount, 1)]()),
       count (std::max<std::uint64_t> (voiceCount, 1))
 {
 }
@@ -47,6 +53,9 @@ float* ParameterBufferList::claimVoiceCopy (std::uint64_t voice, int id, bool& w
         return e.shared;
     }
 
+    // Whoever claims the copy may write anything into it.
+    e.heldLength[i] = 0;
+    e.voiceCopyHolds[i] = false;
     wasFilled = e.voiceBufferFilled[i];
     e.voiceBufferFilled[i] = true;
     e.anyVoiceBufferFilled = true;
@@ -69,6 +78,38 @@ float* ParameterBufferList::overwriteBuffer (std::uint64_t voice, int id) noexce
 {
     bool wasFilled = true;
     return claimVoiceCopy (voice, id, wasFilled);
+}
+
+bool ParameterBufferList::takenCopyHolds (const ParameterBuffers& e, std::uint64_t voice) noexcept
+{
+    std::uint64_t i = 0;
+    return voiceSlot (e, voice, i) && e.voiceCopyHolds[i];
+}
+
+void ParameterBufferList::fillVoiceCopy (std::uint64_t voice, int id, float value, std::uint64_t n) noexcept
+{
+    if (! hasEntry (id))
+        return;
+    auto& e = *entries[(std::size_t) id];
+    std::uint64_t i = 0;
+    if (! voiceSlot (e, voice, i))
+    {
+        if (float* shared = overwriteBuffer (voice, id))
+            VectorKit::fill (shared, value, (int) n);
+        return;
+    }
+
+    // Claimed as claimVoiceCopy claims it, but remembering what the copy holds.
+    const auto bits = std::bit_cast<std::uint32_t> (value);
+    if (e.heldBits[i] != bits || e.heldLength[i] < n)
+    {
+        VectorKit::fill (e.voiceBuffers[i].get(), value, (int) n);
+        e.heldBits[i] = bits;
+        e.heldLength[i] = n;
+    }
+    e.voiceCopyHolds[i] = true;
+    e.voiceBufferFilled[i] = true;
+    e.anyVoiceBufferFilled = true;
 }
 
 void ParameterBufferList::forgetVoiceCopies (ParameterBuffers& e) noexcept

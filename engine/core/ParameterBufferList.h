@@ -24,6 +24,11 @@ struct ParameterBuffers
     std::vector<std::unique_ptr<float[]>> voiceBuffers;
     std::unique_ptr<bool[]> voiceBufferFilled;
     bool anyVoiceBufferFilled = false;
+    // Per voice copy: what fillVoiceCopy last wrote into it, untouched since (0 samples once
+    // anyone else claims it), and whether this call's copy is that one value throughout.
+    std::unique_ptr<std::uint32_t[]> heldBits;
+    std::unique_ptr<std::uint64_t[]> heldLength;
+    std::unique_ptr<bool[]> voiceCopyHolds;
     std::uint64_t count = 1;
 };
 
@@ -53,13 +58,16 @@ public:
         return e.anyVoiceBufferFilled ? readTakenCopy (e, voice) : e.shared;
     }
     // True when the values readBuffer gives hold one value for the whole call: a shared buffer
-    // published as holding that the voice has taken no copy of. False means "maybe not".
+    // published as holding that the voice has taken no copy of, or a copy fillVoiceCopy wrote
+    // and nobody claimed since. False means "maybe not".
     bool holdsConstant (std::uint64_t voice, int id) const noexcept
     {
         if (! hasEntry (id))
             return false;
         const auto& e = *entries[(std::size_t) id];
-        return e.sharedHolds && e.shared != nullptr && (! e.anyVoiceBufferFilled || readTakenCopy (e, voice) == e.shared);
+        if (e.anyVoiceBufferFilled && readTakenCopy (e, voice) != e.shared)
+            return takenCopyHolds (e, voice);
+        return e.sharedHolds && e.shared != nullptr;
     }
     // readBuffer and holdsConstant in one look-up.
     const float* readBuffer (std::uint64_t voice, int id, bool& holds) const noexcept
@@ -69,11 +77,15 @@ public:
             return nullptr;
         const auto& e = *entries[(std::size_t) id];
         const float* values = e.anyVoiceBufferFilled ? readTakenCopy (e, voice) : e.shared;
-        holds = e.sharedHolds && values != nullptr && values == e.shared;
+        holds = values == e.shared ? e.sharedHolds && values != nullptr : takenCopyHolds (e, voice);
         return values;
     }
     // As getBuffer, for a caller that overwrites the whole block: the copy is not taken.
     float* overwriteBuffer (std::uint64_t voice, int id) noexcept;
+    // Writes one value into the first n samples of the voice's copy, as overwriteBuffer and a fill
+    // would, and publishes the copy as holding. A copy still holding that value from an earlier
+    // call, claimed by nobody since, is not written again.
+    void fillVoiceCopy (std::uint64_t voice, int id, float value, std::uint64_t n) noexcept;
 
     // A new render call: the shared buffer of `id` changed or per-voice copies must be retaken.
     // `holds` says the buffer holds one value throughout, so readers may skip their scans.
@@ -125,6 +137,8 @@ private:
         slot = voice < entry.count ? voice : 0;
         return entry.voiceBuffers[slot] != nullptr;
     }
+    // The copy the voice took in this call was written by fillVoiceCopy and claimed by nobody since.
+    static bool takenCopyHolds (const ParameterBuffers& entry, std::uint64_t voice) noexcept;
     // The voice's copy, marked as taken for this render call (the shared buffer when the voice
     // has none); wasFilled says whether it already held this call's values.
     float* claimVoiceCopy (std::uint64_t voice, int id, bool& wasFilled) noexcept;

@@ -42,14 +42,20 @@ void Clock::renderFree (float* output, int count) noexcept
 {
     const auto period = freePeriod();
 
-    for (int i = 0; i < count; ++i)
+    // The counter pulses at 0 and wraps once it reaches the period (">=": a period shortened
+    // below the running count still wraps), so the samples from one wrap to the next are skipped.
+    for (int i = 0; i < count;)
     {
         if (sampleCounter == 0)
             output[i] = 1.0f;
-
-        // ">=" rather than "==": a period shortened below the running count still wraps.
-        if (++sampleCounter >= period)
-            sampleCounter = 0;
+        const std::int32_t untilWrap = sampleCounter + 1 >= period ? 1 : period - sampleCounter;
+        if (untilWrap > count - i)
+        {
+            sampleCounter += count - i;
+            return;
+        }
+        i += untilWrap;
+        sampleCounter = 0;
     }
 }
 
@@ -58,12 +64,20 @@ void Clock::renderSynced (float* output, int count, int sampleOffset) noexcept
     const auto ticksInStep = ticksPerStep();
 
     position.skip (sampleOffset);
+    const std::int64_t start = position.elapsed;
+    // The tick of sample i: the position after its advance.
+    const auto tickAt = [this, start] (int i) {
+        position.elapsed = start + i + 1;
+        return position.indexAt ((double) ticksPerBeat, tempo, sampleRate);
+    };
+    // With a tempo above 0 the tick never falls within a block, so the samples that share the
+    // tick of the one before them change nothing and are passed over: the next sample with
+    // another tick is found by a search.
+    const bool rising = tempo > 0.0 && std::isfinite (tempo) && sampleRate > 0.0 && ticksPerBeat >= 0;
 
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count;)
     {
-        position.advance();
-        const auto tick = position.indexAt ((double) ticksPerBeat, tempo, sampleRate);
-
+        const auto tick = tickAt (i);
         if (tick != lastTick && tick % ticksInStep == 0)
             pending = true;
         lastTick = tick;
@@ -74,5 +88,20 @@ void Clock::renderSynced (float* output, int count, int sampleOffset) noexcept
             if (playing)
                 output[i] = 1.0f;
         }
+
+        if (! rising || tickAt (count - 1) == tick)
+        {
+            i = rising ? count : i + 1;
+            continue;
+        }
+        // The first sample with another tick lies in (same, next].
+        int same = i, next = count - 1;
+        while (next - same > 1)
+        {
+            const int middle = same + (next - same) / 2;
+            (tickAt (middle) == tick ? same : next) = middle;
+        }
+        i = next;
     }
+    position.elapsed = start + count;
 }

@@ -18,12 +18,6 @@ namespace
     constexpr float semitonesPerLn = 17.312340491f;      // 12 / ln 2
     constexpr float lnPerSemitone = 0.057762265047f;     // ln 2 / 12
 
-    // All n values equal the first; most moving sources are told apart by their ends and middle.
-    bool holdsThroughout (const float* values, int n) noexcept
-    {
-        return values[n - 1] == values[0] && values[n / 2] == values[0] && VectorKernels::allEqual (values, (std::size_t) n);
-    }
-
     bool hasDestination (const ModulationDestination& entry) noexcept
     {
         return entry.buffer != nullptr || (entry.bufferList != nullptr && entry.parameter != nullptr);
@@ -394,6 +388,12 @@ namespace
     }
 }
 
+// Most moving sources are told apart by their ends and middle.
+bool ModulationSlot::holdsThroughout (const float* values, int n) noexcept
+{
+    return values[n - 1] == values[0] && values[n / 2] == values[0] && VectorKernels::allEqual (values, (std::size_t) n);
+}
+
 template <bool limitFirst>
 void ModulationSlot::addShare (const ModulationDestination& entry, bool centring, float k, float minimum, float maximum,
                                const float* source, bool sourceHolds, int n) const noexcept
@@ -403,12 +403,13 @@ void ModulationSlot::addShare (const ModulationDestination& entry, bool centring
     if (amountHolds && (sourceHolds || holdsThroughout (source, n)))
     {
         const HeldShare<limitFirst> held (centring, k, minimum, maximum, source[0], amount[0]);
-        // A destination that held as well comes out as one value: its copy is not taken first.
+        // A destination that held as well comes out as one value, written as a held copy (not
+        // written at all while it holds the same value as in the last block).
         auto* const list = static_cast<ParameterBufferList*> (entry.bufferList);
         if (entry.buffer == nullptr && list->holdsConstant (entry.voice, entry.parameter->id))
         {
             const float value = held (list->readBuffer (entry.voice, entry.parameter->id)[0]);
-            VectorKit::fill (list->overwriteBuffer (entry.voice, entry.parameter->id), value, n);
+            list->fillVoiceCopy (entry.voice, entry.parameter->id, value, (std::uint64_t) n);
             return;
         }
         if (float* const target = destinationBuffer (entry))
@@ -463,7 +464,7 @@ void ModulationSlot::apply (int numSamples, const float* source, float* scratch,
 
     // Most amounts and unmodulated destinations hold for the block: tested once. With a held
     // source as well (a wheel, pressure, a motion step), the block has one result; a destination
-    // published as holding gives it from its shared value, without the voice's copy taken first.
+    // published as holding gives it from its one value and is written as a held copy.
     const bool amountSteady = amountHolds || VectorKernels::allEqual (amount, (std::size_t) n);
     auto* const list = static_cast<ParameterBufferList*> (entry.bufferList);
     if (amountSteady && entry.buffer == nullptr && list->holdsConstant (entry.voice, entry.parameter->id)
@@ -471,7 +472,7 @@ void ModulationSlot::apply (int numSamples, const float* source, float* scratch,
     {
         float value = list->readBuffer (entry.voice, entry.parameter->id)[0];
         modulate (entry, k, centring, &value, source, amount, scratch, 1);
-        VectorKit::fill (list->overwriteBuffer (entry.voice, entry.parameter->id), value, n);
+        list->fillVoiceCopy (entry.voice, entry.parameter->id, value, (std::uint64_t) n);
         return;
     }
 

@@ -28,6 +28,10 @@ struct ModulationSlot
     void apply (int numSamples, const float* source, float* scratch, const ModulationDestinationList& destinations,
                 bool centre, float sourceScale, bool sourceHolds = false) const noexcept;
 
+    // All n (>= 1) values equal the first: what apply tests of a source it is not told holds,
+    // for owners that feed one source to several slots and test it once.
+    static bool holdsThroughout (const float* values, int n) noexcept;
+
 private:
     // target = clamp (target + source' * k * amount) on a destination modulated in its own units.
     template <bool limitFirst>

@@ -342,7 +342,7 @@ void FmMonoSynth::applyTimeRatio (std::size_t n)
     ParameterCurves::cubeFromNormalised (envelopeTimeMinimum, envelopeTimeMaximum, times.data(), count);
 
     for (int k = 0; k < count; ++k)
-        VectorKit::fill (parameterBuffers->overwriteBuffer (voiceIndex, ids[(std::size_t) k]), times[(std::size_t) k], (int) n);
+        parameterBuffers->fillVoiceCopy (voiceIndex, ids[(std::size_t) k], times[(std::size_t) k], n);
 }
 
 void FmMonoSynth::renderModulation (std::size_t n)
@@ -366,8 +366,9 @@ void FmMonoSynth::renderModulation (std::size_t n)
         VectorKit::fill (heldMotion.get(), heldMotionValue, (int) n);
         motion = heldMotion.get();
     }
-    applySlot (6, n, motion, ModulationSource::motionSequencer, false, holdMotion);
-    applySlot (7, n, motion, ModulationSource::motionSequencer, false, holdMotion);
+    const bool motionHolds = holdMotion || motionSourceHolds;
+    applySlot (6, n, motion, ModulationSource::motionSequencer, false, motionHolds);
+    applySlot (7, n, motion, ModulationSource::motionSequencer, false, motionHolds);
 
     applyTimeRatio (n);
 
@@ -385,8 +386,10 @@ void FmMonoSynth::renderModulation (std::size_t n)
 
     if (envelopeHeard)
     {
-        applySlot (4, n, envelopeOutput.get(), ModulationSource::envelope, false);
-        applySlot (5, n, envelopeOutput.get(), ModulationSource::envelope, false);
+        // Tested once for both slots: an envelope at its sustain holds.
+        const bool envelopeHolds = ModulationSlot::holdsThroughout (envelopeOutput.get(), (int) n);
+        applySlot (4, n, envelopeOutput.get(), ModulationSource::envelope, false, envelopeHolds);
+        applySlot (5, n, envelopeOutput.get(), ModulationSource::envelope, false, envelopeHolds);
     }
 }
 
@@ -406,7 +409,7 @@ LfoInputs FmMonoSynth::lfoSettings (std::size_t k)
 
 void FmMonoSynth::renderLfo (std::size_t n, std::size_t k)
 {
-    lfos[k].render (lfoOutputs[k].get(), n, 0, lfoSettings (k), inputs.trigger.get());
+    lfos[k].render (lfoOutputs[k].get(), n, 0, lfoSettings (k), noteTriggers());
 }
 
 float FmMonoSynth::skipLfo (std::size_t n, std::size_t k)
@@ -416,7 +419,7 @@ float FmMonoSynth::skipLfo (std::size_t n, std::size_t k)
 
 float FmMonoSynth::moveLfoOn (std::size_t n, std::size_t k)
 {
-    return lfos[k].moveOn (n, lfoSettings (k), inputs.trigger.get());
+    return lfos[k].moveOn (n, lfoSettings (k), noteTriggers());
 }
 
 bool FmMonoSynth::hearsLfo (std::size_t n, std::size_t k)
@@ -441,11 +444,11 @@ bool FmMonoSynth::hearsVibrato (std::size_t n) const noexcept
     return sounding && n > 0 && ! isSilentAmount (FmParameterId::VibratoAmount, buffer (FmParameterId::VibratoAmount), n);
 }
 
-void FmMonoSynth::applyLfoSlots (std::size_t n, std::size_t k, const float* wave)
+void FmMonoSynth::applyLfoSlots (std::size_t n, std::size_t k, const float* wave, bool waveHolds)
 {
     const int list = k == 0 ? ModulationSource::lfo1 : ModulationSource::lfo2;
-    applySlot (2 * k, n, wave, list, false);
-    applySlot (2 * k + 1, n, wave, list, false);
+    applySlot (2 * k, n, wave, list, false, waveHolds);
+    applySlot (2 * k + 1, n, wave, list, false, waveHolds);
 }
 
 void FmMonoSynth::render (std::size_t n)

@@ -59,11 +59,13 @@ public:
     void routeSlot (std::size_t slot, std::size_t destination) noexcept { modulationSlots[slot].destination = destination; }
 
     // The poly synth's shared sources for the next block: vibrato LFO, motion sequencer output
-    // and the smoothed modulation wheel, with whether the wheel holds one value throughout.
-    void setModulationSources (const float* vibrato, const float* motion, const float* modWheel, bool modWheelHolds) noexcept
+    // and the smoothed modulation wheel, with whether motion and wheel hold one value throughout.
+    void setModulationSources (const float* vibrato, const float* motion, bool motionHolds, const float* modWheel,
+                               bool modWheelHolds) noexcept
     {
         vibratoSource = vibrato;
         motionSource = motion;
+        motionSourceHolds = motionHolds;
         modWheelSource = modWheel;
         modWheelSourceHolds = modWheelHolds;
     }
@@ -93,7 +95,8 @@ public:
         return amount == nullptr || (amount[0] == 0.0f && parameterBuffers->holdsConstant (voiceIndex, id));
     }
     // The slots of LFO k fed by `wave`: the voice's own LFO output or the LFO the voices share.
-    void applyLfoSlots (std::size_t n, std::size_t k, const float* wave);
+    // `waveHolds`: the caller knows the wave holds one value for the block.
+    void applyLfoSlots (std::size_t n, std::size_t k, const float* wave, bool waveHolds);
     void render (std::size_t n);
     // render in three steps, for a poly synth that renders the operators of all its voices
     // together: what feeds the operators (false, doing nothing, for a voice that is not
@@ -110,6 +113,7 @@ public:
     const float* modWheelSource = nullptr;
     bool modWheelSourceHolds = false;
     const float* motionSource = nullptr;
+    bool motionSourceHolds = false;
     float heldMotionValue = 0.0f;
     WorkBuffer heldMotion;
     std::array<Lfo, 2> lfos;
@@ -151,5 +155,7 @@ private:
     void applyTimeRatio (std::size_t n);
     ADSRParameters envelopeSettings (int attackId) const noexcept;
     KeltroDSP::ADSR::SignalFacts noteSignalFacts() const noexcept { return { inputs.gateHolds, inputs.triggerSilent }; }
+    // The block's note starts for the LFOs: none (no buffer to scan) when no trigger is set.
+    const float* noteTriggers() const noexcept { return inputs.triggerSilent ? nullptr : inputs.trigger.get(); }
     void park();
 };

@@ -81,7 +81,7 @@ void FmPolySynth::renderGlobalPitch (std::size_t n)
 
 bool FmPolySynth::renderVoice (FmMonoSynth& v, std::size_t n)
 {
-    v.setModulationSources (vibrato.get(), motionBuffer, modWheel, modWheelSmoother.holds());
+    v.setModulationSources (vibrato.get(), motionBuffer, motionHolds, modWheel, modWheelSmoother.holds());
     v.volumeAndPan.beginBlock (n);
     v.renderModulation (n);
 
@@ -110,6 +110,7 @@ bool FmPolySynth::renderVoice (FmMonoSynth& v, std::size_t n)
             {
                 voices.front()->lfos[k].renderMovedOn (sharedLfo[k].get(), n);
                 sharedLfoWritten[k] = true;
+                sharedLfoHolds[k] = ModulationSlot::holdsThroughout (sharedLfo[k].get(), (int) n);
             }
             wave = sharedLfo[k].get();
         }
@@ -117,7 +118,8 @@ bool FmPolySynth::renderVoice (FmMonoSynth& v, std::size_t n)
         if (heard)
         {
             lfoMeter[k] = wave[0];
-            v.applyLfoSlots (n, k, wave);
+            const bool shared = lfoModes[k] != Lfo::SyncMode::retriggered;
+            v.applyLfoSlots (n, k, wave, shared ? sharedLfoHolds[k] : ModulationSlot::holdsThroughout (wave, (int) n));
         }
     }
 
@@ -154,6 +156,8 @@ void FmPolySynth::process (std::size_t n)
     }
 
     vibratoRendered = false;
+    // The motion sequencer's steps hold for most blocks: tested once for every voice's slots.
+    motionHolds = motionBuffer != nullptr && n > 0 && ModulationSlot::holdsThroughout (motionBuffer, (int) n);
     // Voice 0 carries the LFOs the voices share, so it runs its modulation while any voice sounds.
     std::size_t rendered = 0;
     for (auto& v : voices)

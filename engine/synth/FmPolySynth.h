@@ -55,6 +55,9 @@ private:
     LfoInputs vibratoInputs;
     bool vibratoRendered = false;
     std::array<bool, 2> sharedLfoWritten {};
+    // The shared LFO's wave holds one value for the block, tested once for all voices.
+    std::array<bool, 2> sharedLfoHolds {};
+    bool motionHolds = false;
     int filterSections = 1;
     std::array<FmVoiceLane, maxVoices> lanes;
     std::array<FmMonoSynth*, maxVoices> laneVoices {};

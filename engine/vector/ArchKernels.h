@@ -3,6 +3,7 @@
 #include <xsimd/xsimd.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 // Kernels written once for every instruction set: each is a template on xsimd's architecture, so
@@ -46,6 +47,62 @@ namespace VectorKernels
         p = p * u + Floats (-41.3416862f);
         p = p * u + Floats (6.28318548f);
         return p * s;
+    }
+
+    // 2^f for f in [-1/2, 1/2], within 1e-7 relative (the polynomial itself is within 1e-8). Only
+    // products and sums, no fused multiply-add: every instruction set gives the same bits.
+    template <class Arch>
+    inline xsimd::batch<float, Arch> exp2OfFraction (const xsimd::batch<float, Arch>& f) noexcept
+    {
+        using Floats = xsimd::batch<float, Arch>;
+        Floats p = Floats (1.54531634e-4f);
+        p = p * f + Floats (1.33908633e-3f);
+        p = p * f + Floats (9.61808302e-3f);
+        p = p * f + Floats (5.55035695e-2f);
+        p = p * f + Floats (2.40226507e-1f);
+        p = p * f + Floats (6.93147182e-1f);
+        return p * f + Floats (1.0f);
+    }
+
+    // value * 2^k for k in [-252, 254], as two exact steps: exact wherever the result is a normal
+    // float, infinite above the float range and rounded once below it.
+    template <class Arch>
+    inline xsimd::batch<float, Arch> timesPowerOfTwo (const xsimd::batch<float, Arch>& value,
+                                                      const xsimd::batch<std::int32_t, Arch>& k) noexcept
+    {
+        using Floats = xsimd::batch<float, Arch>;
+        using Ints = xsimd::batch<std::int32_t, Arch>;
+        const auto powerOfTwo = [] (const Ints& e) { return xsimd::bitwise_cast<Floats> ((e + Ints (127)) << 23); };
+        const Ints half = k >> 1;
+        return value * powerOfTwo (half) * powerOfTwo (k - half);
+    }
+
+    // 2^x within 1e-7 relative wherever the result is a normal float; +inf above the float
+    // range, 0 (through the subnormals) below it; NaN stays NaN. The whole part comes off
+    // exactly, so the polynomial sees only the distance to the nearest whole number.
+    template <class Arch>
+    inline xsimd::batch<float, Arch> exp2 (const xsimd::batch<float, Arch>& x) noexcept
+    {
+        using Floats = xsimd::batch<float, Arch>;
+        // The limits first: x86's min and max give their second operand for a NaN, so it passes.
+        const Floats limited = xsimd::max (Floats (-151.0f), xsimd::min (Floats (129.0f), x));
+        const auto whole = xsimd::nearbyint_as_int (limited);
+        return timesPowerOfTwo (exp2OfFraction (limited - xsimd::to_float (whole)), whole);
+    }
+
+    // The frequency in Hz of a MIDI note number, 440 * 2^((note - 69) / 12), within 1.5e-7
+    // relative for notes in [-1500, 1499] (limited to them; NaN stays NaN). Octaves from note 69
+    // come off with at most half a float step of the rest, which stays within half an octave:
+    // note 69 is exactly 440 Hz, and the error does not grow with the distance from it.
+    template <class Arch>
+    inline xsimd::batch<float, Arch> frequencyOfNote (const xsimd::batch<float, Arch>& note) noexcept
+    {
+        using Floats = xsimd::batch<float, Arch>;
+        const Floats limited = xsimd::max (Floats (-1500.0f), xsimd::min (Floats (1499.0f), note));
+        const auto octaves = xsimd::nearbyint_as_int (limited * Floats (1.0f / 12.0f) - Floats (5.75f));
+        const Floats semitones = limited - (xsimd::to_float (octaves) * Floats (12.0f) + Floats (69.0f));
+        // 440 before the octaves, so that low notes stay clear of the subnormal range.
+        return timesPowerOfTwo (exp2OfFraction (semitones * Floats (1.0f / 12.0f)) * Floats (440.0f), octaves);
     }
 
     // True when all n values equal the first (false for a NaN); n must be at least 1.

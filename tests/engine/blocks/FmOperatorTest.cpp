@@ -394,6 +394,20 @@ TEST (FmOperator, EveryInstructionSetShapesTheSameSamples)
     }
 }
 
+// A held note is converted alone and a moving one a block at a time: both must give the same
+// frequency at the same note, wherever it sits in the block, or a pitch that comes to rest jumps.
+TEST (FmVoice, HeldAndMovingNotesGiveTheSameFrequency)
+{
+    std::vector<float> notes;
+    for (float note = -30.0f; note < 150.0f; note += 0.37f)
+        notes.push_back (note);
+    std::vector<float> hz (notes.size());
+    FmVoice::noteToFrequency (hz.data(), notes.data(), notes.size());
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        ASSERT_EQ (FmVoice::noteFrequencyOf (notes[i]), hz[i]) << notes[i];
+    EXPECT_EQ (FmVoice::noteFrequencyOf (69.0f), 440.0f);
+}
+
 TEST (FmVoice, SaysItsFrequencyHoldsOnlyWhenItDoes)
 {
     // One voice through a sequence of blocks: a stale "holds" after a held block would let a lane

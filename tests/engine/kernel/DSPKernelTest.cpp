@@ -216,3 +216,62 @@ TEST (ParameterBufferList, HoldsOnlyWhilePublishedHoldingAndUnwritten)
     EXPECT_FALSE (holdsConstant (0, 5));
     EXPECT_FALSE (holdsConstant (0, 99));
 }
+
+// A copy filled with one value holds for its call and is not written again while it still holds
+// that value; any claim on it in between (a writer), another value or a longer block writes it.
+TEST (ParameterBufferList, AFilledCopyHoldsUntilClaimedAndIsWrittenWheneverItMayDiffer)
+{
+    ParameterBufferList list;
+    list.addVoiceBuffers (2, 3);
+    list.addBuffer (5);
+    float moving[8] = { 1, 2, 3, 4, 5, 6, 7, 8 };
+    list.blockLength = 4;
+    const auto newCall = [&] {
+        list.clearVoiceCopies (2);
+        list.setShared (2, moving);
+    };
+    const auto holdsEverywhere = [&] (std::uint64_t voice, float value, int n) {
+        const float* values = list.readBuffer (voice, 2);
+        for (int i = 0; i < n; ++i)
+            if (values[i] != value)
+                return false;
+        return list.holdsConstant (voice, 2);
+    };
+
+    newCall();
+    list.fillVoiceCopy (1, 2, 5.0f, 4);
+    EXPECT_TRUE (holdsEverywhere (1, 5.0f, 4));
+    EXPECT_FALSE (list.holdsConstant (0, 2)); // the moving shared buffer
+
+    newCall();
+    EXPECT_FALSE (list.holdsConstant (1, 2)); // not taken in this call: the shared buffer again
+    list.getBuffer (1, 2)[2] = 9.0f;          // a writer, then the same value as before
+    list.fillVoiceCopy (1, 2, 5.0f, 4);
+    EXPECT_TRUE (holdsEverywhere (1, 5.0f, 4));
+    list.getBuffer (1, 2)[1] = 9.0f; // claimed again in the same call
+    EXPECT_FALSE (list.holdsConstant (1, 2));
+
+    newCall();
+    list.fillVoiceCopy (1, 2, 5.0f, 4);
+    list.fillVoiceCopy (1, 2, 6.0f, 4); // a second slot on the same destination
+    EXPECT_TRUE (holdsEverywhere (1, 6.0f, 4));
+
+    newCall();
+    list.blockLength = 8;
+    list.fillVoiceCopy (1, 2, 6.0f, 8);
+    EXPECT_TRUE (holdsEverywhere (1, 6.0f, 8));
+
+    // Voices without a copy of their own write into voice 0's.
+    newCall();
+    list.fillVoiceCopy (7, 2, 6.0f, 8);
+    list.overwriteBuffer (0, 2)[5] = 1.0f;
+    list.fillVoiceCopy (7, 2, 6.0f, 8);
+    EXPECT_TRUE (holdsEverywhere (7, 6.0f, 8));
+
+    // No voice copies: the shared buffer itself is written, and never trusted to hold again.
+    float shared[4] = { 1, 1, 1, 1 };
+    list.setShared (5, shared, true);
+    list.fillVoiceCopy (0, 5, 2.0f, 4);
+    EXPECT_EQ (shared[3], 2.0f);
+    EXPECT_FALSE (list.holdsConstant (0, 5));
+}

@@ -452,6 +452,63 @@ TEST (VectorKernels, NearestWholeRoundsAsTheCLibraryDoes)
     }
 }
 
+// exp2 and the note frequency built on it: within 1e-7 and 1.5e-7 of the exact value over their
+// whole range, exact where the result is a power of two (times 440 Hz), the ends of the float
+// range and of the note range handled, NaN kept.
+TEST (VectorKernels, Exp2AndNoteFrequencyStayWithinAFewTenthsOfAMillionth)
+{
+    using VectorKernels::Batch;
+    const auto lane = [] (auto kernel, float x) { return VectorKernels::firstLane (kernel (Batch (x))); };
+    const auto exp2 = [] (const Batch& x) { return VectorKernels::exp2 (x); };
+    const auto noteHz = [] (const Batch& x) { return VectorKernels::frequencyOfNote (x); };
+
+    struct Sweep
+    {
+        const char* name;
+        float low, high;
+        Batch (*kernel) (const Batch&);
+        long double (*exact) (long double);
+        double tolerance;
+    };
+    const auto exact2 = [] (long double x) { return std::exp2 (x); };
+    const auto exactHz = [] (long double note) { return 440.0L * std::exp2 ((note - 69.0L) / 12.0L); };
+    const Sweep sweeps[] = {
+        { "exp2", -126.0f, 127.99f, exp2, exact2, 1.0e-7 },
+        { "note", -1500.0f, 1499.0f, noteHz, exactHz, 1.5e-7 },
+        { "played note", -24.0f, 160.0f, noteHz, exactHz, 1.5e-7 },
+    };
+    for (const auto& sweep : sweeps)
+    {
+        const auto x = uniform (1 << 20, sweep.low, sweep.high, 21);
+        double worst = 0.0;
+        alignas (64) float y[VectorKernels::batchSize];
+        for (std::size_t i = 0; i + VectorKernels::batchSize <= x.size(); i += VectorKernels::batchSize)
+        {
+            sweep.kernel (Batch::load_unaligned (x.data() + i)).store_aligned (y);
+            for (std::size_t j = 0; j < VectorKernels::batchSize; ++j)
+                worst = std::max (worst, (double) std::abs ((long double) y[j] / sweep.exact (x[i + j]) - 1.0L));
+        }
+        EXPECT_LE (worst, sweep.tolerance) << sweep.name;
+    }
+
+    for (int k = -149; k <= 127; ++k)
+        ASSERT_EQ (lane (exp2, (float) k), std::ldexp (1.0f, k)) << k;
+    for (int octave = -10; octave <= 10; ++octave)
+        ASSERT_EQ (lane (noteHz, 69.0f + 12.0f * (float) octave), std::ldexp (440.0f, octave)) << octave;
+
+    EXPECT_EQ (lane (exp2, 128.0f), limits::infinity());
+    EXPECT_EQ (lane (exp2, 1.0e30f), limits::infinity());
+    EXPECT_EQ (lane (exp2, -151.0f), 0.0f);
+    EXPECT_EQ (lane (exp2, -limits::infinity()), 0.0f);
+    EXPECT_TRUE (std::isnan (lane (exp2, limits::quiet_NaN())));
+    // Notes beyond the range are limited to it; no note overflows.
+    EXPECT_EQ (lane (noteHz, 1.0e9f), lane (noteHz, 1499.0f));
+    EXPECT_TRUE (std::isfinite (lane (noteHz, 1499.0f)));
+    EXPECT_EQ (lane (noteHz, -limits::infinity()), lane (noteHz, -1500.0f));
+    EXPECT_GT (lane (noteHz, -1500.0f), 0.0f);
+    EXPECT_TRUE (std::isnan (lane (noteHz, limits::quiet_NaN())));
+}
+
 // The silence check stops early: a single sample at the level, in a batch or in the tail, on
 // either sign, must still be found, and NaNs count as silence as maxAbs treats them.
 TEST (VectorKernels, AnyAbsAtLeastFindsOneSampleAnywhere)
