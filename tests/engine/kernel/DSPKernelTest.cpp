@@ -235,6 +235,9 @@ TEST (ParameterBufferList, AFilledCopyHoldsUntilClaimedAndIsWrittenWheneverItMay
         for (int i = 0; i < n; ++i)
             if (values[i] != value)
                 return false;
+        bool holds = false; // the one-look-up form must agree
+        EXPECT_EQ (list.readBuffer (voice, 2, holds), values);
+        EXPECT_EQ (holds, list.holdsConstant (voice, 2));
         return list.holdsConstant (voice, 2);
     };
 
