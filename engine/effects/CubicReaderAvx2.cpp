@@ -1,5 +1,5 @@
-// DelayLine's moving cubic reader eight samples at a time for AVX2; the build compiles this unit
-// alone with that flag.
+// DelayLine's cubic readers (moving and held) eight samples at a time for AVX2; the build
+// compiles this unit alone with that flag.
 #include "engine/effects/DelayLine.h"
 
 #if defined(__AVX2__)
@@ -23,5 +23,10 @@
         r2 = _mm256_castpd_ps (_mm256_unpacklo_pd (t1, t3));
         r3 = _mm256_castpd_ps (_mm256_unpackhi_pd (t1, t3));
     });
+}
+
+[[gnu::flatten]] void DelayLine::readStretchAvx2 (const float* s, float* out, int count, const StretchWeights& w) noexcept
+{
+    weightedStretch (s, out, count, w);
 }
 #endif

@@ -1,10 +1,11 @@
 #pragma once
 
-// The body of DelayLine's moving cubic reader, included only by the units that compile it for one
-// instruction set each (DelayLine.cpp, CubicReaderAvx2.cpp). Everything lives in an anonymous
-// namespace and each entry point inlines it whole, so no code compiled for a wide set is ever
-// shared with a unit built for a narrower one. Every lane takes the same operations whatever
-// the batch, so every width reads the same values.
+// The bodies of DelayLine's cubic readers (the moving read and the held stretch), included only
+// by the units that compile them for one instruction set each (DelayLine.cpp,
+// CubicReaderAvx2.cpp). Everything lives in an anonymous namespace and each entry point inlines
+// it whole, so no code compiled for a wide set is ever shared with a unit built for a narrower
+// one. Every lane takes the same operations whatever the batch, so every width reads the same
+// values.
 
 #include "engine/effects/DelayLine.h"
 
@@ -16,6 +17,14 @@
 
 namespace
 {
+    // DelayLine's held read at weights w: out[i] from s[i] .. s[i - 3], s[i] the newest.
+    inline void weightedStretch (const float* __restrict s, float* __restrict out, int count, const DelayLine::StretchWeights& w) noexcept
+    {
+        const float newest = w.newest, next = w.next, older = w.older, oldest = w.oldest;
+        for (int i = 0; i < count; ++i)
+            out[i] = (next * s[i - 1] + older * s[i - 2]) + (newest * s[i] + oldest * s[i - 3]);
+    }
+
     // Third-order Lagrange interpolation between s1 and s2, s0 being the newest of the four;
     // for one sample or a batch of them.
     template <typename Value>

@@ -38,6 +38,7 @@ void DelayLine::prepare (int newNumChannels, double newSampleRate)
     const auto channels = (std::size_t) std::max (newNumChannels, 0);
 
     cubicReader = cubicReaderFor (FmLaneKernel::InstructionSet::avx2);
+    stretchReader = stretchReaderFor (FmLaneKernel::InstructionSet::avx2);
     rings.assign (channels, Ring {});
     readers.assign (channels, Reader {});
     for (auto& ring : rings)
@@ -104,36 +105,40 @@ namespace
 {
     // The weights lagrange gives s0 .. s3 at one fraction, worked out in doubles and rounded
     // once, so that a stretch at that fraction costs four products per sample.
-    struct LagrangeWeights
+    DelayLine::StretchWeights lagrangeWeights (float fraction) noexcept
     {
-        explicit LagrangeWeights (float fraction) noexcept
-        {
-            const auto f = (double) fraction;
-            const double fg = f * (1.0 - f) / 6.0;
-            newest = (float) (-fg * (2.0 - f));
-            next = (float) (1.0 - f - fg * (3.0 * f - 3.0));
-            older = (float) (f + 3.0 * f * fg);
-            oldest = (float) (-fg * (1.0 + f));
-        }
-
-        float newest, next, older, oldest;
-    };
-
-    // A stretch whose samples all lie at one fraction between neighbours, s0 at s[i]: a copy at
-    // a whole delay (where lagrange gives s1 itself), otherwise the weighted sum, which stays
-    // within an ulp or two of lagrange. Runs several samples per instruction.
-    void interpolateStretch (const float* s, float* out, int count, float f) noexcept
-    {
-        if (f == 0.0f)
-        {
-            VectorKit::copy (out, s - 1, count);
-            return;
-        }
-
-        const LagrangeWeights w (f);
-        for (int i = 0; i < count; ++i)
-            out[i] = (w.next * s[i - 1] + w.older * s[i - 2]) + (w.newest * s[i] + w.oldest * s[i - 3]);
+        const auto f = (double) fraction;
+        const double fg = f * (1.0 - f) / 6.0;
+        return { (float) (-fg * (2.0 - f)), (float) (1.0 - f - fg * (3.0 * f - 3.0)), (float) (f + 3.0 * f * fg),
+                 (float) (-fg * (1.0 + f)) };
     }
+}
+
+// A stretch whose samples all lie at one fraction between neighbours, s0 at s[i]: a copy at a
+// whole delay (where lagrange gives s1 itself), otherwise the weighted sum, which stays within
+// an ulp or two of lagrange.
+void DelayLine::interpolateStretch (const float* s, float* out, int count, float f) const noexcept
+{
+    if (f == 0.0f)
+        VectorKit::copy (out, s - 1, count);
+    else
+        stretchReader (s, out, count, lagrangeWeights (f));
+}
+
+void DelayLine::readStretchPortable (const float* s, float* out, int count, const StretchWeights& w) noexcept
+{
+    weightedStretch (s, out, count, w);
+}
+
+DelayLine::StretchReader DelayLine::stretchReaderFor (FmLaneKernel::InstructionSet set) noexcept
+{
+#if defined(ILVEX_WIDE_LANES)
+    if (set != FmLaneKernel::InstructionSet::portable && FmLaneKernel::isAvailable (FmLaneKernel::InstructionSet::avx2))
+        return readStretchAvx2;
+#else
+    (void) set;
+#endif
+    return readStretchPortable;
 }
 
 void DelayLine::readDelayed (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) noexcept

@@ -107,6 +107,19 @@ public:
     // The widest reader `set`, this CPU and this build allow; prepare picks it.
     static CubicReader cubicReaderFor (FmLaneKernel::InstructionSet set) noexcept;
 
+    // The weights the cubic reader gives s0 .. s3 (s0 the newest) at one fraction.
+    struct StretchWeights
+    {
+        float newest, next, older, oldest;
+    };
+    // A held read whose samples all lie at one fraction between neighbours, s0 at s[i]: the
+    // weighted sum of s[i] .. s[i - 3] into out[i]. Several samples per instruction; the AVX2
+    // one (defined as readCubicAvx2 is) gives the same values.
+    using StretchReader = void (*) (const float* s, float* out, int count, const StretchWeights& w) noexcept;
+    static void readStretchPortable (const float* s, float* out, int count, const StretchWeights& w) noexcept;
+    static void readStretchAvx2 (const float* s, float* out, int count, const StretchWeights& w) noexcept;
+    static StretchReader stretchReaderFor (FmLaneKernel::InstructionSet set) noexcept;
+
 protected:
     WorkBuffer delayed;
     WorkBuffer work;
@@ -133,6 +146,7 @@ private:
     // read as two contiguous pieces of the ring. readCubic and readLinear may write `out` over
     // `delaySeconds`: each sample's delay is read before its result is written.
     bool readSteadyCubic (float delaySeconds, float* out, std::size_t channel, std::size_t count) const noexcept;
+    void interpolateStretch (const float* s, float* out, int count, float f) const noexcept;
     void readCubic (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) noexcept;
     void readLinear (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) const noexcept;
 
@@ -148,5 +162,6 @@ private:
     float minimumDelay = defaultMinimumDelay;
     int interpolation = Interpolation::cubic;
     CubicReader cubicReader = readCubicPortable;
+    StretchReader stretchReader = readStretchPortable;
     CubicStage stage {};
 };

@@ -296,3 +296,22 @@ TEST (DelayLine, EveryCubicReaderReadsTheSameValues)
             ASSERT_EQ (actual, expected) << "write position " << writePos << ", count " << count;
         }
 }
+
+// The held reader of every set this CPU runs gives what the baseline's gives, bit for bit, for
+// stretches of every length up to past a few batches (each ending its last batch part-way).
+TEST (DelayLine, EveryStretchReaderReadsTheSameValues)
+{
+    if (! FmLaneKernel::isAvailable (FmLaneKernel::InstructionSet::avx2))
+        GTEST_SKIP() << "this CPU runs only the baseline reader";
+    const auto wide = DelayLine::stretchReaderFor (FmLaneKernel::InstructionSet::avx2);
+
+    const auto storage = noise (80, 23);
+    const DelayLine::StretchWeights weights { -0.0390625f, 0.8671875f, 0.1953125f, -0.0234375f };
+    for (int count = 1; count <= 67; ++count)
+    {
+        std::vector<float> expected (count), actual (count);
+        DelayLine::readStretchPortable (storage.data() + 3, expected.data(), count, weights);
+        wide (storage.data() + 3, actual.data(), count, weights);
+        ASSERT_EQ (actual, expected) << "count " << count;
+    }
+}
