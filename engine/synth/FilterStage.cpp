@@ -77,8 +77,8 @@ bool FilterStage::beginCutoff (std::size_t n, const Settings& settings)
     float* work = cutoff.get();
     VectorKit::add (work, settings.cutoff, modulation.get(), count);
 
-    // Readers of the voice's cutoff buffer (the published display value) see the modulated cutoff.
-    VectorKit::copy (settings.cutoff, work, count);
+    if (settings.shownCutoff != nullptr)
+        VectorKit::copy (settings.shownCutoff, work, count);
     return true;
 }
 

@@ -15,7 +15,9 @@ class FilterStage
 public:
     struct Settings
     {
-        float* cutoff = nullptr;          // note numbers; receives the modulated cutoff
+        const float* cutoff = nullptr; // note numbers
+        // Receives the modulated cutoff for the display: the displayed voice's buffer, else null.
+        float* shownCutoff = nullptr;
         const float* resonance = nullptr; // dB
     };
 

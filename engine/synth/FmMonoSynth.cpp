@@ -335,6 +335,8 @@ void FmMonoSynth::applyTimeRatio (std::size_t n)
         ids[(std::size_t) count] = id;
         times[(std::size_t) count++] = values[0];
     }
+    if (count == 0)
+        return;
 
     ParameterCurves::cubeToNormalised (envelopeTimeMinimum, envelopeTimeMaximum, times.data(), count);
     for (int k = 0; k < count; ++k)
@@ -544,7 +546,10 @@ DriveStageParameters FmMonoSynth::driveSettings() const noexcept
 FilterStage::Settings FmMonoSynth::filterSettings() const noexcept
 {
     FilterStage::Settings settings;
-    settings.cutoff = mutableBuffer (FmParameterId::FilterCutoff);
+    // Only the voice the display shows hands its modulated cutoff back; the others only read.
+    if (parameterBuffers != nullptr && parameterBuffers->displayVoice == voiceIndex)
+        settings.shownCutoff = mutableBuffer (FmParameterId::FilterCutoff);
+    settings.cutoff = settings.shownCutoff != nullptr ? settings.shownCutoff : buffer (FmParameterId::FilterCutoff);
     settings.resonance = buffer (FmParameterId::FilterResonance);
     return settings;
 }

@@ -110,6 +110,16 @@ TEST (FmVoice, KeyTrackingMovesTheCutoffWhichStaysInsideTheAudibleBand)
     auto& buffers = tracked->kernel.getBufferList();
     EXPECT_NEAR (buffers.getBuffer (buffers.displayVoice, FilterCutoff)[0], 69.0f + 0.8f * 72.0f, 1e-3f);
 
+    // With a chord held the display follows the newest voice's cutoff, not the first one's.
+    for (const int newest : { 48, 84 })
+    {
+        tracked->noteOn (newest);
+        tracked->render (4096);
+        EXPECT_NE (buffers.displayVoice, 0u);
+        EXPECT_NEAR (buffers.getBuffer (buffers.displayVoice, FilterCutoff)[0], 69.0f + 0.8f * (float) newest, 1e-3f)
+            << newest;
+    }
+
     // Before the filter runs the cutoff is limited to note 22 and to 97 % of Nyquist (48 kHz).
     const float top = 48000.0f * 0.5f * 0.97f;
     const float bottom = 8.17579937f * std::exp (0.0577622652f * 22.0f);
