@@ -54,8 +54,12 @@ public:
     {
         if (! hasEntry (id))
             return nullptr;
-        const auto& e = *entries[(std::size_t) id];
-        return e.anyVoiceBufferFilled ? readTakenCopy (e, voice) : e.shared;
+        return readBuffer (*entries[(std::size_t) id], voice);
+    }
+    // As above, for a caller that keeps a pointer to the entry.
+    static const float* readBuffer (const ParameterBuffers& entry, std::uint64_t voice) noexcept
+    {
+        return entry.anyVoiceBufferFilled ? readTakenCopy (entry, voice) : entry.shared;
     }
     // True when the values readBuffer gives hold one value for the whole call: a shared buffer
     // published as holding that the voice has taken no copy of, or a copy fillVoiceCopy wrote

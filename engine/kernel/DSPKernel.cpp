@@ -283,10 +283,15 @@ void DSPKernel::publishDisplayValues (ParameterBufferList& list)
     if (! displayEnabled.load (std::memory_order_relaxed) || parameterList == nullptr)
         return;
 
+    if (&list != displayedEntriesFrom)
+        findDisplayedEntries (list);
+
     for (auto& shown : displayedValues)
     {
         auto* p = shown.parameter;
-        const float* buffer = list.readBuffer (shown.perVoice ? list.displayVoice : 0, p->id);
+        const float* buffer = shown.entry != nullptr
+                                  ? ParameterBufferList::readBuffer (*shown.entry, shown.perVoice ? list.displayVoice : 0)
+                                  : nullptr;
         const float source = buffer != nullptr ? buffer[0] : p->ramp.value;
         if (source == shown.publishedFrom)
             continue;
@@ -305,6 +310,16 @@ void DSPKernel::publishDisplayValues (ParameterBufferList& list)
     }
 
     publishDestinationFlags();
+}
+
+void DSPKernel::findDisplayedEntries (const ParameterBufferList& list) noexcept
+{
+    displayedEntriesFrom = &list;
+    for (auto& shown : displayedValues)
+    {
+        const int id = shown.parameter->id;
+        shown.entry = list.hasEntry (id) ? list.entries[(std::size_t) id].get() : nullptr;
+    }
 }
 
 void DSPKernel::publishDestinationFlags()

@@ -135,6 +135,8 @@ private:
         Parameter* parameter = nullptr;
         bool perVoice = false;
         float publishedFrom = 0.0f;
+        // Its buffer entry in the list last published from; null when it has none.
+        const ParameterBuffers* entry = nullptr;
     };
 
     // A parameter choosing a modulation destination, and the destination it flagged last time
@@ -146,10 +148,14 @@ private:
     };
 
     void publishDestinationFlags();
+    // Finds each displayed value's entry once per list (entries stay where they are once every
+    // buffer has been added), so a render call does not look them up again.
+    void findDisplayedEntries (const ParameterBufferList& list) noexcept;
 
     // Every host parameter's ramp, found once: each render call asks them all for a new target.
     std::vector<LinearRamp*> ramps;
     std::vector<DisplayedValue> displayedValues;
+    const ParameterBufferList* displayedEntriesFrom = nullptr;
     std::vector<DestinationChoice> destinationChoices;
     std::vector<int> destinationFlagged;   // ids flagged as modulation targets last time
     std::size_t destinationFlaggedCount = 0;
