@@ -98,12 +98,8 @@ VectorKit::BiquadLanes BiquadFilter::lanesFor (FmLaneKernel::InstructionSet set)
 #if defined(ILVEX_WIDE_LANES)
     if (set == FmLaneKernel::InstructionSet::avx512 && FmLaneKernel::isAvailable (set))
         return VectorKit::biquadTogetherAvx512;
-    if (set != FmLaneKernel::InstructionSet::portable && FmLaneKernel::isAvailable (FmLaneKernel::InstructionSet::avx2))
-        return VectorKit::biquadTogetherAvx2;
-#else
-    (void) set;
 #endif
-    return VectorKit::biquadTogether;
+    return ILVEX_AVX2_OR_BASELINE (set, VectorKit::biquadTogetherAvx2, VectorKit::biquadTogether);
 }
 
 std::size_t BiquadFilter::chunkLength (const BiquadFilterParameters& parameters, std::size_t count) const noexcept

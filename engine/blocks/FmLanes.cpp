@@ -64,6 +64,11 @@ bool FmLaneKernel::isAvailable (InstructionSet set) noexcept
 #endif
 }
 
+bool FmLaneKernel::allowsAvx2 (InstructionSet set) noexcept
+{
+    return set != InstructionSet::portable && isAvailable (InstructionSet::avx2);
+}
+
 const char* FmLaneKernel::nameOf (InstructionSet set) noexcept
 {
     switch (set)

@@ -58,6 +58,9 @@ public:
 
     static bool isAvailable (InstructionSet set) noexcept;
     static const char* nameOf (InstructionSet set) noexcept;
+    // True when `set` is a wide one and this CPU runs AVX2, so a caller may use a unit of its own
+    // compiled for AVX2 (see ILVEX_AVX2_OR_BASELINE).
+    static bool allowsAvx2 (InstructionSet set) noexcept;
 
     // Picks the widest available set; call outside the audio thread.
     void chooseWidest() noexcept;
@@ -83,6 +86,15 @@ private:
     // Indexed by the number of voices.
     std::array<Function, maxLanes + 1> functions {};
 };
+
+// The routine of a unit compiled for AVX2 when FmLaneKernel::allowsAvx2 (set), else the baseline
+// one. Where the wide units are not built their routines do not exist, so the AVX2 one must not
+// even be named there: hence a macro rather than a function.
+#if defined(ILVEX_WIDE_LANES)
+#define ILVEX_AVX2_OR_BASELINE(set, avx2, baseline) (FmLaneKernel::allowsAvx2 (set) ? (avx2) : (baseline))
+#else
+#define ILVEX_AVX2_OR_BASELINE(set, avx2, baseline) ((void) (set), (baseline))
+#endif
 
 // One entry per instruction set, each in its own unit compiled for that set; `workspace` is
 // FmLaneKernel::workspaceBytes aligned to FmLaneKernel::workspaceAlignment.

@@ -132,13 +132,7 @@ void DelayLine::readStretchPortable (const float* s, float* out, int count, cons
 
 DelayLine::StretchReader DelayLine::stretchReaderFor (FmLaneKernel::InstructionSet set) noexcept
 {
-#if defined(ILVEX_WIDE_LANES)
-    if (set != FmLaneKernel::InstructionSet::portable && FmLaneKernel::isAvailable (FmLaneKernel::InstructionSet::avx2))
-        return readStretchAvx2;
-#else
-    (void) set;
-#endif
-    return readStretchPortable;
+    return ILVEX_AVX2_OR_BASELINE (set, readStretchAvx2, readStretchPortable);
 }
 
 void DelayLine::readDelayed (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) noexcept
@@ -227,13 +221,7 @@ void DelayLine::readCubicPortable (const CubicRead& read) noexcept
 
 DelayLine::CubicReader DelayLine::cubicReaderFor (FmLaneKernel::InstructionSet set) noexcept
 {
-#if defined(ILVEX_WIDE_LANES)
-    if (set != FmLaneKernel::InstructionSet::portable && FmLaneKernel::isAvailable (FmLaneKernel::InstructionSet::avx2))
-        return readCubicAvx2;
-#else
-    (void) set;
-#endif
-    return readCubicPortable;
+    return ILVEX_AVX2_OR_BASELINE (set, readCubicAvx2, readCubicPortable);
 }
 
 void DelayLine::readLinear (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) const noexcept

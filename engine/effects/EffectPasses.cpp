@@ -35,12 +35,6 @@ namespace EffectPasses
 
     Functions forSet (FmLaneKernel::InstructionSet set) noexcept
     {
-#if defined(ILVEX_WIDE_LANES)
-        if (set != FmLaneKernel::InstructionSet::portable && FmLaneKernel::isAvailable (FmLaneKernel::InstructionSet::avx2))
-            return { feedAndBlendAvx2, chorusDelaysAvx2, tremoloAvx2, pingPongAvx2, pingPongBlendedAvx2 };
-#else
-        (void) set;
-#endif
-        return baseline;
+        return ILVEX_AVX2_OR_BASELINE (set, (Functions { feedAndBlendAvx2, chorusDelaysAvx2, tremoloAvx2, pingPongAvx2, pingPongBlendedAvx2 }), baseline);
     }
 }

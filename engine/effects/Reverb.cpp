@@ -95,13 +95,7 @@ namespace KeltroDSP
 
     Reverb::Mixer Reverb::mixerFor (FmLaneKernel::InstructionSet set) noexcept
     {
-#if defined(ILVEX_WIDE_LANES)
-        if (set != FmLaneKernel::InstructionSet::portable && FmLaneKernel::isAvailable (FmLaneKernel::InstructionSet::avx2))
-            return mixAvx2;
-#else
-        (void) set;
-#endif
-        return mixPortable;
+        return ILVEX_AVX2_OR_BASELINE (set, mixAvx2, mixPortable);
     }
 
     void Reverb::renderChunk (float* left, float* right, std::size_t offset, std::size_t count)

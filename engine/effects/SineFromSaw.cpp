@@ -13,12 +13,6 @@ namespace SineFromSaw
 
     Function forSet (FmLaneKernel::InstructionSet set) noexcept
     {
-#if defined(ILVEX_WIDE_LANES)
-        if (set != FmLaneKernel::InstructionSet::portable && FmLaneKernel::isAvailable (FmLaneKernel::InstructionSet::avx2))
-            return fromPhasesAvx2;
-#else
-        (void) set;
-#endif
-        return fromPhases;
+        return ILVEX_AVX2_OR_BASELINE (set, fromPhasesAvx2, fromPhases);
     }
 }

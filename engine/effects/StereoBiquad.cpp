@@ -79,13 +79,7 @@ namespace StereoBiquad
 
     SectionLanes sectionLanesFor (FmLaneKernel::InstructionSet set) noexcept
     {
-#if defined(ILVEX_WIDE_LANES)
-        if (set != FmLaneKernel::InstructionSet::portable && FmLaneKernel::isAvailable (FmLaneKernel::InstructionSet::avx2))
-            return sectionAvx2;
-#else
-        (void) set;
-#endif
-        return section;
+        return ILVEX_AVX2_OR_BASELINE (set, sectionAvx2, section);
     }
 
     void process (BiquadFilter& filter, std::span<float* const> blocks, std::size_t count, std::size_t firstChannel,
@@ -119,13 +113,7 @@ namespace StereoBiquad
 
     InTurnLanes inTurnLanesFor (FmLaneKernel::InstructionSet set) noexcept
     {
-#if defined(ILVEX_WIDE_LANES)
-        if (set != FmLaneKernel::InstructionSet::portable && FmLaneKernel::isAvailable (FmLaneKernel::InstructionSet::avx2))
-            return inTurnAvx2;
-#else
-        (void) set;
-#endif
-        return inTurnPortable;
+        return ILVEX_AVX2_OR_BASELINE (set, inTurnAvx2, inTurnPortable);
     }
 
     void processInTurn (BiquadFilter& first, const BiquadFilterParameters& firstParameters, BiquadFilter& second,
