@@ -1,28 +1,5 @@
 #include "engine/blocks/DriveStage.h"
 
-#include "engine/vector/VectorKernels.h"
-
-#include <cmath>
-
-namespace
-{
-    // The linear factor Gain::apply scales by when the drive holds for the block (a constant,
-    // a buffer flagged as holding or one that does), converted as it converts it; false while
-    // the drive moves.
-    bool heldDriveFactor (const BlockParameter& drive, std::size_t count, float& factor) noexcept
-    {
-        if (! drive.useBuffer)
-        {
-            factor = (float) std::exp ((double) drive.value * Gain::decibelFactor);
-            return true;
-        }
-        if (! (drive.holds || VectorKernels::allEqual (drive.buffer, count)))
-            return false;
-        factor = Gain::heldFactor (drive.buffer[0]);
-        return true;
-    }
-}
-
 void DriveStage::prepare (double sampleRate)
 {
     waveshaper.prepare (1, sampleRate);
@@ -52,7 +29,7 @@ bool DriveStage::shape (const float* voice, std::size_t count, const DriveStageP
     }
 
     // A drive that holds for the block scales the shaper's input on the way in.
-    if (float factor = 1.0f; heldDriveFactor (parameters.drive, count, factor))
+    if (float factor = 1.0f; Gain::heldFactorOf (parameters.drive, count, factor))
     {
         waveshaper.processBeforeFilter (voice, factor, wet.get(), count, parameters.shaper);
         return true;

@@ -55,9 +55,9 @@ namespace KeltroDSP
         SaturatedBlend<xsimd::default_arch>::run (dry, wet, out, count, mix);
     }
 
-    bool DryWet::heldGains (const float* mix, std::size_t count, float& heldDry, float& heldWet) const noexcept
+    bool DryWet::heldGains (const float* mix, std::size_t count, float& heldDry, float& heldWet, bool mixHolds) const noexcept
     {
-        if ((fullLevelAtCentre && curvedGains) || count == 0 || ! VectorKernels::allEqual (mix, count))
+        if ((fullLevelAtCentre && curvedGains) || count == 0 || ! (mixHolds || VectorKernels::allEqual (mix, count)))
             return false;
         if (fullLevelAtCentre)
             gainsFor<true> (mix[0], heldDry, heldWet);
@@ -71,7 +71,7 @@ namespace KeltroDSP
     {
         const bool levelled = wetLevel != 1.0f;
         float heldDryGain = 0.0f, heldWetGain = 0.0f;
-        if (heldGains (mix, mixHolds ? std::min<std::size_t> (count, 1) : count, heldDryGain, heldWetGain))
+        if (heldGains (mix, count, heldDryGain, heldWetGain, mixHolds))
         {
             (levelled ? blendHeld<true> : blendHeld<false>) (dry, wet, out, count, heldDryGain, heldWetGain, wetLevel);
             return;

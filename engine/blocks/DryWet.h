@@ -22,8 +22,9 @@ namespace KeltroDSP
 
         // The gains process blends with when the mix holds for the whole call (the usual case):
         // out = dry * heldDry + wet * heldWet. False when the mix moves or the gains are curved.
-        // For owners that blend in a pass of their own.
-        bool heldGains (const float* mix, std::size_t count, float& heldDry, float& heldWet) const noexcept;
+        // For owners that blend in a pass of their own; `mixHolds` says the owner knows the mix
+        // holds, so it is not scanned.
+        bool heldGains (const float* mix, std::size_t count, float& heldDry, float& heldWet, bool mixHolds = false) const noexcept;
 
         bool fullLevelAtCentre = true;
         bool curvedGains = true;

@@ -135,7 +135,7 @@ FmVoiceLane FmGenerator::laneInputs (float* output, std::size_t count)
     for (std::size_t c = 0; c < operatorCount; ++c)
         lane.operators[c] = operators[c].laneInputs (count, 0, parameters[c]);
     lane.feedback = parameters[algorithm.feedbackOperator].feedback;
-    lane.feedbackHolds = parameterBuffers != nullptr && parameterBuffers->holdsConstant (voiceIndex, feedbackId);
+    lane.feedbackHolds = parameters[algorithm.feedbackOperator].feedbackHolds;
     lane.feedbackMemory = operators[algorithm.feedbackOperator].feedbackMemoryOf (0);
     return lane;
 }

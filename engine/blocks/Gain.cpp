@@ -8,18 +8,12 @@
 void Gain::apply (const float* source, float* out, std::size_t count, const GainParameters& parameters)
 {
     const int n = (int) count;
-
-    if (! parameters.gain.useBuffer)
-    {
-        const auto factor = (float) std::exp ((double) parameters.gain.value * decibelFactor);
-        VectorKit::multiplyConstant (out, source, factor, n);
+    if (n == 0)
         return;
-    }
 
-    // A level that holds for the block converts once, on the same kernel, so it scales alike.
-    if (n > 0 && VectorKernels::allEqual (parameters.gain.buffer, count))
+    if (float factor = 1.0f; heldFactorOf (parameters.gain, count, factor))
     {
-        VectorKit::multiplyConstant (out, source, heldFactor (parameters.gain.buffer[0]), n);
+        VectorKit::multiplyConstant (out, source, factor, n);
         return;
     }
     VectorKit::multiplyConstant (linearGain.get(), parameters.gain.buffer, (float) decibelFactor, n);
@@ -30,4 +24,18 @@ void Gain::apply (const float* source, float* out, std::size_t count, const Gain
 float Gain::heldFactor (float decibels) noexcept
 {
     return VectorKernels::exp (decibels * (float) decibelFactor);
+}
+
+bool Gain::heldFactorOf (const BlockParameter& gain, std::size_t count, float& factor) noexcept
+{
+    if (! gain.useBuffer)
+    {
+        factor = (float) std::exp ((double) gain.value * decibelFactor);
+        return true;
+    }
+    // A level that holds for the block converts once, on the same kernel, so it scales alike.
+    if (! (gain.holds || VectorKernels::allEqual (gain.buffer, count)))
+        return false;
+    factor = heldFactor (gain.buffer[0]);
+    return true;
 }

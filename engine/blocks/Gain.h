@@ -21,6 +21,9 @@ public:
     void apply (const float* source, float* out, std::size_t count, const GainParameters& parameters);
     // The factor a gain buffer that holds `decibels` throughout scales by.
     static float heldFactor (float decibels) noexcept;
+    // The factor apply scales by when the gain holds for the block (a constant, a buffer flagged
+    // as holding or one that does); false while it moves.
+    static bool heldFactorOf (const BlockParameter& gain, std::size_t count, float& factor) noexcept;
 
 private:
     WorkBuffer linearGain;

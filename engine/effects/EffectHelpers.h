@@ -40,7 +40,7 @@ inline bool slotHolds (const BlockParameter& slot) noexcept
 inline bool heldMixGains (const KeltroDSP::DryWet& dryWet, const BlockParameter& slot, const float* mix, std::size_t count,
                           float& dryGain, float& wetGain) noexcept
 {
-    return dryWet.heldGains (mix, slotHolds (slot) ? std::min<std::size_t> (count, 1) : count, dryGain, wetGain);
+    return dryWet.heldGains (mix, count, dryGain, wetGain, slotHolds (slot));
 }
 
 // The first channels of a list, as many as the effect was prepared for.

@@ -4,7 +4,6 @@
 #include "engine/effects/SineFromSaw.h"
 
 #include "engine/blocks/BlockOperations.h"
-#include "engine/vector/VectorKernels.h"
 
 SimpleTremolo::SimpleTremolo (RandomSource& random)
     : lfo (random)

@@ -133,7 +133,6 @@ void FmMonoSynth::reset()
     inputs.triggerEnd = 0;
     inputs.velocityHolds = true;
     inputs.heldVelocity.forget();
-    inputs.triggerSilent = true;
     inputs.gateValue = 0.0f;
     lastNote.velocity = 0;
     active = updateActive();
@@ -307,7 +306,7 @@ void FmMonoSynth::applySlot (std::size_t slot, std::size_t n, const float* sourc
 {
     auto& s = bindAmount (slot);
     // A slot whose amount holds at 0 adds nothing; settled here without its scan.
-    if (isHeldSilent (slotRoutes[slot].amountId, s.amount))
+    if (isHeldSilent (s))
         return;
     const auto& destinations = destinationLists[(std::size_t) list];
     if (s.destination < destinations.entries.size())
@@ -378,7 +377,7 @@ void FmMonoSynth::renderModulation (std::size_t n)
     // mid-note finds it where it would have been.
     const auto heard = [this, n] (std::size_t slot) {
         auto& s = bindAmount (slot);
-        return ! isHeldSilent (slotRoutes[slot].amountId, s.amount) && s.isHeard ((int) n, destinationLists[(std::size_t) ModulationSource::envelope]);
+        return ! isHeldSilent (s) && s.isHeard ((int) n, destinationLists[(std::size_t) ModulationSource::envelope]);
     };
     const bool envelopeHeard = heard (4) || heard (5);
     const bool peakHolds = fillPeak (envelopeVelocity, n);

@@ -94,6 +94,8 @@ public:
     {
         return amount == nullptr || (amount[0] == 0.0f && parameterBuffers->holdsConstant (voiceIndex, id));
     }
+    // The same for a slot bindAmount has just bound: its amount and "holds" flag are looked up.
+    static bool isHeldSilent (const ModulationSlot& s) noexcept { return s.amount == nullptr || (s.amountHolds && s.amount[0] == 0.0f); }
     // The slots of LFO k fed by `wave`: the voice's own LFO output or the LFO the voices share.
     // `waveHolds`: the caller knows the wave holds one value for the block.
     void applyLfoSlots (std::size_t n, std::size_t k, const float* wave, bool waveHolds);
@@ -154,8 +156,8 @@ private:
     void applySlot (std::size_t slot, std::size_t n, const float* source, int list, bool centre, bool sourceHolds = false);
     void applyTimeRatio (std::size_t n);
     ADSRParameters envelopeSettings (int attackId) const noexcept;
-    KeltroDSP::ADSR::SignalFacts noteSignalFacts() const noexcept { return { inputs.gateHolds, inputs.triggerSilent }; }
+    KeltroDSP::ADSR::SignalFacts noteSignalFacts() const noexcept { return { inputs.gateHolds, inputs.triggerEnd == 0 }; }
     // The block's note starts for the LFOs: none (no buffer to scan) when no trigger is set.
-    const float* noteTriggers() const noexcept { return inputs.triggerSilent ? nullptr : inputs.trigger.get(); }
+    const float* noteTriggers() const noexcept { return inputs.triggerEnd == 0 ? nullptr : inputs.trigger.get(); }
     void park();
 };

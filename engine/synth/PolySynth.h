@@ -97,7 +97,6 @@ protected:
             {
                 VectorKit::zero (v->inputs.trigger.get(), (int) v->inputs.triggerEnd);
                 v->inputs.triggerEnd = 0;
-                v->inputs.triggerSilent = true;
             }
             if (v->active)
                 renderVoiceModulation (*v, n);
@@ -439,7 +438,6 @@ void PolySynth<Voice>::renderVoiceModulation (Voice& v, std::size_t n)
         if (record.velocity != 0 && record.serial != v.lastSerial)
         {
             v.inputs.trigger[o] = 1.0f;
-            v.inputs.triggerSilent = false;
             v.inputs.triggerEnd = std::max (v.inputs.triggerEnd, o + 1);
             v.lastSerial = record.serial;
         }

@@ -17,6 +17,5 @@ struct VoiceInputs
     HeldFill heldVelocity;
     WorkBuffer pitch;             // note number per sample
     WorkBuffer trigger;           // 1 where a new note starts, cleared every block
-    bool triggerSilent = true;    // no sample of `trigger` is set in this block
     std::size_t triggerEnd = 0;   // samples of `trigger` from here on are 0
 };

@@ -339,8 +339,9 @@ TEST_F (PolyFixture, NoteInputFlagsDescribeTheirBuffers)
             SCOPED_TRACE (testing::Message() << "note " << step.note << ", voice " << k);
             EXPECT_TRUE (! inputs.gateHolds || holds (inputs.gate));
             EXPECT_TRUE (! inputs.velocityHolds || holds (inputs.velocity));
-            EXPECT_TRUE (! inputs.triggerSilent
-                         || std::all_of (inputs.trigger.get(), inputs.trigger.get() + step.blockSize, [] (float t) { return t == 0.0f; }));
+            // No trigger is set from triggerEnd on (none at all when it is 0).
+            const auto* triggerEnd = inputs.trigger.get() + std::min (inputs.triggerEnd, step.blockSize);
+            EXPECT_TRUE (std::all_of (triggerEnd, inputs.trigger.get() + step.blockSize, [] (float t) { return t == 0.0f; }));
         }
     }
 }
