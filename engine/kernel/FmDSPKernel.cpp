@@ -243,34 +243,8 @@ void FmDSPKernel::renderParameterRamps (int n)
 
 void FmDSPKernel::mixVoices (int n, int startOffset)
 {
-    if (outputChannels == nullptr)
-        return;
-
-    // Voices with a centred pan add the same samples into every channel: then the first
-    // channel's mix serves the others.
-    const bool channelsAlike = std::all_of (polySynth->voices.begin(), polySynth->voices.end(), [] (const auto& voice) { return ! voice->active || voice->volumeAndPan.panIsCentred(); });
-    const float* firstMix = nullptr;
-    for (int c = 0; c < numChannels; ++c)
-    {
-        float* out = outputChannels[c];
-        if (out == nullptr)
-            continue;
-        out += startOffset;
-        if (channelsAlike && firstMix != nullptr)
-        {
-            VectorKit::copy (out, firstMix, n);
-            continue;
-        }
-        firstMix = out;
-        VectorKit::zero (out, n);
-        for (auto& voice : polySynth->voices)
-        {
-            if (! voice->active)
-                continue;
-            voice->addToOutput (out, (std::size_t) n, c);
-        }
-        VectorKit::multiplyConstant (out, out, polySynth->voiceGain, n);
-    }
+    if (outputChannels != nullptr)
+        polySynth->mixVoices (outputChannels, numChannels, (std::size_t) startOffset, (std::size_t) n);
 }
 
 bool FmDSPKernel::isSounding() const noexcept

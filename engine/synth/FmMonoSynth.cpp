@@ -562,15 +562,15 @@ void FmMonoSynth::renderToOutput (float* destination, std::size_t n, int outputC
     VectorKit::multiply (destination, destination, volumeAndPan.volume.get(), (int) n);
 }
 
-void FmMonoSynth::addToOutput (float* mix, std::size_t n, int outputChannel)
+VoiceMix::Call FmMonoSynth::mixCall (std::size_t n) const noexcept
 {
-    // The same sums as renderToOutput followed by an addition, in one pass, without the steps
-    // that would multiply by a volume of 1 or a centred pan.
-    const float* volume = volumeAndPan.volumeIsUnity() ? nullptr : volumeAndPan.volume.get();
-    if (outputChannelCount > 1 && ! volumeAndPan.panIsCentred())
-        volumeAndPan.panStage.addPanned (mix, output.get(), volume, n, outputChannel);
-    else if (volume == nullptr)
-        VectorKit::add (mix, mix, output.get(), (int) n);
-    else
-        VectorKit::multiplyAccumulate (mix, output.get(), volume, (int) n);
+    VoiceMix::Call call {};
+    call.voice = output.get();
+    call.volume = volumeAndPan.volumeIsUnity() ? nullptr : volumeAndPan.volume.get();
+    // A pan of 0 throughout (as PanStage::apply finds it) leaves the level alone.
+    const float* pan = volumeAndPan.panStage.pan.get();
+    if (outputChannelCount > 1 && ! volumeAndPan.panIsCentred() && ! VectorKit::isConstantZero (pan, (int) n))
+        call.pan = pan;
+    call.count = n;
+    return call;
 }

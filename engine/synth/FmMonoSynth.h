@@ -3,6 +3,7 @@
 #include "engine/synth/FilterStage.h"
 #include "engine/synth/MonoSynth.h"
 #include "engine/synth/PanStage.h"
+#include "engine/synth/VoiceMix.h"
 
 #include "engine/blocks/ADSR.h"
 #include "engine/blocks/DriveStage.h"
@@ -42,8 +43,9 @@ public:
     void reset() override;
     bool isSilent() const override;
     void renderToOutput (float* output, std::size_t n, int outputChannel) override;
-    // Adds what renderToOutput gives into `mix`.
-    void addToOutput (float* mix, std::size_t n, int outputChannel);
+    // The voice's part in the mix: its output with the volume and pan of the block, each null
+    // where it changes nothing (a volume of 1, a centred pan, a mono output).
+    VoiceMix::Call mixCall (std::size_t n) const noexcept;
     void setTransport (const HostTransport& transport, double sampleOffset) override;
     void applyRetrigger() override;
     bool updateActive() override;

@@ -34,6 +34,7 @@ void FmPolySynth::prepare (int channels, double rate)
     vibratoLfo.randomUpdate = false;
     laneKernel.chooseWidest();
     filterLanes = BiquadFilter::lanesFor (laneKernel.chosen());
+    addVoice = VoiceMix::forInstructionSet (laneKernel.chosen());
 }
 
 void FmPolySynth::setOutputChannelCount (int count) noexcept
@@ -220,6 +221,43 @@ void FmPolySynth::renderOperators (std::size_t rendered, std::size_t n)
     for (std::size_t l = 0; l < rendered; ++l)
         lanes[l] = laneVoices[l]->generator.laneInputs (laneVoices[l]->output.get(), n);
     laneKernel.render (lanes.data(), rendered, n);
+}
+
+void FmPolySynth::mixVoices (float* const* channels, int channelCount, std::size_t offset, std::size_t n) const noexcept
+{
+    const auto channel = [channels, offset] (int c) { return channels[c] != nullptr ? channels[c] + offset : nullptr; };
+    mixInto (channelCount > 0 ? channel (0) : nullptr, channelCount > 1 ? channel (1) : nullptr, n);
+    for (int c = 2; c < channelCount; ++c)
+        mixInto (nullptr, channel (c), n);
+}
+
+void FmPolySynth::mixInto (float* left, float* right, std::size_t n) const noexcept
+{
+    if (left == nullptr && right == nullptr)
+        return;
+    std::array<const FmMonoSynth*, maxVoices> sounding {};
+    std::size_t count = 0;
+    for (const auto& v : voices)
+        if (v->active)
+            sounding[count++] = v.get();
+    if (count == 0)
+    {
+        for (float* out : { left, right })
+            if (out != nullptr)
+                VectorKit::zero (out, (int) n);
+        return;
+    }
+    // The first voice writes what adding it to 0 gives; the last scales the sums by voiceGain.
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        auto call = sounding[k]->mixCall (n);
+        call.left = left;
+        call.right = right;
+        call.starts = k == 0;
+        call.ends = k + 1 == count;
+        call.gain = voiceGain;
+        addVoice (call);
+    }
 }
 
 void FmPolySynth::skipLfos (std::size_t n)

@@ -28,6 +28,9 @@ public:
 
     // The instrument's output channel count: with one, voices are not panned.
     void setOutputChannelCount (int count) noexcept;
+    // Writes the sounding voices, with their volume and pan, times voiceGain into the n samples of
+    // each channel from `offset` on (channel 0 left, the others right); null channels are skipped.
+    void mixVoices (float* const* channels, int channelCount, std::size_t offset, std::size_t n) const noexcept;
 
     const float* motionBuffer = nullptr;
     std::array<float, 2> lfoMeter {};
@@ -50,6 +53,8 @@ private:
     // Nothing sounds: the LFOs only move on, so a note played later finds them where they
     // would have been.
     void skipLfos (std::size_t n);
+    // The voices into one or two channels, each voice in one pass over both.
+    void mixInto (float* left, float* right, std::size_t n) const noexcept;
 
     static constexpr std::size_t minimumLaneVoices = 3;
     LfoInputs vibratoInputs;
@@ -64,6 +69,8 @@ private:
     std::array<BiquadFilter::Job, maxVoices> voiceFilters;
     // The voice filters' lanes, as wide as the operators' (chosen in prepare).
     VectorKit::BiquadLanes filterLanes = VectorKit::biquadTogether;
+    // The voice mix, as wide as the operators' lanes (chosen in prepare).
+    VoiceMix::Function addVoice = &VoiceMix::addPortable;
     std::array<DriveStageParameters, maxVoices> driveSettings;
     std::array<FilterStage::Settings, maxVoices> filterSettings;
     std::array<bool, maxVoices> driving {};

@@ -1,9 +1,6 @@
 #include "engine/synth/PanStage.h"
 
-#include "engine/vector/VectorKernels.h"
 #include "engine/vector/VectorKit.h"
-
-#include <algorithm>
 
 void PanStage::apply (float* data, std::size_t n, int channel) noexcept
 {
@@ -21,43 +18,6 @@ void PanStage::apply (float* data, std::size_t n, int channel) noexcept
 
     VectorKit::clamp (work.get(), work.get(), 0.0f, 1.0f, count);
     VectorKit::multiply (data, data, work.get(), count);
-}
-
-void PanStage::addPanned (float* mix, const float* voice, const float* volume, std::size_t n, int channel) const noexcept
-{
-    const int count = (int) n;
-    const float* p = pan.get();
-    if (VectorKit::isConstantZero (p, count))
-    {
-        if (volume == nullptr)
-            VectorKit::add (mix, mix, voice, count);
-        else
-            VectorKit::multiplyAccumulate (mix, voice, volume, count);
-        return;
-    }
-
-    // 1 - pan on the left, pan + 1 on the right, limited to 0..1 as clamp does (min first; a
-    // NaN passes both, hence the operands' order in the batch min and max).
-    const bool left = channel == 0;
-    using VectorKernels::Batch;
-    const Batch one (1.0f), zero (0.0f);
-    const auto gains = [left, one, zero] (const Batch& panValues) {
-        return xsimd::max (zero, xsimd::min (one, left ? one - panValues : panValues + one));
-    };
-    const auto gain = [left] (float panValue) { return std::max (std::min (left ? 1.0f - panValue : panValue + 1.0f, 1.0f), 0.0f); };
-
-    std::size_t i = 0;
-    for (; i + VectorKernels::batchSize <= n; i += VectorKernels::batchSize)
-    {
-        const auto panned = Batch::load_unaligned (voice + i) * gains (Batch::load_unaligned (p + i));
-        const auto scaled = volume == nullptr ? panned : panned * Batch::load_unaligned (volume + i);
-        (Batch::load_unaligned (mix + i) + scaled).store_unaligned (mix + i);
-    }
-    for (; i < n; ++i)
-    {
-        const float panned = voice[i] * gain (p[i]);
-        mix[i] += volume == nullptr ? panned : panned * volume[i];
-    }
 }
 
 VolumeAndPanStage::VolumeAndPanStage()

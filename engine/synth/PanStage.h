@@ -14,9 +14,6 @@ public:
     // gain = clamp (1 - pan) on channel 0 and clamp (1 + pan) on the others. A centred,
     // constant pan costs nothing.
     void apply (float* data, std::size_t n, int channel) noexcept;
-    // mix += (voice * gain) * volume, gain as apply gives it, in one pass with the roundings of
-    // those passes; a null volume is 1.
-    void addPanned (float* mix, const float* voice, const float* volume, std::size_t n, int channel) const noexcept;
 
     WorkBuffer pan;
     WorkBuffer work;

@@ -1,4 +1,5 @@
 #include "engine/synth/PanStage.h"
+#include "engine/synth/VoiceMix.h"
 
 #include "engine/vector/VectorKit.h"
 
@@ -9,40 +10,95 @@
 #include <limits>
 #include <vector>
 
-// Adding a panned voice into the mix in one pass gives, bit for bit, what the passes give that
-// render the voice alone (copy, pan, then multiply by the volume and add): on both channels, with
-// and without a volume, over pans inside and beyond -1..1, at 0, negative 0 and NaN (and a pan
-// that is 0 but for a NaN, which counts as centred), and for lengths that end inside a batch.
-TEST (PanStage, AddingPannedGivesWhatPanningThenAddingGives)
+namespace
 {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const std::vector<std::vector<float>> panPatterns { { -1.5f, -1.0f, -0.3f, -0.0f, 0.0f, 0.25f, 1.0f, 2.0f, nan, 0.7f, -0.9f },
-                                                        { 0.0f, -0.0f, nan, 0.0f, 0.0f } };
-    for (const auto& pans : panPatterns)
+    struct MixedVoice
+    {
+        std::vector<float> samples, volume, pan;
+        bool hasVolume, hasPan;
+    };
+
+    // Pans inside and beyond -1..1, at 0, negative 0 and NaN, and volumes around 1.
+    MixedVoice makeVoice (std::size_t n, std::size_t seed, bool hasVolume, bool hasPan)
+    {
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const std::vector<float> pans { -1.5f, -1.0f, -0.3f, -0.0f, 0.0f, 0.25f, 1.0f, 2.0f, nan, 0.7f, -0.9f };
+        MixedVoice voice { std::vector<float> (n), std::vector<float> (n), std::vector<float> (n), hasVolume, hasPan };
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            voice.samples[i] = std::sin (0.37f * (float) (i + seed)) * 0.8f;
+            voice.volume[i] = 0.5f + 0.01f * (float) ((i * 7 + seed) % 100);
+            voice.pan[i] = pans[(i + seed) % pans.size()];
+        }
+        return voice;
+    }
+
+    // The mix as separate passes give it: per channel, from 0, each voice copied, panned,
+    // scaled by its volume and added, then the sum scaled by the gain.
+    std::vector<float> mixByPasses (const std::vector<MixedVoice>& voices, int channel, float gain, std::size_t n)
+    {
+        std::vector<float> mix (n, 0.0f), scratch (n);
+        for (const auto& voice : voices)
+        {
+            PanStage stage;
+            std::copy (voice.pan.begin(), voice.pan.end(), stage.pan.get());
+            std::copy (voice.samples.begin(), voice.samples.end(), scratch.begin());
+            if (voice.hasPan)
+                stage.apply (scratch.data(), n, channel);
+            if (voice.hasVolume)
+                VectorKit::multiply (scratch.data(), scratch.data(), voice.volume.data(), (int) n);
+            VectorKit::add (mix.data(), mix.data(), scratch.data(), (int) n);
+        }
+        VectorKit::multiplyConstant (mix.data(), mix.data(), gain, (int) n);
+        return mix;
+    }
+}
+
+// Each voice in one pass over both channels gives, bit for bit, what the separate passes give, on
+// every instruction set this CPU runs: one to three voices, panned or not, with or without a
+// volume, into both channels or either alone, for lengths that end inside a batch.
+TEST (VoiceMix, EveryInstructionSetMixesWhatPanningScalingAndAddingGive)
+{
+    using Set = FmLaneKernel::InstructionSet;
+    const float gain = 0.4f;
+    for (const auto set : { Set::portable, Set::avx2, Set::avx512 })
+    {
+        if (! FmLaneKernel::isAvailable (set))
+            continue;
+        const auto add = VoiceMix::forInstructionSet (set);
         for (const std::size_t n : { std::size_t (256), std::size_t (37), std::size_t (3) })
-            for (const int channel : { 0, 1 })
-                for (const bool withVolume : { false, true })
-                {
-                    SCOPED_TRACE (::testing::Message() << n << " samples, channel " << channel << (withVolume ? ", volume" : ""));
-                    PanStage stage;
-                    std::vector<float> voice (n), volume (n), mix (n), expected (n), scratch (n);
-                    for (std::size_t i = 0; i < n; ++i)
+            for (const std::size_t voiceCount : { std::size_t (1), std::size_t (2), std::size_t (3) })
+                for (const bool toLeft : { true, false })
+                    for (const bool toRight : { true, false })
                     {
-                        stage.pan[i] = pans[i % pans.size()];
-                        voice[i] = std::sin (0.37f * (float) i) * 0.8f;
-                        volume[i] = 0.5f + 0.01f * (float) i;
-                        mix[i] = expected[i] = 0.1f * std::cos (0.11f * (float) i);
+                        if (! toLeft && ! toRight)
+                            continue;
+                        SCOPED_TRACE (::testing::Message() << FmLaneKernel::nameOf (set) << ", " << n << " samples, "
+                                                           << voiceCount << " voices" << (toLeft ? ", left" : "")
+                                                           << (toRight ? ", right" : ""));
+                        std::vector<MixedVoice> voices;
+                        for (std::size_t v = 0; v < voiceCount; ++v)
+                            voices.push_back (makeVoice (n, 5 * v, v != 1, v != 1 || voiceCount == 2));
+
+                        std::vector<float> left (n, 9.0f), right (n, 9.0f);
+                        for (std::size_t v = 0; v < voiceCount; ++v)
+                        {
+                            const auto& voice = voices[v];
+                            add ({ voice.samples.data(), voice.hasVolume ? voice.volume.data() : nullptr,
+                                   voice.hasPan ? voice.pan.data() : nullptr, toLeft ? left.data() : nullptr,
+                                   toRight ? right.data() : nullptr, v == 0, v + 1 == voiceCount, gain, n });
+                        }
+
+                        for (const int channel : { 0, 1 })
+                        {
+                            if ((channel == 0 && ! toLeft) || (channel == 1 && ! toRight))
+                                continue;
+                            const auto& mix = channel == 0 ? left : right;
+                            const auto expected = mixByPasses (voices, channel, gain, n);
+                            for (std::size_t i = 0; i < n; ++i)
+                                ASSERT_EQ (std::memcmp (&mix[i], &expected[i], sizeof (float)), 0)
+                                    << "channel " << channel << ", sample " << i << ": " << mix[i] << " against " << expected[i];
+                        }
                     }
-
-                    std::copy (voice.begin(), voice.end(), scratch.begin());
-                    stage.apply (scratch.data(), n, channel);
-                    if (withVolume)
-                        VectorKit::multiplyAccumulate (expected.data(), scratch.data(), volume.data(), (int) n);
-                    else
-                        VectorKit::add (expected.data(), expected.data(), scratch.data(), (int) n);
-                    stage.addPanned (mix.data(), voice.data(), withVolume ? volume.data() : nullptr, n, channel);
-
-                    for (std::size_t i = 0; i < n; ++i)
-                        ASSERT_EQ (std::memcmp (&mix[i], &expected[i], sizeof (float)), 0) << "sample " << i << ": " << mix[i] << " against " << expected[i];
-                }
+    }
 }
