@@ -3,7 +3,9 @@
 #include "engine/vector/VectorKernels.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -114,7 +116,19 @@ namespace VectorKit
 
     void fill (float* dst, float value, int n) noexcept
     {
-        for (int i = 0; i < n; ++i)
+        // A positive 0 is all zero bytes: the C library's wide memset writes it in fewer steps.
+        if (std::bit_cast<std::uint32_t> (value) == 0)
+        {
+            zero (dst, n);
+            return;
+        }
+        // Four batches a step: the loop's own counting costs less than its stores.
+        const Batch values (value);
+        int i = 0;
+        for (; i + 4 * batchSize <= n; i += 4 * batchSize)
+            for (int k = 0; k < 4; ++k)
+                values.store_unaligned (dst + i + k * batchSize);
+        for (; i < n; ++i)
             dst[i] = value;
     }
 
