@@ -465,7 +465,6 @@ bool FmMonoSynth::renderOperatorInputs (std::size_t n)
     if (! sounding)
         return false;
 
-    const int count = (int) n;
     float* pitch = inputs.pitch.get();
 
     if (vibratoSource != nullptr)
@@ -494,27 +493,35 @@ bool FmMonoSynth::renderOperatorInputs (std::size_t n)
         envelopes.back().output = nullptr;
     KeltroDSP::ADSR::renderTogether (envelopes.data(), envelopes.size(), n, inputs.gate.get(), inputs.trigger.get(),
                                      noteSignalFacts());
-    if (filterEnvelopeHeard)
-    {
-        // envelope * amount, then * 0.97: the two roundings of two passes, in one.
-        for (std::size_t i = 0; i < n; ++i)
-            modulation[i] = (modulation[i] * envelopeAmount[i]) * 0.97f;
-        heldModulation.forget();
-    }
-    else
-    {
-        heldModulation.fill (modulation, 0.0f, n);
-    }
-    if (const float* tracking = filter.enabled ? buffer (FmParameterId::FilterKeyboard) : nullptr)
-    {
-        VectorKit::subtractConstant (filter.cutoff.get(), pitch, (float) filter.keyReference, count);
-        VectorKit::multiplyAccumulate (modulation, filter.cutoff.get(), tracking, count);
-        heldModulation.forget();
-    }
+    finishFilterModulation (n, filterEnvelopeHeard ? envelopeAmount : nullptr, pitch);
 
     // The generator (alone or in the lanes) overwrites `output` whole.
     generator.setPitchBuffer (pitch);
     return true;
+}
+
+void FmMonoSynth::finishFilterModulation (std::size_t n, const float* envelopeAmount, const float* pitch) noexcept
+{
+    float* modulation = filter.modulation.get();
+    const float* tracking = filter.enabled ? buffer (FmParameterId::FilterKeyboard) : nullptr;
+    if (envelopeAmount == nullptr && tracking == nullptr)
+    {
+        heldModulation.fill (modulation, 0.0f, n);
+        return;
+    }
+    heldModulation.forget();
+    // One pass with the roundings of the separate ones: envelope * amount, then * 0.97; key
+    // tracking (pitch - reference) * amount added to that, or to 0 without the envelope.
+    const auto reference = (float) filter.keyReference;
+    if (tracking == nullptr)
+        for (std::size_t i = 0; i < n; ++i)
+            modulation[i] = (modulation[i] * envelopeAmount[i]) * 0.97f;
+    else if (envelopeAmount == nullptr)
+        for (std::size_t i = 0; i < n; ++i)
+            modulation[i] = 0.0f + (pitch[i] - reference) * tracking[i];
+    else
+        for (std::size_t i = 0; i < n; ++i)
+            modulation[i] = (modulation[i] * envelopeAmount[i]) * 0.97f + (pitch[i] - reference) * tracking[i];
 }
 
 void FmMonoSynth::renderAfterOperators (std::size_t n)

@@ -158,6 +158,9 @@ private:
     void applySlot (std::size_t slot, std::size_t n, const float* source, int list, bool centre, bool sourceHolds = false);
     void applyTimeRatio (std::size_t n);
     ADSRParameters envelopeSettings (int attackId) const noexcept;
+    // The filter's modulation from what the filter envelope wrote into it (heard when
+    // `envelopeAmount` is not null) and the key tracking of `pitch`.
+    void finishFilterModulation (std::size_t n, const float* envelopeAmount, const float* pitch) noexcept;
     KeltroDSP::ADSR::SignalFacts noteSignalFacts() const noexcept { return { inputs.gateHolds, inputs.triggerEnd == 0 }; }
     // The block's note starts for the LFOs: none (no buffer to scan) when no trigger is set.
     const float* noteTriggers() const noexcept { return inputs.triggerEnd == 0 ? nullptr : inputs.trigger.get(); }
