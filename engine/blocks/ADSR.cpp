@@ -19,6 +19,7 @@ namespace KeltroDSP
         // Rates depend on the sample rate.
         heldDecayRate.forget();
         heldReleaseRate.forget();
+        heldDecay.valid = false;
         chooseWidestInstructionSet();
     }
 
@@ -92,11 +93,6 @@ namespace KeltroDSP
         return { false, 0.0f };
     }
 
-    bool ADSR::blockIsQuiet (bool gateHolds, const float* gate, bool retriggerSilent) const noexcept
-    {
-        return gateHolds && previousGateOn == (gate[0] != 0.0f) && (retriggerSilent || ! retriggerEnabled);
-    }
-
     bool ADSR::makeSteadyLane (std::size_t count, const float* peak, bool peakHolds, const ADSRParameters& parameters,
                                SteadyLane& lane) noexcept
     {
@@ -111,16 +107,28 @@ namespace KeltroDSP
         if (stage == decayStage)
         {
             const auto& sustain = parameters.sustain;
+            const auto& decay = parameters.decay;
+            lane.approach = true;
+            // Inputs known to hold at the values of the last steady decay give its lane again.
+            const bool inputsHold = peakHolds && (! sustain.useBuffer || sustain.holds) && (! decay.useBuffer || decay.holds);
+            const auto bits = [] (float value) { return std::bit_cast<std::uint32_t> (value); };
+            if (inputsHold && heldDecay.valid && heldDecay.timeIsConstant == ! decay.useBuffer && heldDecay.peak == bits (peak[0])
+                && heldDecay.sustain == bits (sustain.at (0)) && heldDecay.time == bits (decay.at (0)))
+            {
+                lane.target = heldDecay.target;
+                lane.ratio = heldDecay.ratio;
+                return true;
+            }
             if (sustain.useBuffer && ! sustain.holds && ! holds (sustain.buffer))
                 return false;
-            decayRate = prepareRate (parameters.decay, decayIncrements.get(), count, heldDecayRate);
+            decayRate = prepareRate (decay, decayIncrements.get(), count, heldDecayRate);
             if (! decayRate.constant)
                 return false;
             // Each step takes `rate` of the way left; a rate above 1 overshoots, which the stage
             // machine's bound turns into landing on the sustain level.
-            lane.approach = true;
-            lane.target = parameters.sustain.at (0) * peak[0];
+            lane.target = sustain.at (0) * peak[0];
             lane.ratio = std::max (1.0 - (double) decayRate.value, 0.0);
+            heldDecay = { inputsHold, ! decay.useBuffer, bits (peak[0]), bits (sustain.at (0)), bits (decay.at (0)), lane.target, lane.ratio };
             return true;
         }
         if (stage == releaseStage)
@@ -300,13 +308,6 @@ namespace KeltroDSP
         return lane.target + (lane.start - lane.target) * afterShare;
     }
 
-    void ADSR::beginBlock (const ADSRParameters& parameters) noexcept
-    {
-        if (stage == releaseStage || stage == fastReleaseStage)
-            latchedAttackTime = parameters.attack.at (0);
-        attackRate = rateForConstantTime (latchedAttackTime);
-    }
-
     void ADSR::render (float* output, std::size_t count, const float* gate, const float* peak, const float* retrigger,
                        const ADSRParameters& parameters)
     {
@@ -351,6 +352,7 @@ namespace KeltroDSP
     void ADSR::runStageMachine (float* output, std::size_t count, const float* gate, const float* peak,
                                 const float* retrigger, const ADSRParameters& parameters) noexcept
     {
+        const float attackRate = rateForConstantTime (latchedAttackTime);
         decayRate = prepareRate (parameters.decay, decayIncrements.get(), count, heldDecayRate);
         releaseRate = prepareRate (parameters.release, releaseIncrements.get(), count, heldReleaseRate);
         if (decayRate.constant)

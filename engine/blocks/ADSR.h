@@ -134,11 +134,18 @@ namespace KeltroDSP
         // `heldRate` converts a time that holds for the block, once while it holds from block to block.
         BlockRate prepareRate (const BlockParameter& time, float* rates, std::size_t count, HeldConversion& heldRate) noexcept;
         float rateForConstantTime (float time) const noexcept;
-        // Latches the attack time and works out the attack rate of the block.
-        void beginBlock (const ADSRParameters& parameters) noexcept;
+        // Latches the attack time while releasing (the stage machine converts it when it runs).
+        void beginBlock (const ADSRParameters& parameters) noexcept
+        {
+            if (stage == releaseStage || stage == fastReleaseStage)
+                latchedAttackTime = parameters.attack.at (0);
+        }
         // True when neither the gate nor a retrigger changes the stage within the block, given
         // whether the gate holds one level and whether a retrigger sample is set.
-        bool blockIsQuiet (bool gateHolds, const float* gate, bool retriggerSilent) const noexcept;
+        bool blockIsQuiet (bool gateHolds, const float* gate, bool retriggerSilent) const noexcept
+        {
+            return gateHolds && previousGateOn == (gate[0] != 0.0f) && (retriggerSilent || ! retriggerEnabled);
+        }
         // The current stage as a steady lane; false when a rate, the peak or the sustain moves
         // within the block, or during the attack.
         bool makeSteadyLane (std::size_t count, const float* peak, bool peakHolds, const ADSRParameters& parameters,
@@ -152,7 +159,6 @@ namespace KeltroDSP
         void runStageMachine (float* output, std::size_t count, const float* gate, const float* peak,
                               const float* retrigger, const ADSRParameters& parameters) noexcept;
 
-        float attackRate = 0.0f;
         BlockRate decayRate { true, 0.0f };
         BlockRate releaseRate { true, 0.0f };
         // The per-sample rates the stage machine reads; constant ones are filled only when it runs.
@@ -160,6 +166,16 @@ namespace KeltroDSP
         WorkBuffer releaseIncrements;
         HeldConversion heldDecayRate;
         HeldConversion heldReleaseRate;
+        // A steady decay's target and ratio, kept while the peak, the sustain and the decay time
+        // it was made from hold (each flagged as holding) at the same values.
+        struct HeldDecay
+        {
+            bool valid = false;
+            bool timeIsConstant = false;
+            std::uint32_t peak = 0, sustain = 0, time = 0;
+            double target = 0.0, ratio = 0.0;
+        };
+        HeldDecay heldDecay;
         ApproachShape approachShape;
         // ratio^n for the last approach that moved on n samples, kept while both hold.
         double afterRatio = -1.0;

@@ -583,3 +583,67 @@ TEST (ADSR, SteadyDecaysAreTheSameOnEveryInstructionSetAndStayWithinRange)
                     }
     }
 }
+
+// A steady decay whose inputs all hold keeps its target and rate from block to block; when any of
+// them holds at another value in the next block (the peak, the sustain, the decay time, or the same
+// time as a constant instead of a buffer), the envelope renders what one that never saw the earlier
+// blocks renders from the same state.
+TEST (ADSR, ASteadyDecayFollowsEachInputThatChangesBetweenBlocks)
+{
+    struct Inputs
+    {
+        float peak, sustain, decay;
+        bool decayIsConstant;
+    };
+    struct Case
+    {
+        const char* name;
+        Inputs after;
+    };
+    // 77.7 ms converts to a rate one rounding apart as a constant and as a buffer.
+    constexpr Inputs before { 0.9f, 0.4f, 77.7f, false };
+    const Case cases[] { { "nothing", before },
+                         { "peak", { 0.7f, 0.4f, 77.7f, false } },
+                         { "sustain", { 0.9f, 0.6f, 77.7f, false } },
+                         { "decay time", { 0.9f, 0.4f, 40.0f, false } },
+                         { "constant decay time", { 0.9f, 0.4f, 77.7f, true } } };
+    constexpr std::size_t block = 256;
+    const std::vector<float> gate (block, 1.0f), retrigger (block, 0.0f);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<float> peak (block), sustain (block), decay (block);
+        const auto job = [&] (ADSR& envelope, float* out, const Inputs& inputs) {
+            std::fill (peak.begin(), peak.end(), inputs.peak);
+            std::fill (sustain.begin(), sustain.end(), inputs.sustain);
+            std::fill (decay.begin(), decay.end(), inputs.decay);
+            auto parameters = times (1.0f, 0.0f, 0.0f, 50.0f);
+            parameters.sustain.setBuffer (sustain.data(), true);
+            if (inputs.decayIsConstant)
+                parameters.decay.setConstant (inputs.decay);
+            else
+                parameters.decay.setBuffer (decay.data(), true);
+            const ADSR::Job j { &envelope, out, peak.data(), parameters, true };
+            ADSR::renderTogether (&j, 1, block, gate.data(), retrigger.data(), { true, true });
+        };
+
+        ADSR kept;
+        kept.prepare (1, 48000.0);
+        std::vector<float> out (block), expected (block);
+        // The attack, then two blocks of a steady decay.
+        for (int k = 0; k < 3; ++k)
+            job (kept, out.data(), before);
+        ASSERT_EQ (kept.stage, ADSR::decayStage);
+
+        ADSR fresh;
+        fresh.prepare (1, 48000.0);
+        fresh.stage = kept.stage;
+        fresh.level = kept.level;
+        fresh.previousGateOn = kept.previousGateOn;
+        job (kept, out.data(), c.after);
+        job (fresh, expected.data(), c.after);
+        EXPECT_EQ (out, expected);
+        EXPECT_EQ (kept.level, fresh.level);
+    }
+}
