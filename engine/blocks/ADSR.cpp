@@ -268,12 +268,13 @@ namespace KeltroDSP
         }
     }
 
-    void ADSR::renderSteadyLane (const SteadyLane& lane, float* output, std::size_t count) noexcept
+    bool ADSR::renderSteadyLane (const SteadyLane& lane, float* output, std::size_t count) noexcept
     {
         if (! lane.approach)
         {
             renderSteadyLine (lane, output, count);
-            return;
+            // A line that does not move (idle at 0) writes its start throughout.
+            return lane.step == 0.0;
         }
         const auto target = (float) lane.target;
         const double offset = lane.start - lane.target;
@@ -282,7 +283,7 @@ namespace KeltroDSP
         {
             const float x = std::max (std::min (target, 1.0f), 0.0f);
             std::fill (output, output + count, x * x);
-            return;
+            return true;
         }
         if (std::bit_cast<std::uint64_t> (approachShape.ratio) != std::bit_cast<std::uint64_t> (lane.ratio))
         {
@@ -293,6 +294,7 @@ namespace KeltroDSP
             approachShape.ratio = lane.ratio;
         }
         writeApproach ({ target, offset, &approachShape, approachStaysInRange (lane.start, lane.target) }, output, count);
+        return false;
     }
 
     double ADSR::levelAfter (const SteadyLane& lane, std::size_t samples) noexcept
@@ -333,16 +335,17 @@ namespace KeltroDSP
             if (envelope.blockIsQuiet (gateHolds, gate, retriggerSilent)
                 && envelope.makeSteadyLane (count, job.peak, job.peakHolds, job.parameters, lane))
             {
-                if (job.output != nullptr)
-                    envelope.renderSteadyLane (lane, job.output, count);
+                envelope.outputHeld = job.output != nullptr && envelope.renderSteadyLane (lane, job.output, count);
                 envelope.level = envelope.levelAfter (lane, count);
             }
             else if (job.output != nullptr)
             {
+                envelope.outputHeld = false;
                 envelope.runStageMachine<true> (job.output, count, gate, job.peak, retrigger, job.parameters);
             }
             else
             {
+                envelope.outputHeld = false;
                 envelope.runStageMachine<false> (nullptr, count, gate, job.peak, retrigger, job.parameters);
             }
         }

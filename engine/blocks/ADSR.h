@@ -109,6 +109,10 @@ namespace KeltroDSP
         // Returns false, changing nothing, when this CPU or build cannot run `set`.
         bool chooseInstructionSet (FmLaneKernel::InstructionSet set) noexcept;
 
+        // The last block's output was one value throughout, as its writer knew without a scan
+        // (false: maybe not, or nothing was written).
+        bool outputHolds() const noexcept { return outputHeld; }
+
         bool retriggerEnabled = false;
         // The owner may write fastReleaseStage to silence the envelope quickly.
         std::int32_t stage = releaseStage;
@@ -150,8 +154,8 @@ namespace KeltroDSP
         // within the block, or during the attack.
         bool makeSteadyLane (std::size_t count, const float* peak, bool peakHolds, const ADSRParameters& parameters,
                              SteadyLane& lane) noexcept;
-        // Writes the squared levels of a steady lane.
-        void renderSteadyLane (const SteadyLane& lane, float* output, std::size_t count) noexcept;
+        // Writes the squared levels of a steady lane; true when that is one value throughout.
+        bool renderSteadyLane (const SteadyLane& lane, float* output, std::size_t count) noexcept;
         // The lane's level after `samples` samples.
         double levelAfter (const SteadyLane& lane, std::size_t samples) noexcept;
         // The per-sample stage machine, then the squaring; a null output only moves it on.
@@ -159,6 +163,7 @@ namespace KeltroDSP
         void runStageMachine (float* output, std::size_t count, const float* gate, const float* peak,
                               const float* retrigger, const ADSRParameters& parameters) noexcept;
 
+        bool outputHeld = false;
         BlockRate decayRate { true, 0.0f };
         BlockRate releaseRate { true, 0.0f };
         // The per-sample rates the stage machine reads; constant ones are filled only when it runs.

@@ -647,3 +647,43 @@ TEST (ADSR, ASteadyDecayFollowsEachInputThatChangesBetweenBlocks)
         EXPECT_EQ (kept.level, fresh.level);
     }
 }
+
+// An envelope says its block holds one value only where it does: idle, at its sustain level, or
+// within rounding of it; a decay still moving, an attack and a release do not.
+TEST (ADSR, AHeldOutputIsReportedOnlyWhereTheBlockHoldsOneValue)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t stage;
+        double level;
+        bool gateOn;
+        bool holds;
+    };
+    const Case cases[] { { "idle", ADSR::releaseStage, 0.0, false, true },
+                         { "at the sustain level", ADSR::decayStage, 0.5, true, true },
+                         { "within rounding of it", ADSR::decayStage, 0.5 + 0x1p-30, true, true },
+                         { "decaying", ADSR::decayStage, 0.9, true, false },
+                         { "attack", ADSR::attackStage, 0.2, true, false },
+                         { "releasing", ADSR::releaseStage, 0.5, false, false } };
+    constexpr std::size_t block = 256;
+    const std::vector<float> peak (block, 1.0f), retrigger (block, 0.0f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ADSR envelope;
+        envelope.prepare (1, 48000.0);
+        envelope.stage = c.stage;
+        envelope.level = c.level;
+        envelope.previousGateOn = c.gateOn;
+        envelope.releaseStartLevel = c.level;
+        const std::vector<float> gate (block, c.gateOn ? 1.0f : 0.0f);
+        std::vector<float> out (block);
+        envelope.render (out.data(), block, gate.data(), peak.data(), retrigger.data(), times (5.0f, 100.0f, 0.5f, 100.0f));
+        EXPECT_EQ (envelope.outputHolds(), c.holds);
+        if (envelope.outputHolds())
+        {
+            EXPECT_TRUE (std::all_of (out.begin(), out.end(), [&out] (float x) { return x == out[0]; }));
+        }
+    }
+}
