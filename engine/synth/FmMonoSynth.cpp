@@ -102,6 +102,7 @@ void FmMonoSynth::prepare (int channels, double rate)
     }
     filter.prepare (rate);
     drive.prepare (rate);
+    modulateFilter = VoicePasses::widest().filterModulation;
 
     if (! destinationsBound)
         bindModulationDestinations();
@@ -510,18 +511,7 @@ void FmMonoSynth::finishFilterModulation (std::size_t n, const float* envelopeAm
         return;
     }
     heldModulation.forget();
-    // One pass with the roundings of the separate ones: envelope * amount, then * 0.97; key
-    // tracking (pitch - reference) * amount added to that, or to 0 without the envelope.
-    const auto reference = (float) filter.keyReference;
-    if (tracking == nullptr)
-        for (std::size_t i = 0; i < n; ++i)
-            modulation[i] = (modulation[i] * envelopeAmount[i]) * 0.97f;
-    else if (envelopeAmount == nullptr)
-        for (std::size_t i = 0; i < n; ++i)
-            modulation[i] = 0.0f + (pitch[i] - reference) * tracking[i];
-    else
-        for (std::size_t i = 0; i < n; ++i)
-            modulation[i] = (modulation[i] * envelopeAmount[i]) * 0.97f + (pitch[i] - reference) * tracking[i];
+    modulateFilter ({ modulation, envelopeAmount, pitch, tracking, (float) filter.keyReference, n });
 }
 
 void FmMonoSynth::renderAfterOperators (std::size_t n)
@@ -569,9 +559,9 @@ void FmMonoSynth::renderToOutput (float* destination, std::size_t n, int outputC
     VectorKit::multiply (destination, destination, volumeAndPan.volume.get(), (int) n);
 }
 
-VoiceMix::Call FmMonoSynth::mixCall (std::size_t n) const noexcept
+VoicePasses::MixCall FmMonoSynth::mixCall (std::size_t n) const noexcept
 {
-    VoiceMix::Call call {};
+    VoicePasses::MixCall call {};
     call.voice = output.get();
     call.volume = volumeAndPan.volumeIsUnity() ? nullptr : volumeAndPan.volume.get();
     // A pan of 0 throughout (as PanStage::apply finds it) leaves the level alone.

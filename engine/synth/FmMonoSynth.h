@@ -3,7 +3,7 @@
 #include "engine/synth/FilterStage.h"
 #include "engine/synth/MonoSynth.h"
 #include "engine/synth/PanStage.h"
-#include "engine/synth/VoiceMix.h"
+#include "engine/synth/VoicePasses.h"
 
 #include "engine/blocks/ADSR.h"
 #include "engine/blocks/DriveStage.h"
@@ -45,7 +45,7 @@ public:
     void renderToOutput (float* output, std::size_t n, int outputChannel) override;
     // The voice's part in the mix: its output with the volume and pan of the block, each null
     // where it changes nothing (a volume of 1, a centred pan, a mono output).
-    VoiceMix::Call mixCall (std::size_t n) const noexcept;
+    VoicePasses::MixCall mixCall (std::size_t n) const noexcept;
     void setTransport (const HostTransport& transport, double sampleOffset) override;
     void applyRetrigger() override;
     bool updateActive() override;
@@ -137,6 +137,8 @@ public:
     VolumeAndPanStage volumeAndPan;
     // The filter's modulation while it holds 0 from block to block.
     HeldFill heldModulation;
+    // The widest filter modulation pass the CPU runs (chosen in prepare).
+    VoicePasses::FilterModulation modulateFilter = &VoicePasses::filterModulationPortable;
     KeltroDSP::ADSR envelope;
     WorkBuffer envelopeOutput;
     WorkBuffer output;

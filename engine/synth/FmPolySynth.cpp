@@ -34,7 +34,7 @@ void FmPolySynth::prepare (int channels, double rate)
     vibratoLfo.randomUpdate = false;
     laneKernel.chooseWidest();
     filterLanes = BiquadFilter::lanesFor (laneKernel.chosen());
-    addVoice = VoiceMix::forInstructionSet (laneKernel.chosen());
+    addVoice = VoicePasses::forInstructionSet (laneKernel.chosen()).mix;
 }
 
 void FmPolySynth::setOutputChannelCount (int count) noexcept

@@ -70,7 +70,7 @@ private:
     // The voice filters' lanes, as wide as the operators' (chosen in prepare).
     VectorKit::BiquadLanes filterLanes = VectorKit::biquadTogether;
     // The voice mix, as wide as the operators' lanes (chosen in prepare).
-    VoiceMix::Function addVoice = &VoiceMix::addPortable;
+    VoicePasses::Mix addVoice = &VoicePasses::mixPortable;
     std::array<DriveStageParameters, maxVoices> driveSettings;
     std::array<FilterStage::Settings, maxVoices> filterSettings;
     std::array<bool, maxVoices> driving {};

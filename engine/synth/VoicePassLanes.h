@@ -1,10 +1,10 @@
 #pragma once
 
-// The body of the voice mix, included only by the units that compile it for one instruction set
-// each (VoiceMix.cpp, VoiceMixAvx2.cpp, VoiceMixAvx512.cpp). It lives in an anonymous namespace,
+// The bodies of the voice passes, included only by the units that compile them for one
+// instruction set each (VoicePasses.cpp, VoicePassesAvx2.cpp, VoicePassesAvx512.cpp). It lives in an anonymous namespace,
 // so no code compiled for a wide set is ever shared with a unit built for a narrower one.
 
-#include "engine/synth/VoiceMix.h"
+#include "engine/synth/VoicePasses.h"
 
 #include <xsimd/xsimd.hpp>
 
@@ -31,7 +31,7 @@ namespace
             hasRight = 32,
         };
 
-        static void add (const VoiceMix::Call& call) noexcept
+        static void add (const VoicePasses::MixCall& call) noexcept
         {
             const unsigned flags = (call.starts ? starts : 0u) | (call.ends ? ends : 0u) | (call.volume != nullptr ? hasVolume : 0u)
                                    | (call.pan != nullptr ? hasPan : 0u) | (call.left != nullptr ? hasLeft : 0u)
@@ -76,7 +76,7 @@ namespace
         }
 
         template <unsigned flags>
-        static void run (const VoiceMix::Call& call) noexcept
+        static void run (const VoicePasses::MixCall& call) noexcept
         {
             // Locals, so the stores into the channels need not reload the call.
             const float* const voice = call.voice;
@@ -100,9 +100,57 @@ namespace
         }
 
         template <unsigned... flags>
-        static constexpr std::array<VoiceMix::Function, sizeof...(flags)> variantsOf (std::integer_sequence<unsigned, flags...>) noexcept
+        static constexpr std::array<VoicePasses::Mix, sizeof...(flags)> variantsOf (std::integer_sequence<unsigned, flags...>) noexcept
         {
             return { &run<flags>... };
+        }
+    };
+    template <class Arch>
+    struct FilterModulationLanes
+    {
+        using Floats = xsimd::batch<float, Arch>;
+
+        static void write (const VoicePasses::FilterModulationCall& call) noexcept
+        {
+            if (call.tracking == nullptr)
+                run<true, false> (call);
+            else if (call.envelopeAmount == nullptr)
+                run<false, true> (call);
+            else
+                run<true, true> (call);
+        }
+
+        template <bool enveloped, bool tracked, class T>
+        static T step (const T& modulation, const T& amount, const T& pitch, const T& tracking, const T& reference) noexcept
+        {
+            if constexpr (! tracked)
+                return (modulation * amount) * T (0.97f);
+            else if constexpr (! enveloped)
+                return T (0.0f) + (pitch - reference) * tracking;
+            else
+                return (modulation * amount) * T (0.97f) + (pitch - reference) * tracking;
+        }
+
+        template <bool enveloped, bool tracked>
+        static void run (const VoicePasses::FilterModulationCall& call) noexcept
+        {
+            float* const modulation = call.modulation;
+            const float* const amount = call.envelopeAmount;
+            const float* const pitch = call.pitch;
+            const float* const tracking = call.tracking;
+            const std::size_t n = call.count;
+            const auto load = [] (const float* values, bool used, std::size_t k) {
+                return used ? Floats::load_unaligned (values + k) : Floats (0.0f);
+            };
+            const Floats reference (call.reference);
+            std::size_t i = 0;
+            for (; i + Floats::size <= n; i += Floats::size)
+                step<enveloped, tracked> (load (modulation, enveloped, i), load (amount, enveloped, i), load (pitch, tracked, i),
+                                          load (tracking, tracked, i), reference)
+                    .store_unaligned (modulation + i);
+            for (; i < n; ++i)
+                modulation[i] = step<enveloped, tracked> (enveloped ? modulation[i] : 0.0f, enveloped ? amount[i] : 0.0f,
+                                                          tracked ? pitch[i] : 0.0f, tracked ? tracking[i] : 0.0f, call.reference);
         }
     };
 }

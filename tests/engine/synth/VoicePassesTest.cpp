@@ -1,5 +1,5 @@
+#include "engine/synth/VoicePasses.h"
 #include "engine/synth/PanStage.h"
-#include "engine/synth/VoiceMix.h"
 
 #include "engine/vector/VectorKit.h"
 
@@ -57,7 +57,7 @@ namespace
 // Each voice in one pass over both channels gives, bit for bit, what the separate passes give, on
 // every instruction set this CPU runs: one to three voices, panned or not, with or without a
 // volume, into both channels or either alone, for lengths that end inside a batch.
-TEST (VoiceMix, EveryInstructionSetMixesWhatPanningScalingAndAddingGive)
+TEST (VoicePasses, EveryInstructionSetMixesWhatPanningScalingAndAddingGive)
 {
     using Set = FmLaneKernel::InstructionSet;
     const float gain = 0.4f;
@@ -65,7 +65,7 @@ TEST (VoiceMix, EveryInstructionSetMixesWhatPanningScalingAndAddingGive)
     {
         if (! FmLaneKernel::isAvailable (set))
             continue;
-        const auto add = VoiceMix::forInstructionSet (set);
+        const auto add = VoicePasses::forInstructionSet (set).mix;
         for (const std::size_t n : { std::size_t (256), std::size_t (37), std::size_t (3) })
             for (const std::size_t voiceCount : { std::size_t (1), std::size_t (2), std::size_t (3) })
                 for (const bool toLeft : { true, false })
@@ -100,5 +100,56 @@ TEST (VoiceMix, EveryInstructionSetMixesWhatPanningScalingAndAddingGive)
                                     << "channel " << channel << ", sample " << i << ": " << mix[i] << " against " << expected[i];
                         }
                     }
+    }
+}
+
+// The filter's modulation in one pass gives, bit for bit, what its separate passes give (envelope
+// times amount, times 0.97; pitch minus the reference, times the tracking, added to that or to 0),
+// on every instruction set this CPU runs, with the envelope, the tracking or both, for lengths
+// that end inside a batch.
+TEST (VoicePasses, EveryInstructionSetModulatesTheFilterAsTheSeparatePassesDo)
+{
+    using Set = FmLaneKernel::InstructionSet;
+    const float reference = 60.5f;
+    for (const auto set : { Set::portable, Set::avx2, Set::avx512 })
+    {
+        if (! FmLaneKernel::isAvailable (set))
+            continue;
+        const auto modulate = VoicePasses::forInstructionSet (set).filterModulation;
+        for (const std::size_t n : { std::size_t (256), std::size_t (37), std::size_t (3) })
+            for (const bool enveloped : { true, false })
+                for (const bool tracked : { true, false })
+                {
+                    if (! enveloped && ! tracked)
+                        continue;
+                    SCOPED_TRACE (::testing::Message() << FmLaneKernel::nameOf (set) << ", " << n << " samples"
+                                                       << (enveloped ? ", envelope" : "") << (tracked ? ", tracking" : ""));
+                    std::vector<float> envelope (n), amount (n), pitch (n), tracking (n), scratch (n);
+                    for (std::size_t i = 0; i < n; ++i)
+                    {
+                        envelope[i] = 0.3f + 0.5f * std::sin (0.05f * (float) i);
+                        amount[i] = 24.0f - 0.37f * (float) i;
+                        pitch[i] = 48.0f + 0.11f * (float) i;
+                        tracking[i] = 0.25f + 0.003f * (float) i;
+                    }
+                    std::vector<float> expected (n, 0.0f);
+                    if (enveloped)
+                    {
+                        VectorKit::multiply (expected.data(), envelope.data(), amount.data(), (int) n);
+                        VectorKit::multiplyConstant (expected.data(), expected.data(), 0.97f, (int) n);
+                    }
+                    if (tracked)
+                    {
+                        VectorKit::subtractConstant (scratch.data(), pitch.data(), reference, (int) n);
+                        VectorKit::multiplyAccumulate (expected.data(), scratch.data(), tracking.data(), (int) n);
+                    }
+
+                    std::vector<float> modulation = enveloped ? envelope : std::vector<float> (n, 9.0f);
+                    modulate ({ modulation.data(), enveloped ? amount.data() : nullptr, pitch.data(),
+                                tracked ? tracking.data() : nullptr, reference, n });
+                    for (std::size_t i = 0; i < n; ++i)
+                        ASSERT_EQ (std::memcmp (&modulation[i], &expected[i], sizeof (float)), 0)
+                            << "sample " << i << ": " << modulation[i] << " against " << expected[i];
+                }
     }
 }

@@ -1,0 +1,34 @@
+#include "engine/synth/VoicePasses.h"
+
+#include "engine/synth/VoicePassLanes.h"
+
+void VoicePasses::mixPortable (const MixCall& call) noexcept
+{
+    VoiceMixLanes<xsimd::default_arch>::add (call);
+}
+
+void VoicePasses::filterModulationPortable (const FilterModulationCall& call) noexcept
+{
+    FilterModulationLanes<xsimd::default_arch>::write (call);
+}
+
+VoicePasses::Passes VoicePasses::forInstructionSet (FmLaneKernel::InstructionSet set) noexcept
+{
+    switch (set)
+    {
+#if defined(ILVEX_WIDE_LANES)
+        case FmLaneKernel::InstructionSet::avx2: return { &mixAvx2, &filterModulationAvx2 };
+        case FmLaneKernel::InstructionSet::avx512: return { &mixAvx512, &filterModulationAvx512 };
+#endif
+        default: return { &mixPortable, &filterModulationPortable };
+    }
+}
+
+VoicePasses::Passes VoicePasses::widest() noexcept
+{
+    using Set = FmLaneKernel::InstructionSet;
+    for (const auto set : { Set::avx512, Set::avx2 })
+        if (FmLaneKernel::isAvailable (set))
+            return forInstructionSet (set);
+    return forInstructionSet (Set::portable);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "engine/blocks/FmLanes.h"
+
+#include <cstddef>
+
+// A voice's whole-block passes that are built once per instruction set: the mix of a voice into
+// both channels with its volume and pan, and the filter's modulation. Every set does the same
+// float operations on each sample, so all of them give the same values.
+namespace VoicePasses
+{
+    struct MixCall
+    {
+        const float* voice;
+        // Null: a volume of 1.
+        const float* volume;
+        // Null: the same into each channel (a centred pan or a mono output).
+        const float* pan;
+        // Channel 0 takes the gain clamp (1 - pan), the others clamp (1 + pan); either may be null.
+        float* left;
+        float* right;
+        // The channels hold nothing yet: the voice is written (as added to 0), not added.
+        bool starts;
+        // The last voice: each sum is then scaled by `gain`.
+        bool ends;
+        float gain;
+        std::size_t count;
+    };
+    using Mix = void (*) (const MixCall& call) noexcept;
+
+    // modulation = (envelope * envelopeAmount) * 0.97 + (pitch - reference) * tracking, in place
+    // over the envelope `modulation` holds; without an amount the envelope part is 0 (and
+    // `modulation` is only written), without tracking that part is left out. Not both null.
+    struct FilterModulationCall
+    {
+        float* modulation;
+        const float* envelopeAmount;
+        const float* pitch;
+        const float* tracking;
+        float reference;
+        std::size_t count;
+    };
+    using FilterModulation = void (*) (const FilterModulationCall& call) noexcept;
+
+    struct Passes
+    {
+        Mix mix;
+        FilterModulation filterModulation;
+    };
+    // The passes of the unit for `set`, which must run on this CPU.
+    Passes forInstructionSet (FmLaneKernel::InstructionSet set) noexcept;
+    // The passes of the widest set this CPU runs.
+    Passes widest() noexcept;
+
+    // One entry per instruction set, each in its own unit compiled for that set.
+    void mixPortable (const MixCall& call) noexcept;
+    void mixAvx2 (const MixCall& call) noexcept;
+    void mixAvx512 (const MixCall& call) noexcept;
+    void filterModulationPortable (const FilterModulationCall& call) noexcept;
+    void filterModulationAvx2 (const FilterModulationCall& call) noexcept;
+    void filterModulationAvx512 (const FilterModulationCall& call) noexcept;
+}

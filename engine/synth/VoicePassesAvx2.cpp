@@ -1,0 +1,16 @@
+// The voice passes for AVX2; the build compiles this unit alone with that flag.
+#include "engine/synth/VoicePasses.h"
+
+#if defined(__AVX2__)
+#include "engine/synth/VoicePassLanes.h"
+
+void VoicePasses::mixAvx2 (const MixCall& call) noexcept
+{
+    VoiceMixLanes<xsimd::avx2>::add (call);
+}
+
+void VoicePasses::filterModulationAvx2 (const FilterModulationCall& call) noexcept
+{
+    FilterModulationLanes<xsimd::avx2>::write (call);
+}
+#endif
