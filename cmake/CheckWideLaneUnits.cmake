@@ -1,6 +1,7 @@
 # Checks the units compiled for a wide instruction set, every one named ...Avx2.cpp or
 # ...Avx512.cpp (the voice lane kernel, the voice filters' lanes, the drive stage, the per-voice
-# operator shape, the envelopes' decay writer, the effects' inner loops); run as a test:
+# operator shape, the envelopes' decay writer, the voice passes, the effects' inner loops); run as
+# a test:
 #   cmake -DNM=<nm> -DOBJECTS=<object|object|...> -P CheckWideLaneUnits.cmake
 #
 # Code the AVX2 and AVX-512 units define as a weak symbol (an inline function, a template) may be
