@@ -1,5 +1,6 @@
 #include "engine/modulation/Lfo.h"
 
+#include "engine/modulation/RisingCounter.h"
 #include "engine/vector/VectorKernels.h"
 #include "engine/vector/VectorKit.h"
 
@@ -371,27 +372,12 @@ void Lfo::advanceRandomValues (int n, float periodMs, const float* triggers, flo
             nextTrigger = findFirst (triggers, i + 1, n, isTrigger);
         }
 
-        // Up to the next trigger the counter only rises, so sixteen, then four additions reaching
-        // no step are taken at once; the four that reach one are taken again one at a time.
+        // Up to the next trigger the counter only rises: the additions that reach no step are
+        // taken at once.
         const int untilTrigger = std::min (nextTrigger, n);
-        while (i + 16 <= untilTrigger)
-        {
-            float ahead = counter;
-            for (int j = 0; j < 16; ++j)
-                ahead += msPerSample;
-            if (ahead >= stepMs)
-                break;
-            counter = ahead;
-            i += 16;
-        }
-        while (i + 4 <= untilTrigger)
-        {
-            const float ahead = counter + msPerSample + msPerSample + msPerSample + msPerSample;
-            if (ahead >= stepMs)
-                break;
-            counter = ahead;
-            i += 4;
-        }
+        const auto rise = riseBelow (counter, msPerSample, stepMs, untilTrigger - i);
+        counter = rise.value;
+        i += rise.count;
         if (i == untilTrigger)
             continue;
 
