@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/blocks/FmLanes.h"
 #include "engine/parameters/ModulationDestination.h"
 
 #include <cstddef>
@@ -14,6 +15,29 @@ struct ModulationSlot
     const float* amount = nullptr;
     // Set by the owner when it knows `amount` holds one value for the call; false means "maybe not".
     bool amountHolds = false;
+
+    // One straight pass over n samples: target = clamp (base + share), base the target's value
+    // (brought into range first with limitFirst), share = source' * k * amount with source' the
+    // source or, when centring, its distance from 0.5; a null source adds heldShare instead.
+    struct StraightPass
+    {
+        float* target;
+        const float* source;
+        const float* amount;
+        float k, minimum, maximum, heldShare;
+        int n;
+        bool centring, limitFirst;
+    };
+    // A unit's pass over whole batches of its width; returns the samples it did.
+    using StraightAdder = int (*) (const StraightPass&) noexcept;
+    static int addStraightAvx2 (const StraightPass& pass) noexcept;
+    static int addStraightAvx512 (const StraightPass& pass) noexcept;
+
+    // The unit the straight passes start with (null: the baseline's alone): the widest the CPU
+    // runs, or the one chooseInstructionSet picked; every set writes the same values.
+    StraightAdder addStraightWide = widestAdder();
+    // False (and no change) when the CPU lacks the set.
+    bool chooseInstructionSet (FmLaneKernel::InstructionSet set) noexcept;
 
     // False when apply adds nothing whatever the source: no amount, an amount of 0 throughout or
     // a destination that is not bound.
@@ -33,6 +57,9 @@ struct ModulationSlot
     static bool holdsThroughout (const float* values, int n) noexcept;
 
 private:
+    static StraightAdder adderFor (FmLaneKernel::InstructionSet set) noexcept;
+    static StraightAdder widestAdder() noexcept;
+
     // target = clamp (target + source' * k * amount) on a destination modulated in its own units.
     template <bool limitFirst>
     void addShare (const ModulationDestination& entry, bool centring, float k, float minimum, float maximum,
