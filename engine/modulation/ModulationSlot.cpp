@@ -434,39 +434,39 @@ bool ModulationSlot::isHeard (int numSamples, const ModulationDestinationList& d
            && ! (amountHolds ? amount[0] == 0.0f : VectorKit::isConstantZero (amount, numSamples));
 }
 
-void ModulationSlot::apply (int numSamples, const float* source, float* scratch,
+bool ModulationSlot::apply (int numSamples, const float* source, float* scratch,
                             const ModulationDestinationList& destinations, bool centre, float sourceScale,
                             bool sourceHolds) const noexcept
 {
     const int n = numSamples;
     if (source == nullptr || ! isHeard (n, destinations))
-        return;
+        return false;
 
     // Tested before the destination is fetched: fetching takes the voice's own copy of it.
     const auto& entry = destinations.entries[destination];
     const bool centring = centre && entry.centred;
     if (! centring && (sourceHolds ? source[0] == 0.0f : VectorKit::isConstantZero (source, n)))
-        return;
+        return false;
 
     const float k = sourceScale * entry.depth;
     if (! convertsUnits (entry) && ! entry.modulateAsIndex)
     {
         addShare<false> (entry, centring, k, entry.minimum, entry.maximum, source, sourceHolds, n);
-        return;
+        return true;
     }
     if (isNoteCurveInNotes (entry))
     {
         // As modulate works it out: one percent of amount moves the value by 1 % of the range.
         const float lowest = frequencyToNote (entry.minimum), highest = frequencyToNote (entry.maximum);
         addShare<true> (entry, centring, 0.01f * (highest - lowest), lowest, highest, source, sourceHolds, n);
-        return;
+        return true;
     }
 
     if (entry.modulateAsIndex || n <= halfInterval)
     {
         if (float* const target = destinationBuffer (entry))
             modulate (entry, k, centring, target, source, amount, scratch, n);
-        return;
+        return true;
     }
 
     // Most amounts and unmodulated destinations hold for the block: tested once. With a held
@@ -480,21 +480,22 @@ void ModulationSlot::apply (int numSamples, const float* source, float* scratch,
         float value = list->readBuffer (entry.voice, entry.parameter->id)[0];
         modulate (entry, k, centring, &value, source, amount, scratch, 1);
         list->fillVoiceCopy (entry.voice, entry.parameter->id, value, (std::uint64_t) n);
-        return;
+        return true;
     }
 
     float* const target = destinationBuffer (entry);
     if (target == nullptr)
-        return;
+        return false;
     const bool targetHolds = VectorKernels::allEqual (target, (std::size_t) n);
     if (amountSteady && targetHolds && (sourceHolds || holdsThroughout (source, n)))
     {
         modulate (entry, k, centring, target, source, amount, scratch, 1);
         VectorKit::fill (target + 1, target[0], n - 1);
-        return;
+        return true;
     }
 
     const float resultTolerance = entry.modulateAsHz ? semitoneTolerance
                                                      : rangeTolerance * std::fabs (entry.maximum - entry.minimum);
     applyAtControlPoints ({ entry, k, centring, target, source, amount, scratch, resultTolerance, amountSteady, targetHolds }, n);
+    return true;
 }

@@ -43,13 +43,14 @@ struct ModulationSlot
     // a destination that is not bound.
     bool isHeard (int numSamples, const ModulationDestinationList& destinations) const noexcept;
 
-    // Adds source × amount into the destination's buffer. `scratch` holds numSamples floats
+    // Adds source × amount into the destination's buffer; false when it left every buffer as it
+    // was (nothing heard, or a source of 0 throughout). `scratch` holds numSamples floats
     // the call may overwrite; the source buffer itself is never changed, since several voices
     // share some sources. `sourceHolds`: the caller knows the source holds one value throughout. With `centre` set, a destination marked centred treats the source
     // as unipolar (0..1) and modulates around zero. Destinations reached through a curve or a
     // change of units are worked out every 16 samples and joined by straight lines wherever
     // those run within a hair of the exact result; elsewhere sample by sample.
-    void apply (int numSamples, const float* source, float* scratch, const ModulationDestinationList& destinations,
+    bool apply (int numSamples, const float* source, float* scratch, const ModulationDestinationList& destinations,
                 bool centre, float sourceScale, bool sourceHolds = false) const noexcept;
 
     // All n (>= 1) values equal the first: what apply tests of a source it is not told holds,
