@@ -1,5 +1,7 @@
 #include "engine/modulation/Lfo.h"
 
+#include "engine/modulation/LfoPasses.h"
+#include "engine/modulation/RisingCounter.h"
 #include "engine/vector/VectorKernels.h"
 #include "engine/vector/VectorKit.h"
 
@@ -9,11 +11,7 @@
 namespace
 {
     using VectorKernels::Batch;
-    using VectorKernels::mapBatches;
     constexpr int batchSize = (int) Batch::size;
-
-    constexpr float twoPi = 6.2831853f;
-    constexpr float halfPi = 1.5707963f;
 
     // The index of the first value from `from` on that `isSet` picks out, or n.
     template <typename IsSet>
@@ -32,25 +30,12 @@ namespace
     // start + j * increment for j < n, wrapped into 0..1: the values of VectorKit::ramp then
     // VectorKit::frac in one pass. A phase starts in 0..1 and only rises, so while it stays in
     // the integers' range its whole part is the integer conversion's, cheaper than a rounding.
-    void writePhases (float* output, float start, float increment, int n) noexcept
+    // The chosen unit takes the whole batches of its width, the baseline's the rest.
+    void writePhases (Lfo::PhaseWriter wide, float* output, float start, float increment, int n) noexcept
     {
-        alignas (64) float counts[batchSize];
-        for (int j = 0; j < batchSize; ++j)
-            counts[j] = (float) j;
-        const Batch first (start), step (increment);
-        auto count = Batch::load_aligned (counts);
         const bool fitsIntegers = start >= 0.0f && start <= 1.0f && increment >= 0.0f && increment * (float) n < 1.0e9f;
-        int i = 0;
-        for (; fitsIntegers && i + batchSize <= n; i += batchSize, count = count + Batch ((float) batchSize))
-        {
-            const auto x = first + count * step;
-            (x - xsimd::to_float (xsimd::to_int (x))).store_unaligned (output + i);
-        }
-        for (; i + batchSize <= n; i += batchSize, count = count + Batch ((float) batchSize))
-        {
-            const auto x = first + count * step;
-            (x - xsimd::copysign (xsimd::trunc (x), x)).store_unaligned (output + i);
-        }
+        int i = wide != nullptr ? wide (output, start, increment, 0, n, fitsIntegers) : 0;
+        i = LfoLanes<xsimd::default_arch>::writePhases (output, start, increment, i, n, fitsIntegers);
         for (; i < n; ++i)
         {
             const float x = start + (float) i * increment;
@@ -72,6 +57,10 @@ namespace
 Lfo::Lfo (RandomSource& randomSource)
     : random (randomSource)
 {
+    using Set = FmLaneKernel::InstructionSet;
+    for (const auto set : { Set::avx512, Set::avx2 })
+        if (chooseInstructionSet (set))
+            break;
     smootherSettings.frequency.setConstant (100.0f);
     smootherSettings.resonance.setConstant (-3.0f);
     smootherSettings.gain.setConstant (0.0f);
@@ -371,27 +360,12 @@ void Lfo::advanceRandomValues (int n, float periodMs, const float* triggers, flo
             nextTrigger = findFirst (triggers, i + 1, n, isTrigger);
         }
 
-        // Up to the next trigger the counter only rises, so sixteen, then four additions reaching
-        // no step are taken at once; the four that reach one are taken again one at a time.
+        // Up to the next trigger the counter only rises: the additions that reach no step are
+        // taken at once.
         const int untilTrigger = std::min (nextTrigger, n);
-        while (i + 16 <= untilTrigger)
-        {
-            float ahead = counter;
-            for (int j = 0; j < 16; ++j)
-                ahead += msPerSample;
-            if (ahead >= stepMs)
-                break;
-            counter = ahead;
-            i += 16;
-        }
-        while (i + 4 <= untilTrigger)
-        {
-            const float ahead = counter + msPerSample + msPerSample + msPerSample + msPerSample;
-            if (ahead >= stepMs)
-                break;
-            counter = ahead;
-            i += 4;
-        }
+        const auto rise = riseBelow (counter, msPerSample, stepMs, untilTrigger - i);
+        counter = rise.value;
+        i += rise.count;
         if (i == untilTrigger)
             continue;
 
@@ -425,40 +399,61 @@ void Lfo::renderPhases (float* output, int n, float increment, const float* trig
         const auto isTrigger = [] (auto x) { return x != decltype (x) (0.0f); };
         for (int i = findFirst (triggers, 0, n, isTrigger); i < n; i = findFirst (triggers, i + 1, n, isTrigger))
         {
-            writePhases (output + runStart, start, increment, i - runStart);
+            writePhases (writeWidePhases, output + runStart, start, increment, i - runStart);
             start = 0.0f;
             runStart = i;
         }
     }
-    writePhases (output + runStart, start, increment, n - runStart);
+    writePhases (writeWidePhases, output + runStart, start, increment, n - runStart);
     phase = wrapPhase (output[n - 1] + increment);
 }
 
 // Turns the phases (0..1) in `phases` into the waveform in `output` (the same buffer or another).
-// The random wave does not depend on the phase and is written by the callers.
+// The random wave does not depend on the phase and is written by the callers. The chosen unit
+// takes the whole batches of its width, the baseline's batches the rest, the last few padded.
 void Lfo::shape (float* output, const float* phases, int n) const noexcept
 {
-    switch (waveform)
+    using Baseline = LfoLanes<xsimd::default_arch>;
+    int i = shapeWide != nullptr ? shapeWide (waveform, output, phases, n) : 0;
+    i += Baseline::shape (waveform, output + i, phases + i, n - i);
+    if (i < n)
     {
-        case Waveform::triangle:
-            mapBatches (output, phases, n, [] (Batch x) { return xsimd::min (x, Batch (1.0f) - x) * Batch (4.0f) - Batch (1.0f); });
-            break;
-
-        case Waveform::risingSaw:
-            mapBatches (output, phases, n, [] (Batch x) { return x * Batch (2.0f) - Batch (1.0f); });
-            break;
-
-        case Waveform::fallingSaw:
-            mapBatches (output, phases, n, [] (Batch x) { return x * Batch (-2.0f) + Batch (1.0f); });
-            break;
-
-        case Waveform::square:
-            // Exactly half a cycle still counts as the first half, as in the synced mode.
-            mapBatches (output, phases, n, [] (Batch x) { return xsimd::select (x > Batch (0.5f), Batch (-1.0f), Batch (1.0f)); });
-            break;
-
-        default:
-            mapBatches (output, phases, n, [] (Batch x) { return VectorKernels::sin (x * Batch (twoPi) - Batch (halfPi)); });
-            break;
+        alignas (64) float tail[Baseline::size] = {};
+        std::copy (phases + i, phases + n, tail);
+        Baseline::shape (waveform, tail, tail, Baseline::size);
+        std::copy (tail, tail + (n - i), output + i);
     }
+}
+
+Lfo::PhaseWriter Lfo::phaseWriterFor (FmLaneKernel::InstructionSet set) noexcept
+{
+    switch (set)
+    {
+#if defined(ILVEX_WIDE_LANES)
+        case FmLaneKernel::InstructionSet::avx2: return &writePhasesAvx2;
+        case FmLaneKernel::InstructionSet::avx512: return &writePhasesAvx512;
+#endif
+        default: return nullptr;
+    }
+}
+
+Lfo::WaveShaper Lfo::shaperFor (FmLaneKernel::InstructionSet set) noexcept
+{
+    switch (set)
+    {
+#if defined(ILVEX_WIDE_LANES)
+        case FmLaneKernel::InstructionSet::avx2: return &shapeAvx2;
+        case FmLaneKernel::InstructionSet::avx512: return &shapeAvx512;
+#endif
+        default: return nullptr;
+    }
+}
+
+bool Lfo::chooseInstructionSet (FmLaneKernel::InstructionSet set) noexcept
+{
+    if (! FmLaneKernel::isAvailable (set))
+        return false;
+    writeWidePhases = phaseWriterFor (set);
+    shapeWide = shaperFor (set);
+    return true;
 }

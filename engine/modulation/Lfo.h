@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/blocks/BiquadFilter.h"
+#include "engine/blocks/FmLanes.h"
 #include "engine/blocks/ProcessBlock.h"
 #include "engine/blocks/WorkBuffer.h"
 #include "engine/core/RandomSource.h"
@@ -82,6 +83,19 @@ public:
     static constexpr float minimumRate = 0.01f;
     static constexpr float maximumRate = 80.0f;
 
+    // The phase ramp and the wave shapes of one instruction set's unit, over whole batches of its
+    // width; each returns where it stopped (see LfoPasses.h).
+    using PhaseWriter = int (*) (float* output, float start, float increment, int from, int n, bool fitsIntegers) noexcept;
+    using WaveShaper = int (*) (int waveform, float* output, const float* phases, int n) noexcept;
+    static int writePhasesAvx2 (float* output, float start, float increment, int from, int n, bool fitsIntegers) noexcept;
+    static int writePhasesAvx512 (float* output, float start, float increment, int from, int n, bool fitsIntegers) noexcept;
+    static int shapeAvx2 (int waveform, float* output, const float* phases, int n) noexcept;
+    static int shapeAvx512 (int waveform, float* output, const float* phases, int n) noexcept;
+
+    // The unit the ramp and the shapes start with (the widest the CPU runs when made); false (and
+    // no change) when the CPU lacks the set. Every set writes the same values.
+    bool chooseInstructionSet (FmLaneKernel::InstructionSet set) noexcept;
+
 private:
     void renderSynced (float* output, int n, std::size_t channel, const LfoInputs& inputs);
     void renderFree (float* output, int n, std::size_t channel, const LfoInputs& inputs, const float* triggers);
@@ -96,7 +110,12 @@ private:
     void renderPhases (float* output, int n, float increment, const float* triggers) noexcept;
     void shape (float* output, const float* phases, int n) const noexcept;
 
+    static PhaseWriter phaseWriterFor (FmLaneKernel::InstructionSet set) noexcept;
+    static WaveShaper shaperFor (FmLaneKernel::InstructionSet set) noexcept;
+
     RandomSource& random;
+    PhaseWriter writeWidePhases = nullptr;
+    WaveShaper shapeWide = nullptr;
 
     float phase = 0.0f;
     WorkBuffer phaseBuffer;

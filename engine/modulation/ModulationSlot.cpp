@@ -3,6 +3,7 @@
 #include "engine/core/EngineLimits.h"
 #include "engine/core/NoteConversion.h"
 #include "engine/core/ParameterBufferList.h"
+#include "engine/modulation/SlotPasses.h"
 #include "engine/parameters/Parameter.h"
 #include "engine/parameters/ParameterCurves.h"
 #include "engine/vector/VectorKernels.h"
@@ -56,41 +57,33 @@ namespace
 
 namespace
 {
-    // target = clamp (target + source' * k * amount) in one pass, where source' is the source, or
-    // its distance from 0.5 when centring: the arithmetic of the buffer passes in modulate. With
-    // limitFirst the incoming target is brought into the range before the sum.
-    template <bool centring, bool limitFirst>
-    void addStraight (float k, float minimum, float maximum, float* target, const float* source, const float* amount, int n) noexcept
+    // target = clamp (target + source' * k * amount) in one pass (see StraightPass): the
+    // arithmetic of the buffer passes in modulate. The chosen unit takes the whole batches of its
+    // width, the baseline's batches and single samples the rest, with the same operations.
+    void addStraight (ModulationSlot::StraightAdder wide, ModulationSlot::StraightPass pass) noexcept
     {
-        using VectorKernels::Batch;
-        const auto step = [k, minimum, maximum] (auto t, auto x, auto a) {
-            using std::max, std::min, xsimd::max, xsimd::min;
-            using Value = decltype (t);
-            const auto scaled = centring ? (x - Value (0.5f)) * Value (k) : x * Value (k);
-            const auto base = limitFirst ? max (min (t, Value (maximum)), Value (minimum)) : t;
-            return max (min (base + scaled * a, Value (maximum)), Value (minimum));
-        };
-        int i = 0;
-        for (; i + (int) Batch::size <= n; i += (int) Batch::size)
-            step (Batch::load_unaligned (target + i), Batch::load_unaligned (source + i), Batch::load_unaligned (amount + i))
-                .store_unaligned (target + i);
-        for (; i < n; ++i)
-            target[i] = step (target[i], source[i], amount[i]);
+        for (const auto adder : { wide, &SlotPassLanes<xsimd::default_arch>::add })
+        {
+            const int done = adder != nullptr ? adder (pass) : 0;
+            pass.target += done;
+            pass.amount += done;
+            if (pass.source != nullptr)
+                pass.source += done;
+            pass.n -= done;
+        }
+        const float k = pass.k, minimum = pass.minimum, maximum = pass.maximum;
+        for (int i = 0; i < pass.n; ++i)
+        {
+            const float t = pass.target[i];
+            const float base = pass.limitFirst ? std::max (std::min (t, maximum), minimum) : t;
+            const float x = pass.source != nullptr ? pass.source[i] : 0.0f;
+            const float share = pass.source == nullptr ? pass.heldShare : (pass.centring ? (x - 0.5f) * k : x * k) * pass.amount[i];
+            pass.target[i] = std::max (std::min (base + share, maximum), minimum);
+        }
     }
 
-    // addStraight for a slot whose centring is known at run time; k is the step of one percent.
-    template <bool limitFirst>
-    void addStraight (bool centring, float k, float minimum, float maximum, float* target, const float* source,
-                      const float* amount, int n) noexcept
-    {
-        if (centring)
-            addStraight<true, limitFirst> (2.0f * k, minimum, maximum, target, source, amount, n);
-        else
-            addStraight<false, limitFirst> (k, minimum, maximum, target, source, amount, n);
-    }
-
-    // addStraight's sum when source and amount hold: the share source' * k * amount added to
-    // every sample is the same float, worked out once.
+    // addStraight's share when source and amount hold: source' * k * amount added to every
+    // sample is the same float, worked out once.
     template <bool limitFirst>
     struct HeldShare
     {
@@ -105,22 +98,6 @@ namespace
         {
             const float base = limitFirst ? std::max (std::min (t, maximum), minimum) : t;
             return std::max (std::min (base + share, maximum), minimum);
-        }
-
-        void addTo (float* target, int n) const noexcept
-        {
-            using VectorKernels::Batch;
-            const Batch add (share), low (minimum), high (maximum);
-            int i = 0;
-            for (; i + (int) Batch::size <= n; i += (int) Batch::size)
-            {
-                auto t = Batch::load_unaligned (target + i);
-                if constexpr (limitFirst)
-                    t = xsimd::max (xsimd::min (t, high), low);
-                xsimd::max (xsimd::min (t + add, high), low).store_unaligned (target + i);
-            }
-            for (; i < n; ++i)
-                target[i] = (*this) (target[i]);
         }
     };
 
@@ -413,11 +390,41 @@ void ModulationSlot::addShare (const ModulationDestination& entry, bool centring
             return;
         }
         if (float* const target = destinationBuffer (entry))
-            held.addTo (target, n);
+            addStraight (addStraightWide, { target, nullptr, amount, k, minimum, maximum, held.share, n, centring, limitFirst });
         return;
     }
     if (float* const target = destinationBuffer (entry))
-        addStraight<limitFirst> (centring, k, minimum, maximum, target, source, amount, n);
+        addStraight (addStraightWide,
+                     { target, source, amount, centring ? 2.0f * k : k, minimum, maximum, 0.0f, n, centring, limitFirst });
+}
+
+ModulationSlot::StraightAdder ModulationSlot::adderFor (FmLaneKernel::InstructionSet set) noexcept
+{
+    switch (set)
+    {
+#if defined(ILVEX_WIDE_LANES)
+        case FmLaneKernel::InstructionSet::avx2: return &addStraightAvx2;
+        case FmLaneKernel::InstructionSet::avx512: return &addStraightAvx512;
+#endif
+        default: return nullptr;
+    }
+}
+
+ModulationSlot::StraightAdder ModulationSlot::widestAdder() noexcept
+{
+    using Set = FmLaneKernel::InstructionSet;
+    for (const auto set : { Set::avx512, Set::avx2 })
+        if (FmLaneKernel::isAvailable (set))
+            return adderFor (set);
+    return nullptr;
+}
+
+bool ModulationSlot::chooseInstructionSet (FmLaneKernel::InstructionSet set) noexcept
+{
+    if (! FmLaneKernel::isAvailable (set))
+        return false;
+    addStraightWide = adderFor (set);
+    return true;
 }
 
 bool ModulationSlot::isHeard (int numSamples, const ModulationDestinationList& destinations) const noexcept
@@ -427,39 +434,39 @@ bool ModulationSlot::isHeard (int numSamples, const ModulationDestinationList& d
            && ! (amountHolds ? amount[0] == 0.0f : VectorKit::isConstantZero (amount, numSamples));
 }
 
-void ModulationSlot::apply (int numSamples, const float* source, float* scratch,
+bool ModulationSlot::apply (int numSamples, const float* source, float* scratch,
                             const ModulationDestinationList& destinations, bool centre, float sourceScale,
                             bool sourceHolds) const noexcept
 {
     const int n = numSamples;
     if (source == nullptr || ! isHeard (n, destinations))
-        return;
+        return false;
 
     // Tested before the destination is fetched: fetching takes the voice's own copy of it.
     const auto& entry = destinations.entries[destination];
     const bool centring = centre && entry.centred;
     if (! centring && (sourceHolds ? source[0] == 0.0f : VectorKit::isConstantZero (source, n)))
-        return;
+        return false;
 
     const float k = sourceScale * entry.depth;
     if (! convertsUnits (entry) && ! entry.modulateAsIndex)
     {
         addShare<false> (entry, centring, k, entry.minimum, entry.maximum, source, sourceHolds, n);
-        return;
+        return true;
     }
     if (isNoteCurveInNotes (entry))
     {
         // As modulate works it out: one percent of amount moves the value by 1 % of the range.
         const float lowest = frequencyToNote (entry.minimum), highest = frequencyToNote (entry.maximum);
         addShare<true> (entry, centring, 0.01f * (highest - lowest), lowest, highest, source, sourceHolds, n);
-        return;
+        return true;
     }
 
     if (entry.modulateAsIndex || n <= halfInterval)
     {
         if (float* const target = destinationBuffer (entry))
             modulate (entry, k, centring, target, source, amount, scratch, n);
-        return;
+        return true;
     }
 
     // Most amounts and unmodulated destinations hold for the block: tested once. With a held
@@ -473,21 +480,22 @@ void ModulationSlot::apply (int numSamples, const float* source, float* scratch,
         float value = list->readBuffer (entry.voice, entry.parameter->id)[0];
         modulate (entry, k, centring, &value, source, amount, scratch, 1);
         list->fillVoiceCopy (entry.voice, entry.parameter->id, value, (std::uint64_t) n);
-        return;
+        return true;
     }
 
     float* const target = destinationBuffer (entry);
     if (target == nullptr)
-        return;
+        return false;
     const bool targetHolds = VectorKernels::allEqual (target, (std::size_t) n);
     if (amountSteady && targetHolds && (sourceHolds || holdsThroughout (source, n)))
     {
         modulate (entry, k, centring, target, source, amount, scratch, 1);
         VectorKit::fill (target + 1, target[0], n - 1);
-        return;
+        return true;
     }
 
     const float resultTolerance = entry.modulateAsHz ? semitoneTolerance
                                                      : rangeTolerance * std::fabs (entry.maximum - entry.minimum);
     applyAtControlPoints ({ entry, k, centring, target, source, amount, scratch, resultTolerance, amountSteady, targetHolds }, n);
+    return true;
 }

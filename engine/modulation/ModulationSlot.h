@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/blocks/FmLanes.h"
 #include "engine/parameters/ModulationDestination.h"
 
 #include <cstddef>
@@ -15,17 +16,41 @@ struct ModulationSlot
     // Set by the owner when it knows `amount` holds one value for the call; false means "maybe not".
     bool amountHolds = false;
 
+    // One straight pass over n samples: target = clamp (base + share), base the target's value
+    // (brought into range first with limitFirst), share = source' * k * amount with source' the
+    // source or, when centring, its distance from 0.5; a null source adds heldShare instead.
+    struct StraightPass
+    {
+        float* target;
+        const float* source;
+        const float* amount;
+        float k, minimum, maximum, heldShare;
+        int n;
+        bool centring, limitFirst;
+    };
+    // A unit's pass over whole batches of its width; returns the samples it did.
+    using StraightAdder = int (*) (const StraightPass&) noexcept;
+    static int addStraightAvx2 (const StraightPass& pass) noexcept;
+    static int addStraightAvx512 (const StraightPass& pass) noexcept;
+
+    // The unit the straight passes start with (null: the baseline's alone): the widest the CPU
+    // runs, or the one chooseInstructionSet picked; every set writes the same values.
+    StraightAdder addStraightWide = widestAdder();
+    // False (and no change) when the CPU lacks the set.
+    bool chooseInstructionSet (FmLaneKernel::InstructionSet set) noexcept;
+
     // False when apply adds nothing whatever the source: no amount, an amount of 0 throughout or
     // a destination that is not bound.
     bool isHeard (int numSamples, const ModulationDestinationList& destinations) const noexcept;
 
-    // Adds source × amount into the destination's buffer. `scratch` holds numSamples floats
+    // Adds source × amount into the destination's buffer; false when it left every buffer as it
+    // was (nothing heard, or a source of 0 throughout). `scratch` holds numSamples floats
     // the call may overwrite; the source buffer itself is never changed, since several voices
     // share some sources. `sourceHolds`: the caller knows the source holds one value throughout. With `centre` set, a destination marked centred treats the source
     // as unipolar (0..1) and modulates around zero. Destinations reached through a curve or a
     // change of units are worked out every 16 samples and joined by straight lines wherever
     // those run within a hair of the exact result; elsewhere sample by sample.
-    void apply (int numSamples, const float* source, float* scratch, const ModulationDestinationList& destinations,
+    bool apply (int numSamples, const float* source, float* scratch, const ModulationDestinationList& destinations,
                 bool centre, float sourceScale, bool sourceHolds = false) const noexcept;
 
     // All n (>= 1) values equal the first: what apply tests of a source it is not told holds,
@@ -33,6 +58,9 @@ struct ModulationSlot
     static bool holdsThroughout (const float* values, int n) noexcept;
 
 private:
+    static StraightAdder adderFor (FmLaneKernel::InstructionSet set) noexcept;
+    static StraightAdder widestAdder() noexcept;
+
     // target = clamp (target + source' * k * amount) on a destination modulated in its own units.
     template <bool limitFirst>
     void addShare (const ModulationDestination& entry, bool centring, float k, float minimum, float maximum,

@@ -310,9 +310,35 @@ void FmMonoSynth::applySlot (std::size_t slot, std::size_t n, const float* sourc
     if (isHeldSilent (s))
         return;
     const auto& destinations = destinationLists[(std::size_t) list];
-    if (s.destination < destinations.entries.size())
-        volumeAndPan.mayWrite (destinations.entries[s.destination].buffer);
-    s.apply ((int) n, source, work.get(), destinations, centre, 1.0f, sourceHolds);
+    float* const target = s.destination < destinations.entries.size() ? destinations.entries[s.destination].buffer : nullptr;
+    if (target != nullptr && volumeAndPan.owns (target))
+        applyToVolumeOrPan (s, target, n, source, destinations, centre, sourceHolds);
+    else
+        s.apply ((int) n, source, work.get(), destinations, centre, 1.0f, sourceHolds);
+}
+
+void FmMonoSynth::applyToVolumeOrPan (const ModulationSlot& s, float* target, std::size_t n, const float* source,
+                                      const ModulationDestinationList& destinations, bool centre, bool sourceHolds)
+{
+    float start = 0.0f;
+    if (n > 0 && source != nullptr && volumeAndPan.holdsStart (target, start) && s.amountHolds
+        && (sourceHolds || ModulationSlot::holdsThroughout (source, (int) n)))
+    {
+        // A held share into a volume or pan still at its start value: one value for the block,
+        // worked out on the first sample and kept (not written again while it holds).
+        const float before = target[0];
+        target[0] = start;
+        const bool wrote = s.apply (1, source, work.get(), destinations, centre, 1.0f, true);
+        const float value = target[0];
+        target[0] = before;
+        if (wrote)
+            volumeAndPan.holdAt (target, value);
+        return;
+    }
+    // Volume and pan keep their start values where the slot adds nothing (a source at 0).
+    volumeAndPan.prepareWrite (target);
+    if (s.apply ((int) n, source, work.get(), destinations, centre, 1.0f, sourceHolds))
+        volumeAndPan.mayWrite (target);
 }
 
 void FmMonoSynth::applyTimeRatio (std::size_t n)
@@ -552,6 +578,7 @@ FilterStage::Settings FmMonoSynth::filterSettings() const noexcept
 
 void FmMonoSynth::renderToOutput (float* destination, std::size_t n, int outputChannel)
 {
+    volumeAndPan.fillStarts();
     VectorKit::copy (destination, output.get(), (int) n);
     // On a mono output the one channel carries the whole voice, wherever it is panned.
     if (outputChannelCount > 1)

@@ -27,10 +27,23 @@ VolumeAndPanStage::VolumeAndPanStage()
 
 void VolumeAndPanStage::beginBlock (std::size_t n) noexcept
 {
-    volumeFill.fill (volume.get(), 1.0f, n);
-    panFill.fill (panStage.pan.get(), 0.0f, n);
+    length = n;
     unityVolume = true;
     centredPan = true;
+}
+
+bool VolumeAndPanStage::holdsStart (const float* buffer, float& start) const noexcept
+{
+    start = buffer == volume.get() ? 1.0f : 0.0f;
+    return buffer == volume.get() ? unityVolume : buffer == panStage.pan.get() && centredPan;
+}
+
+void VolumeAndPanStage::prepareWrite (const float* buffer) noexcept
+{
+    if (buffer == volume.get() && unityVolume)
+        volumeFill.fill (volume.get(), 1.0f, length);
+    else if (buffer == panStage.pan.get() && centredPan)
+        panFill.fill (panStage.pan.get(), 0.0f, length);
 }
 
 void VolumeAndPanStage::mayWrite (const float* buffer) noexcept
@@ -45,4 +58,24 @@ void VolumeAndPanStage::mayWrite (const float* buffer) noexcept
         panFill.forget();
         centredPan = false;
     }
+}
+
+void VolumeAndPanStage::holdAt (const float* buffer, float value) noexcept
+{
+    if (buffer == volume.get())
+    {
+        volumeFill.fill (volume.get(), value, length);
+        unityVolume = false;
+    }
+    else if (buffer == panStage.pan.get())
+    {
+        panFill.fill (panStage.pan.get(), value, length);
+        centredPan = false;
+    }
+}
+
+void VolumeAndPanStage::fillStarts() noexcept
+{
+    prepareWrite (volume.get());
+    prepareWrite (panStage.pan.get());
 }

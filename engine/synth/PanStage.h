@@ -26,12 +26,23 @@ public:
     VolumeAndPanStage();
     virtual ~VolumeAndPanStage() = default;
 
-    // Volume 1 and pan 0 for the block; buffers that still hold them from the last block are
-    // not written again.
+    // Volume 1 and pan 0 for the block. The buffers are written only when someone needs their
+    // values (prepareWrite, holdAt, fillStarts); until then the flags below say what they hold.
     void beginBlock (std::size_t n) noexcept;
-    // Someone (modulation) may write into `buffer` this block: if it is the volume or the pan,
-    // it no longer holds its start value.
+    // `buffer` is the volume or the pan.
+    bool owns (const float* buffer) const noexcept { return buffer == volume.get() || buffer == panStage.pan.get(); }
+    // True, with the start value (1 or 0), for the volume or the pan while nothing has written it
+    // since beginBlock.
+    bool holdsStart (const float* buffer, float& start) const noexcept;
+    // Makes the volume or the pan hold its values for the block before someone adds into it.
+    void prepareWrite (const float* buffer) noexcept;
+    // Someone (modulation) wrote into `buffer`: if it is the volume or the pan, it no longer
+    // holds its start value.
     void mayWrite (const float* buffer) noexcept;
+    // The volume or the pan holds `value` throughout the block (not written again while it does).
+    void holdAt (const float* buffer, float value) noexcept;
+    // Both buffers hold the block's values, for readers that do not go by the flags.
+    void fillStarts() noexcept;
 
     // Nothing wrote the volume since beginBlock: it holds 1.
     bool volumeIsUnity() const noexcept { return unityVolume; }
@@ -43,6 +54,7 @@ public:
 
 private:
     HeldFill volumeFill, panFill;
+    std::size_t length = 0;
     bool unityVolume = false;
     bool centredPan = false;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -583,4 +584,38 @@ TEST (Lfo, FreePhasesGiveTheRenderedRisingSaw)
     };
 
     EXPECT_EQ (run (true), run (false));
+}
+
+// Each instruction set's unit ramps and shapes the whole batches of its width and hands the rest
+// on: over blocks of lengths no batch width divides, with triggers inside them, at a slow and a
+// fast rate, every set must write the baseline's bits for every waveform.
+TEST (Lfo, EveryInstructionSetWritesTheSameWave)
+{
+    constexpr std::size_t total = 3000;
+    std::vector<float> triggers (total, 0.0f);
+    for (const std::size_t at : { 37u, 1290u, 1291u, 2500u })
+        triggers[at] = 1.0f;
+    using Set = FmLaneKernel::InstructionSet;
+    for (const int waveform : { Lfo::Waveform::sine, Lfo::Waveform::triangle, Lfo::Waveform::risingSaw,
+                                Lfo::Waveform::fallingSaw, Lfo::Waveform::square })
+        for (const int syncMode : { Lfo::SyncMode::free, Lfo::SyncMode::retriggered })
+            for (const float rate : { 3.7f, 79.0f })
+            {
+                SCOPED_TRACE (testing::Message() << "waveform " << waveform << ", mode " << syncMode << ", rate " << rate);
+                const auto rates = constant (rate);
+                LfoInputs inputs;
+                inputs.rate = rates.data();
+                std::vector<std::vector<float>> waves;
+                for (const auto set : { Set::portable, Set::avx2, Set::avx512 })
+                {
+                    SeededLfo seeded (7, waveform, syncMode, false);
+                    if (! seeded.lfo.chooseInstructionSet (set))
+                        continue;
+                    waves.push_back (renderMono (seeded.lfo, total, 203, inputs, triggers.data()));
+                }
+                for (std::size_t k = 1; k < waves.size(); ++k)
+                {
+                    EXPECT_EQ (std::memcmp (waves[0].data(), waves[k].data(), total * sizeof (float)), 0) << "set " << k;
+                }
+            }
 }

@@ -455,3 +455,66 @@ TEST (ModulationSlot, RoutesNowhereWithoutADestinationBuffer)
     EXPECT_EQ (routing.pitchBuffer, before);
     EXPECT_EQ (routing.scratch, Block {});
 }
+
+TEST (ModulationSlot, EveryInstructionSetAddsTheSameBits)
+{
+    // Moving sources and amounts past every limit, a NaN inside a batch and one in the tail, over
+    // a length no batch width divides: each set's unit takes its whole batches and hands the rest
+    // on, so every sample must come out as the baseline alone writes it.
+    constexpr int n = blockSize - 3;
+    Block source, amount;
+    for (int i = 0; i < blockSize; ++i)
+    {
+        source[(std::size_t) i] = -1.5f + 3.0f * (float) i / (float) blockSize;
+        amount[(std::size_t) i] = 150.0f - 4.7f * (float) i;
+    }
+    source[7] = NAN;
+    amount[n - 2] = NAN;
+
+    struct Case
+    {
+        const char* what;
+        Routing::Entry entry;
+        bool centre, amountHolds, sourceHolds;
+    };
+    const Case cases[] = {
+        { "voice buffer", Routing::pitch, false, false, false },
+        { "centred voice buffer", Routing::volume, true, false, false },
+        { "moving parameter", Routing::level, false, false, false },
+        { "note curve, limited first", Routing::cutoff, false, false, false },
+        { "held share into a moving buffer", Routing::pitch, false, true, true },
+    };
+    using Set = FmLaneKernel::InstructionSet;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::vector<Block> outs;
+        for (const auto set : { Set::portable, Set::avx2, Set::avx512 })
+        {
+            Routing routing;
+            for (int i = 0; i < blockSize; ++i)
+            {
+                routing.pitchBuffer[(std::size_t) i] = 90.0f - 3.0f * (float) i;
+                routing.volumeBuffer[(std::size_t) i] = 0.1f * (float) i - 2.0f;
+                routing.shared[RoutingParameters::level][(std::size_t) i] = 5.0f * (float) i - 60.0f;
+                routing.shared[RoutingParameters::cutoff][(std::size_t) i] = 2.5f * (float) i;
+            }
+            ModulationSlot slot;
+            if (! slot.chooseInstructionSet (set))
+                continue;
+            slot.destination = c.entry;
+            const Block held = filled (c.amountHolds ? 40.0f : 0.0f), heldSource = filled (0.3f);
+            slot.amount = c.amountHolds ? held.data() : amount.data();
+            slot.amountHolds = c.amountHolds;
+            slot.apply (n, c.sourceHolds ? heldSource.data() : source.data(), routing.scratch.data(), routing.list, c.centre,
+                        1.0f, c.sourceHolds);
+            Block out;
+            std::memcpy (out.data(), routing.destination (c.entry), sizeof (out));
+            outs.push_back (out);
+        }
+        for (std::size_t k = 1; k < outs.size(); ++k)
+        {
+            EXPECT_EQ (std::memcmp (outs[0].data(), outs[k].data(), sizeof (Block)), 0) << "set " << k;
+        }
+    }
+}

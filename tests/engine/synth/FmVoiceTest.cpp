@@ -291,3 +291,39 @@ TEST (FmVoice, RetriggerRestartsTheEnvelopesOnlyInMonoMode)
         EXPECT_EQ (envelope.stage == KeltroDSP::ADSR::attackStage, c.restarts) << c.poly << c.retrigger;
     }
 }
+
+// The volume starts each block unwritten and a held share is kept from block to block: after
+// every block, whatever its length and whether the pressure moves, holds or rests at 0, each sample
+// must be what adding the slot's share to a volume of 1 gives.
+TEST (FmVoice, VolumeFollowsItsSlotEveryBlockWhetherItsSourceMovesOrHolds)
+{
+    KernelHarness h;
+    h.set (PressureDestination2, routeIndex (ModulationSource::midiControls, "Volume"));
+    h.set (PressureAmount2, 50.0f);
+    h.noteOn (60);
+    h.render (4096);
+    auto& v = voice (h, 0);
+
+    struct Step
+    {
+        int pressure, blockSize;
+    };
+    for (const Step step : { Step { 0, 256 }, Step { 90, 256 }, Step { 90, 64 }, Step { 90, 256 }, Step { 30, 128 },
+                             Step { 127, 32 }, Step { 0, 256 }, Step { 90, 100 } })
+    {
+        h.midi (0xd0, (std::uint8_t) step.pressure, 0);
+        for (int block = 0; block < 4800 / step.blockSize; ++block)
+        {
+            h.render (step.blockSize, step.blockSize);
+            const float* pressure = v.pressure();
+            const float* volume = v.volumeAndPan.volume.get();
+            const bool silent = std::all_of (pressure, pressure + step.blockSize, [] (float p) { return p == 0.0f; });
+            EXPECT_EQ (v.volumeAndPan.volumeIsUnity(), silent) << "pressure " << step.pressure << ", block " << block;
+            for (int i = 0; i < step.blockSize && ! silent; ++i)
+            {
+                const float expected = std::clamp (1.0f + pressure[i] * 0.01f * 50.0f, 0.0f, 2.0f);
+                ASSERT_FLOAT_EQ (volume[i], expected) << "pressure " << step.pressure << ", block " << block << ", sample " << i;
+            }
+        }
+    }
+}
