@@ -19,22 +19,6 @@ namespace KeltroDSP
             return levelled ? wet * Value (wetLevel) : wet;
         }
 
-        // A mix that holds for the whole call (the usual case) blends with one pair of gains,
-        // the very gains blend works out per sample.
-        template <bool levelled>
-        void blendHeld (const float* dry, const float* wet, float* out, std::size_t count, float dryGain, float wetGain,
-                        float wetLevel) noexcept
-        {
-            using Batch = VectorKernels::Batch;
-            const Batch dryBatch (dryGain), wetBatch (wetGain);
-            std::size_t i = 0;
-            for (; i + Batch::size <= count; i += Batch::size)
-                (Batch::load_unaligned (dry + i) * dryBatch + atLevel<levelled> (Batch::load_unaligned (wet + i), wetLevel) * wetBatch)
-                    .store_unaligned (out + i);
-            for (; i < count; ++i)
-                out[i] = dry[i] * dryGain + atLevel<levelled> (wet[i], wetLevel) * wetGain;
-        }
-
         template <bool centred, bool levelled>
         void blendStraight (const float* dry, const float* wet, float* out, std::size_t count, const float* mix,
                             float wetLevel) noexcept
@@ -48,6 +32,18 @@ namespace KeltroDSP
             for (; i < count; ++i)
                 out[i] = blend<centred> (dry[i], atLevel<levelled> (wet[i], wetLevel), mix[i]);
         }
+    }
+
+    void DryWet::blendHeldPortable (const float* dry, const float* wet, float* out, std::size_t count, float dryGain,
+                                    float wetGain, float wetLevel) noexcept
+    {
+        using Blend = HeldBlend<xsimd::default_arch>;
+        (wetLevel != 1.0f ? Blend::run<true> : Blend::run<false>) (dry, wet, out, count, dryGain, wetGain, wetLevel);
+    }
+
+    DryWet::HeldBlender DryWet::heldBlenderFor (FmLaneKernel::InstructionSet set) noexcept
+    {
+        return ILVEX_AVX2_OR_BASELINE (set, blendHeldAvx2, blendHeldPortable);
     }
 
     void blendSaturated (const float* dry, const float* wet, float* out, std::size_t count, const BlockParameter& mix) noexcept
@@ -73,7 +69,7 @@ namespace KeltroDSP
         float heldDryGain = 0.0f, heldWetGain = 0.0f;
         if (heldGains (mix, count, heldDryGain, heldWetGain, mixHolds))
         {
-            (levelled ? blendHeld<true> : blendHeld<false>) (dry, wet, out, count, heldDryGain, heldWetGain, wetLevel);
+            heldBlender (dry, wet, out, count, heldDryGain, heldWetGain, wetLevel);
             return;
         }
 

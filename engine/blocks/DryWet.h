@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/blocks/BlockParameter.h"
+#include "engine/blocks/FmLanes.h"
 #include "engine/blocks/ProcessBlock.h"
 #include "engine/blocks/WorkBuffer.h"
 
@@ -29,7 +30,20 @@ namespace KeltroDSP
         bool fullLevelAtCentre = true;
         bool curvedGains = true;
 
+        // The blend at held gains, the wet side at `wetLevel`: several samples per instruction;
+        // the AVX2 one (defined where the build compiles its AVX2 units, x86-64, and to be
+        // called only on a CPU that runs AVX2) gives the same samples.
+        using HeldBlender = void (*) (const float* dry, const float* wet, float* out, std::size_t count, float dryGain,
+                                      float wetGain, float wetLevel) noexcept;
+        static void blendHeldPortable (const float* dry, const float* wet, float* out, std::size_t count, float dryGain,
+                                       float wetGain, float wetLevel) noexcept;
+        static void blendHeldAvx2 (const float* dry, const float* wet, float* out, std::size_t count, float dryGain,
+                                   float wetGain, float wetLevel) noexcept;
+        // The widest of the two `set`, this CPU and this build allow.
+        static HeldBlender heldBlenderFor (FmLaneKernel::InstructionSet set) noexcept;
+
     private:
+        HeldBlender heldBlender = heldBlenderFor (FmLaneKernel::InstructionSet::avx2);
         WorkBuffer mixAmount;
         WorkBuffer dryGain;
         WorkBuffer wetGain;

@@ -55,6 +55,27 @@ namespace
         return dry * dryGain + wet * wetGain;
     }
 
+    // A mix that holds for the whole call blends with one pair of gains, the very gains blend
+    // works out per sample, a batch of Arch at a time; the wet side at `wetLevel` when levelled.
+    template <class Arch>
+    struct HeldBlend
+    {
+        template <bool levelled>
+        static void run (const float* dry, const float* wet, float* out, std::size_t count, float dryGain, float wetGain,
+                         float wetLevel) noexcept
+        {
+            using Batch = xsimd::batch<float, Arch>;
+            const auto atLevel = [wetLevel] (const auto& value) { return levelled ? value * wetLevel : value; };
+            const Batch dryBatch (dryGain), wetBatch (wetGain);
+            std::size_t i = 0;
+            for (; i + Batch::size <= count; i += Batch::size)
+                (Batch::load_unaligned (dry + i) * dryBatch + atLevel (Batch::load_unaligned (wet + i)) * wetBatch)
+                    .store_unaligned (out + i);
+            for (; i < count; ++i)
+                out[i] = dry[i] * dryGain + atLevel (wet[i]) * wetGain;
+        }
+    };
+
     // KeltroDSP::blendSaturated a batch of Arch at a time.
     template <class Arch>
     struct SaturatedBlend

@@ -300,8 +300,9 @@ void DelayLine::writeBlock (const float* block, std::size_t count, std::size_t c
     }
 
     ring.writeIndex = w;
-    // Any write may have reached the top four ring slots, so the mirror is refreshed every time.
-    VectorKit::copy (s, s + ring.length, 4);
+    // Any write may have reached the top four ring slots, so the mirror is refreshed every time
+    // (four floats: inline, not a library call per write).
+    std::copy_n (s + ring.length, 4, s);
 }
 
 void DelayLine::processFeedback (float*, std::size_t, std::size_t, std::size_t)
