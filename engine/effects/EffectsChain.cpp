@@ -52,8 +52,9 @@ BlockParameter EffectsChain::slotFor (int id) const noexcept
     // Read only, so no copy is taken; a buffer published as holding spares the effects their scans.
     if (bufferList == nullptr)
         return {};
-    const float* buffer = bufferList->readBuffer (0, id);
-    return BlockParameter { 0.0f, buffer, buffer != nullptr, buffer != nullptr && bufferList->holdsConstant (0, id) };
+    bool holds = false;
+    const float* buffer = bufferList->readBuffer (0, id, holds);
+    return BlockParameter { 0.0f, buffer, buffer != nullptr, buffer != nullptr && holds };
 }
 
 void EffectsChain::skip (std::uint64_t numSamples)
