@@ -74,7 +74,7 @@ namespace
         const float k = pass.k, minimum = pass.minimum, maximum = pass.maximum;
         for (int i = 0; i < pass.n; ++i)
         {
-            const float t = pass.target[i];
+            const float t = pass.targetHolds ? pass.targetValue : pass.target[i];
             const float base = pass.limitFirst ? std::max (std::min (t, maximum), minimum) : t;
             const float x = pass.source != nullptr ? pass.source[i] : 0.0f;
             const float share = pass.source == nullptr ? pass.heldShare : (pass.centring ? (x - 0.5f) * k : x * k) * pass.amount[i];
@@ -390,12 +390,13 @@ void ModulationSlot::addShare (const ModulationDestination& entry, bool centring
             return;
         }
         if (float* const target = destinationBuffer (entry))
-            addStraight (addStraightWide, { target, nullptr, amount, k, minimum, maximum, held.share, n, centring, limitFirst });
+            addStraight (addStraightWide, { target, nullptr, amount, k, minimum, maximum, held.share, destinationStart, n,
+                                            centring, limitFirst, destinationAtStart && entry.buffer != nullptr });
         return;
     }
     if (float* const target = destinationBuffer (entry))
-        addStraight (addStraightWide,
-                     { target, source, amount, centring ? 2.0f * k : k, minimum, maximum, 0.0f, n, centring, limitFirst });
+        addStraight (addStraightWide, { target, source, amount, centring ? 2.0f * k : k, minimum, maximum, 0.0f, destinationStart, n,
+                                        centring, limitFirst, destinationAtStart && entry.buffer != nullptr });
 }
 
 ModulationSlot::StraightAdder ModulationSlot::adderFor (FmLaneKernel::InstructionSet set) noexcept
@@ -454,6 +455,9 @@ bool ModulationSlot::apply (int numSamples, const float* source, float* scratch,
         addShare<false> (entry, centring, k, entry.minimum, entry.maximum, source, sourceHolds, n);
         return true;
     }
+    // The other paths read the destination's values.
+    if (destinationAtStart && entry.buffer != nullptr)
+        VectorKit::fill (entry.buffer, destinationStart, n);
     if (isNoteCurveInNotes (entry))
     {
         // As modulate works it out: one percent of amount moves the value by 1 % of the range.

@@ -15,18 +15,23 @@ struct ModulationSlot
     const float* amount = nullptr;
     // Set by the owner when it knows `amount` holds one value for the call; false means "maybe not".
     bool amountHolds = false;
+    // Set by the owner of a voice buffer destination that holds `destinationStart` throughout and
+    // need not be written first: the slot writes it whole without reading it.
+    bool destinationAtStart = false;
+    float destinationStart = 0.0f;
 
     // One straight pass over n samples: target = clamp (base + share), base the target's value
     // (brought into range first with limitFirst), share = source' * k * amount with source' the
     // source or, when centring, its distance from 0.5; a null source adds heldShare instead.
+    // With targetHolds the target is not read: every base is targetValue.
     struct StraightPass
     {
         float* target;
         const float* source;
         const float* amount;
-        float k, minimum, maximum, heldShare;
+        float k, minimum, maximum, heldShare, targetValue;
         int n;
-        bool centring, limitFirst;
+        bool centring, limitFirst, targetHolds;
     };
     // A unit's pass over whole batches of its width; returns the samples it did.
     using StraightAdder = int (*) (const StraightPass&) noexcept;

@@ -38,8 +38,10 @@ namespace
             const Floats k (pass.k), half (0.5f), low (pass.minimum), high (pass.maximum), held (pass.heldShare);
             constexpr int size = (int) Floats::size;
             int i = 0;
+            const bool targetHolds = pass.targetHolds;
+            const Floats start (pass.targetValue);
             const auto add = [&] (Floats share) {
-                auto t = Floats::load_unaligned (target + i);
+                auto t = targetHolds ? start : Floats::load_unaligned (target + i);
                 if constexpr (limitFirst)
                     t = xsimd::max (xsimd::min (t, high), low);
                 xsimd::max (xsimd::min (t + share, high), low).store_unaligned (target + i);

@@ -317,7 +317,7 @@ void FmMonoSynth::applySlot (std::size_t slot, std::size_t n, const float* sourc
         s.apply ((int) n, source, work.get(), destinations, centre, 1.0f, sourceHolds);
 }
 
-void FmMonoSynth::applyToVolumeOrPan (const ModulationSlot& s, float* target, std::size_t n, const float* source,
+void FmMonoSynth::applyToVolumeOrPan (ModulationSlot& s, float* target, std::size_t n, const float* source,
                                       const ModulationDestinationList& destinations, bool centre, bool sourceHolds)
 {
     float start = 0.0f;
@@ -335,9 +335,12 @@ void FmMonoSynth::applyToVolumeOrPan (const ModulationSlot& s, float* target, st
             volumeAndPan.holdAt (target, value);
         return;
     }
-    // Volume and pan keep their start values where the slot adds nothing (a source at 0).
-    volumeAndPan.prepareWrite (target);
-    if (s.apply ((int) n, source, work.get(), destinations, centre, 1.0f, sourceHolds))
+    // Volume and pan keep their start values where the slot adds nothing (a source at 0); one
+    // still at its start value is written whole from it, without being filled first.
+    s.destinationAtStart = volumeAndPan.holdsStart (target, s.destinationStart);
+    const bool wrote = s.apply ((int) n, source, work.get(), destinations, centre, 1.0f, sourceHolds);
+    s.destinationAtStart = false;
+    if (wrote)
         volumeAndPan.mayWrite (target);
 }
 

@@ -159,7 +159,7 @@ private:
     // `sourceHolds`: the caller knows the source holds one value for the block.
     void applySlot (std::size_t slot, std::size_t n, const float* source, int list, bool centre, bool sourceHolds = false);
     // applySlot's work for a slot into the voice's volume or pan, which start each block unwritten.
-    void applyToVolumeOrPan (const ModulationSlot& s, float* target, std::size_t n, const float* source,
+    void applyToVolumeOrPan (ModulationSlot& s, float* target, std::size_t n, const float* source,
                              const ModulationDestinationList& destinations, bool centre, bool sourceHolds);
     void applyTimeRatio (std::size_t n);
     ADSRParameters envelopeSettings (int attackId) const noexcept;

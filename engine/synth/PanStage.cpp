@@ -38,14 +38,6 @@ bool VolumeAndPanStage::holdsStart (const float* buffer, float& start) const noe
     return buffer == volume.get() ? unityVolume : buffer == panStage.pan.get() && centredPan;
 }
 
-void VolumeAndPanStage::prepareWrite (const float* buffer) noexcept
-{
-    if (buffer == volume.get() && unityVolume)
-        volumeFill.fill (volume.get(), 1.0f, length);
-    else if (buffer == panStage.pan.get() && centredPan)
-        panFill.fill (panStage.pan.get(), 0.0f, length);
-}
-
 void VolumeAndPanStage::mayWrite (const float* buffer) noexcept
 {
     if (buffer == volume.get())
@@ -76,6 +68,8 @@ void VolumeAndPanStage::holdAt (const float* buffer, float value) noexcept
 
 void VolumeAndPanStage::fillStarts() noexcept
 {
-    prepareWrite (volume.get());
-    prepareWrite (panStage.pan.get());
+    if (unityVolume)
+        volumeFill.fill (volume.get(), 1.0f, length);
+    if (centredPan)
+        panFill.fill (panStage.pan.get(), 0.0f, length);
 }

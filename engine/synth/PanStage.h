@@ -27,15 +27,14 @@ public:
     virtual ~VolumeAndPanStage() = default;
 
     // Volume 1 and pan 0 for the block. The buffers are written only when someone needs their
-    // values (prepareWrite, holdAt, fillStarts); until then the flags below say what they hold.
+    // values (holdAt, fillStarts, or a writer that writes them whole from their start values);
+    // until then the flags below say what they hold.
     void beginBlock (std::size_t n) noexcept;
     // `buffer` is the volume or the pan.
     bool owns (const float* buffer) const noexcept { return buffer == volume.get() || buffer == panStage.pan.get(); }
     // True, with the start value (1 or 0), for the volume or the pan while nothing has written it
     // since beginBlock.
     bool holdsStart (const float* buffer, float& start) const noexcept;
-    // Makes the volume or the pan hold its values for the block before someone adds into it.
-    void prepareWrite (const float* buffer) noexcept;
     // Someone (modulation) wrote into `buffer`: if it is the volume or the pan, it no longer
     // holds its start value.
     void mayWrite (const float* buffer) noexcept;

@@ -292,12 +292,15 @@ TEST (FmVoice, RetriggerRestartsTheEnvelopesOnlyInMonoMode)
     }
 }
 
-// The volume starts each block unwritten and a held share is kept from block to block: after
-// every block, whatever its length and whether the pressure moves, holds or rests at 0, each sample
-// must be what adding the slot's share to a volume of 1 gives.
-TEST (FmVoice, VolumeFollowsItsSlotEveryBlockWhetherItsSourceMovesOrHolds)
+// Volume and pan start each block unwritten, are written whole from their start values and keep a
+// held share from block to block: after every block, whatever its length and whether the pressure
+// moves, holds or rests at 0, each sample must be what adding the slot's share to a volume of 1
+// and a pan of 0 gives.
+TEST (FmVoice, VolumeAndPanFollowTheirSlotsEveryBlockWhetherTheSourceMovesOrHolds)
 {
     KernelHarness h;
+    h.set (PressureDestination1, routeIndex (ModulationSource::midiControls, "Pan"));
+    h.set (PressureAmount1, -40.0f);
     h.set (PressureDestination2, routeIndex (ModulationSource::midiControls, "Volume"));
     h.set (PressureAmount2, 50.0f);
     h.noteOn (60);
@@ -317,12 +320,16 @@ TEST (FmVoice, VolumeFollowsItsSlotEveryBlockWhetherItsSourceMovesOrHolds)
             h.render (step.blockSize, step.blockSize);
             const float* pressure = v.pressure();
             const float* volume = v.volumeAndPan.volume.get();
+            const float* pan = v.volumeAndPan.panStage.pan.get();
             const bool silent = std::all_of (pressure, pressure + step.blockSize, [] (float p) { return p == 0.0f; });
             EXPECT_EQ (v.volumeAndPan.volumeIsUnity(), silent) << "pressure " << step.pressure << ", block " << block;
+            EXPECT_EQ (v.volumeAndPan.panIsCentred(), silent) << "pressure " << step.pressure << ", block " << block;
             for (int i = 0; i < step.blockSize && ! silent; ++i)
             {
-                const float expected = std::clamp (1.0f + pressure[i] * 0.01f * 50.0f, 0.0f, 2.0f);
-                ASSERT_FLOAT_EQ (volume[i], expected) << "pressure " << step.pressure << ", block " << block << ", sample " << i;
+                ASSERT_FLOAT_EQ (volume[i], std::clamp (1.0f + pressure[i] * 0.01f * 50.0f, 0.0f, 2.0f))
+                    << "pressure " << step.pressure << ", block " << block << ", sample " << i;
+                ASSERT_FLOAT_EQ (pan[i], std::clamp (pressure[i] * 0.01f * -40.0f, -1.0f, 1.0f))
+                    << "pressure " << step.pressure << ", block " << block << ", sample " << i;
             }
         }
     }
