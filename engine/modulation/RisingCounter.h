@@ -1,7 +1,8 @@
 #pragma once
 
+#include <bit>
 #include <cfloat>
-#include <cmath>
+#include <cstdint>
 
 // A float counter that rises by the same float every sample, one rounded addition at a time.
 struct RisingCounter
@@ -22,26 +23,38 @@ namespace RisingCounterRules
     {
         if (! (counter >= FLT_MIN && increment > 0.0f && counter < FLT_MAX && increment < FLT_MAX) || maxCount < 2)
             return 0;
-        int exponent = 0;
-        std::frexp (counter, &exponent);
-        const double top = std::ldexp (1.0, exponent);
-        const double grid = std::ldexp (1.0, exponent - 24);
-        const double steps = (double) increment / grid;
-        if (steps - std::floor (steps) == 0.5)
-            return 0;
+        // counter's binade [2^e, 2^(e + 1)) and its grid 2^(e - 23), from the exponent field; no
+        // library calls, which the baseline target would make of frexp, floor and the like.
+        const auto exponent = (int) ((std::bit_cast<std::uint32_t> (counter) >> 23) & 0xff) - 127;
+        const auto powerOfTwo = [] (int k) { return std::bit_cast<double> ((std::uint64_t) (k + 1023) << 52); };
+        const double top = powerOfTwo (exponent + 1);
+        const double grid = powerOfTwo (exponent - 23);
+
+        // The increment in grid steps (exact), rounded to the nearest whole step; a tie is left to
+        // the loop. From 2^52 on the steps are whole already.
+        double steps = (double) increment / grid;
+        if (steps < 0x1p52)
+        {
+            const auto whole = (double) (std::int64_t) steps;
+            const double fraction = steps - whole;
+            if (fraction == 0.5)
+                return 0;
+            steps = fraction > 0.5 ? whole + 1.0 : whole;
+        }
 
         // counter, every result and the step are whole multiples of the grid below 2^24 of them,
         // so these sums are exact in double; each result below `top` means each sum rounded on
         // the grid (the sum itself is at most half a grid step beyond the result).
-        const double step = std::round (steps) * grid;
-        const double end = std::fmin (top, (double) limit);
+        const double step = steps * grid;
+        const double end = top < (double) limit ? top : (double) limit;
         const double start = counter;
         if (! (start < end))
             return 0;
-        double taken = maxCount;
-        if (step > 0.0)
-            taken = std::fmin (taken, std::ceil ((end - start) / step) - 1.0);
-        int count = taken > 0.0 ? (int) taken : 0;
+        // The last k with start + k * step < end is about (end - start) / step; the test below
+        // settles the division's rounding and a quotient that lands on a whole number.
+        int count = maxCount;
+        if (step > 0.0 && (end - start) / step <= (double) maxCount)
+            count = (int) ((end - start) / step);
         while (count > 0 && start + count * step >= end)
             --count;
         counter = (float) (start + count * step);
