@@ -461,7 +461,9 @@ bool ModulationSlot::apply (int numSamples, const float* source, float* scratch,
     if (isNoteCurveInNotes (entry))
     {
         // As modulate works it out: one percent of amount moves the value by 1 % of the range.
-        const float lowest = frequencyToNote (entry.minimum), highest = frequencyToNote (entry.maximum);
+        if (! (noteRange.minimum == entry.minimum && noteRange.maximum == entry.maximum))
+            noteRange = { entry.minimum, entry.maximum, frequencyToNote (entry.minimum), frequencyToNote (entry.maximum) };
+        const float lowest = noteRange.lowest, highest = noteRange.highest;
         addShare<true> (entry, centring, 0.01f * (highest - lowest), lowest, highest, source, sourceHolds, n);
         return true;
     }

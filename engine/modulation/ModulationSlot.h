@@ -3,6 +3,7 @@
 #include "engine/blocks/FmLanes.h"
 #include "engine/parameters/ModulationDestination.h"
 
+#include <cmath>
 #include <cstddef>
 
 // One routing of a voice: adds a modulation source, scaled by a per-sample amount, into the
@@ -43,6 +44,14 @@ struct ModulationSlot
     StraightAdder addStraightWide = widestAdder();
     // False (and no change) when the CPU lacks the set.
     bool chooseInstructionSet (FmLaneKernel::InstructionSet set) noexcept;
+
+    // A note-curve destination's range in Hertz and in notes, for the range last seen (the notes
+    // take two logarithms). NaN until then, so no range matches it.
+    struct NoteRange
+    {
+        float minimum, maximum, lowest, highest;
+    };
+    mutable NoteRange noteRange { NAN, NAN, 0.0f, 0.0f };
 
     // False when apply adds nothing whatever the source: no amount, an amount of 0 throughout or
     // a destination that is not bound.

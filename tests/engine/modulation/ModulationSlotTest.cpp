@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -516,5 +517,32 @@ TEST (ModulationSlot, EveryInstructionSetAddsTheSameBits)
         {
             EXPECT_EQ (std::memcmp (outs[0].data(), outs[k].data(), sizeof (Block)), 0) << "set " << k;
         }
+    }
+}
+
+// A slot keeps its note-curve destination's range in notes from call to call: pointed at a range
+// it has not seen (another destination, or the same one bound anew), it must use that range.
+TEST (ModulationSlot, ANoteCurveRangeItHasNotSeenIsWorkedOutAgain)
+{
+    const Block amount = filled (60.0f), source = filled (0.5f);
+    ModulationSlot kept;
+    kept.destination = Routing::cutoff;
+    kept.amount = amount.data();
+    for (const auto& [minimum, maximum] : { std::pair { 20.0f, 20000.0f }, std::pair { 100.0f, 5000.0f }, std::pair { 20.0f, 20000.0f } })
+    {
+        std::array<Block, 2> outs;
+        for (const bool fresh : { false, true })
+        {
+            Routing routing;
+            routing.list.entries[Routing::cutoff].minimum = minimum;
+            routing.list.entries[Routing::cutoff].maximum = maximum;
+            ModulationSlot freshSlot = kept;
+            ModulationSlot& slot = fresh ? freshSlot : kept;
+            if (fresh)
+                slot.noteRange = { NAN, NAN, 0.0f, 0.0f };
+            slot.apply (blockSize, source.data(), routing.scratch.data(), routing.list, false, 1.0f);
+            std::memcpy (outs[fresh].data(), routing.destination (Routing::cutoff), sizeof (Block));
+        }
+        EXPECT_EQ (std::memcmp (outs[0].data(), outs[1].data(), sizeof (Block)), 0) << minimum << " to " << maximum;
     }
 }
