@@ -399,12 +399,12 @@ void Lfo::renderPhases (float* output, int n, float increment, const float* trig
         const auto isTrigger = [] (auto x) { return x != decltype (x) (0.0f); };
         for (int i = findFirst (triggers, 0, n, isTrigger); i < n; i = findFirst (triggers, i + 1, n, isTrigger))
         {
-            writePhases (writeWidePhases, output + runStart, start, increment, i - runStart);
+            writePhases (wide.writePhases, output + runStart, start, increment, i - runStart);
             start = 0.0f;
             runStart = i;
         }
     }
-    writePhases (writeWidePhases, output + runStart, start, increment, n - runStart);
+    writePhases (wide.writePhases, output + runStart, start, increment, n - runStart);
     phase = wrapPhase (output[n - 1] + increment);
 }
 
@@ -414,7 +414,7 @@ void Lfo::renderPhases (float* output, int n, float increment, const float* trig
 void Lfo::shape (float* output, const float* phases, int n) const noexcept
 {
     using Baseline = LfoLanes<xsimd::default_arch>;
-    int i = shapeWide != nullptr ? shapeWide (waveform, output, phases, n) : 0;
+    int i = wide.shape != nullptr ? wide.shape (waveform, output, phases, n) : 0;
     i += Baseline::shape (waveform, output + i, phases + i, n - i);
     if (i < n)
     {
@@ -425,27 +425,15 @@ void Lfo::shape (float* output, const float* phases, int n) const noexcept
     }
 }
 
-Lfo::PhaseWriter Lfo::phaseWriterFor (FmLaneKernel::InstructionSet set) noexcept
+Lfo::WidePasses Lfo::passesFor (FmLaneKernel::InstructionSet set) noexcept
 {
     switch (set)
     {
 #if defined(ILVEX_WIDE_LANES)
-        case FmLaneKernel::InstructionSet::avx2: return &writePhasesAvx2;
-        case FmLaneKernel::InstructionSet::avx512: return &writePhasesAvx512;
+        case FmLaneKernel::InstructionSet::avx2: return { &writePhasesAvx2, &shapeAvx2 };
+        case FmLaneKernel::InstructionSet::avx512: return { &writePhasesAvx512, &shapeAvx512 };
 #endif
-        default: return nullptr;
-    }
-}
-
-Lfo::WaveShaper Lfo::shaperFor (FmLaneKernel::InstructionSet set) noexcept
-{
-    switch (set)
-    {
-#if defined(ILVEX_WIDE_LANES)
-        case FmLaneKernel::InstructionSet::avx2: return &shapeAvx2;
-        case FmLaneKernel::InstructionSet::avx512: return &shapeAvx512;
-#endif
-        default: return nullptr;
+        default: return {};
     }
 }
 
@@ -453,7 +441,6 @@ bool Lfo::chooseInstructionSet (FmLaneKernel::InstructionSet set) noexcept
 {
     if (! FmLaneKernel::isAvailable (set))
         return false;
-    writeWidePhases = phaseWriterFor (set);
-    shapeWide = shaperFor (set);
+    wide = passesFor (set);
     return true;
 }

@@ -110,12 +110,16 @@ private:
     void renderPhases (float* output, int n, float increment, const float* triggers) noexcept;
     void shape (float* output, const float* phases, int n) const noexcept;
 
-    static PhaseWriter phaseWriterFor (FmLaneKernel::InstructionSet set) noexcept;
-    static WaveShaper shaperFor (FmLaneKernel::InstructionSet set) noexcept;
+    // One unit's ramp and shapes; null for the baseline's alone.
+    struct WidePasses
+    {
+        PhaseWriter writePhases = nullptr;
+        WaveShaper shape = nullptr;
+    };
+    static WidePasses passesFor (FmLaneKernel::InstructionSet set) noexcept;
 
     RandomSource& random;
-    PhaseWriter writeWidePhases = nullptr;
-    WaveShaper shapeWide = nullptr;
+    WidePasses wide;
 
     float phase = 0.0f;
     WorkBuffer phaseBuffer;
