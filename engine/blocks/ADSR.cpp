@@ -108,17 +108,6 @@ namespace KeltroDSP
         {
             const auto& sustain = parameters.sustain;
             const auto& decay = parameters.decay;
-            lane.approach = true;
-            // Inputs known to hold at the values of the last steady decay give its lane again.
-            const bool inputsHold = peakHolds && (! sustain.useBuffer || sustain.holds) && (! decay.useBuffer || decay.holds);
-            const auto bits = [] (float value) { return std::bit_cast<std::uint32_t> (value); };
-            if (inputsHold && heldDecay.valid && heldDecay.timeIsConstant == ! decay.useBuffer && heldDecay.peak == bits (peak[0])
-                && heldDecay.sustain == bits (sustain.at (0)) && heldDecay.time == bits (decay.at (0)))
-            {
-                lane.target = heldDecay.target;
-                lane.ratio = heldDecay.ratio;
-                return true;
-            }
             if (sustain.useBuffer && ! sustain.holds && ! holds (sustain.buffer))
                 return false;
             decayRate = prepareRate (decay, decayIncrements.get(), count, heldDecayRate);
@@ -126,8 +115,12 @@ namespace KeltroDSP
                 return false;
             // Each step takes `rate` of the way left; a rate above 1 overshoots, which the stage
             // machine's bound turns into landing on the sustain level.
+            lane.approach = true;
             lane.target = sustain.at (0) * peak[0];
             lane.ratio = std::max (1.0 - (double) decayRate.value, 0.0);
+            // Kept for repeatsDecay while the inputs are known to hold.
+            const bool inputsHold = peakHolds && (! sustain.useBuffer || sustain.holds) && (! decay.useBuffer || decay.holds);
+            const auto bits = [] (float value) { return std::bit_cast<std::uint32_t> (value); };
             heldDecay = { inputsHold, ! decay.useBuffer, bits (peak[0]), bits (sustain.at (0)), bits (decay.at (0)), lane.target, lane.ratio };
             return true;
         }
@@ -297,16 +290,13 @@ namespace KeltroDSP
         return false;
     }
 
-    double ADSR::levelAfter (const SteadyLane& lane, std::size_t samples) noexcept
+    double ADSR::levelAfterNewly (const SteadyLane& lane, std::size_t samples) noexcept
     {
         if (! lane.approach)
             return lineLevelAfter (lane, samples);
-        if (samples != afterSamples || std::bit_cast<std::uint64_t> (afterRatio) != std::bit_cast<std::uint64_t> (lane.ratio))
-        {
-            afterShare = power (lane.ratio, samples);
-            afterRatio = lane.ratio;
-            afterSamples = samples;
-        }
+        afterShare = power (lane.ratio, samples);
+        afterRatio = lane.ratio;
+        afterSamples = samples;
         return lane.target + (lane.start - lane.target) * afterShare;
     }
 
@@ -332,8 +322,11 @@ namespace KeltroDSP
             envelope.beginBlock (job.parameters);
 
             SteadyLane lane;
-            if (envelope.blockIsQuiet (gateHolds, gate, retriggerSilent)
-                && envelope.makeSteadyLane (count, job.peak, job.peakHolds, job.parameters, lane))
+            const bool quiet = envelope.blockIsQuiet (gateHolds, gate, retriggerSilent);
+            const bool repeats = quiet && envelope.repeatsDecay (job.peak, job.peakHolds, job.parameters);
+            if (repeats)
+                lane = { true, envelope.level, 0.0, envelope.heldDecay.target, envelope.heldDecay.ratio };
+            if (repeats || (quiet && envelope.makeSteadyLane (count, job.peak, job.peakHolds, job.parameters, lane)))
             {
                 envelope.outputHeld = job.output != nullptr && envelope.renderSteadyLane (lane, job.output, count);
                 envelope.level = envelope.levelAfter (lane, count);

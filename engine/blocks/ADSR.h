@@ -7,6 +7,7 @@
 #include "engine/blocks/WorkBuffer.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -150,14 +151,34 @@ namespace KeltroDSP
         {
             return gateHolds && previousGateOn == (gate[0] != 0.0f) && (retriggerSilent || ! retriggerEnabled);
         }
+        // A decay whose peak, sustain and time are known to hold at the values the last steady
+        // decay was made from: that lane again, from the present level.
+        bool repeatsDecay (const float* peak, bool peakHolds, const ADSRParameters& parameters) const noexcept
+        {
+            const auto& sustain = parameters.sustain;
+            const auto& decay = parameters.decay;
+            const auto bits = [] (float value) { return std::bit_cast<std::uint32_t> (value); };
+            return stage == decayStage && heldDecay.valid && peakHolds && (! sustain.useBuffer || sustain.holds)
+                   && (! decay.useBuffer || decay.holds) && heldDecay.timeIsConstant == ! decay.useBuffer
+                   && heldDecay.peak == bits (peak[0]) && heldDecay.sustain == bits (sustain.at (0))
+                   && heldDecay.time == bits (decay.at (0));
+        }
         // The current stage as a steady lane; false when a rate, the peak or the sustain moves
         // within the block, or during the attack.
         bool makeSteadyLane (std::size_t count, const float* peak, bool peakHolds, const ADSRParameters& parameters,
                              SteadyLane& lane) noexcept;
         // Writes the squared levels of a steady lane; true when that is one value throughout.
         bool renderSteadyLane (const SteadyLane& lane, float* output, std::size_t count) noexcept;
-        // The lane's level after `samples` samples.
-        double levelAfter (const SteadyLane& lane, std::size_t samples) noexcept;
+        // The lane's level after `samples` samples; an approach reuses its power of the ratio
+        // while the ratio and the count hold.
+        double levelAfter (const SteadyLane& lane, std::size_t samples) noexcept
+        {
+            if (lane.approach && samples == afterSamples
+                && std::bit_cast<std::uint64_t> (afterRatio) == std::bit_cast<std::uint64_t> (lane.ratio))
+                return lane.target + (lane.start - lane.target) * afterShare;
+            return levelAfterNewly (lane, samples);
+        }
+        double levelAfterNewly (const SteadyLane& lane, std::size_t samples) noexcept;
         // The per-sample stage machine, then the squaring; a null output only moves it on.
         template <bool writes>
         void runStageMachine (float* output, std::size_t count, const float* gate, const float* peak,

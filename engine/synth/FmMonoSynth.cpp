@@ -66,14 +66,6 @@ namespace
         FmParameterId::Operator3AmpAttack,
         FmParameterId::Operator4AmpAttack,
     };
-
-    void setSlot (BlockParameter& slot, const float* values, float fallback) noexcept
-    {
-        if (values != nullptr)
-            slot.setBuffer (values);
-        else
-            slot.setConstant (fallback);
-    }
 }
 
 FmMonoSynth::FmMonoSynth (RandomSource& random)
@@ -209,29 +201,18 @@ bool FmMonoSynth::fillPeak (VelocityAmount& velocityAmount, std::size_t n) noexc
 
 ADSRParameters FmMonoSynth::envelopeSettings (int attackId) const noexcept
 {
-    // Times that hold for the block are flagged as such, so the envelope converts them unscanned.
-    const auto read = [this] (int id, bool& holds) {
-        holds = false;
-        return parameterBuffers != nullptr ? parameterBuffers->readBuffer (voiceIndex, id, holds) : nullptr;
-    };
-    const auto setTime = [read] (BlockParameter& slot, int id) {
+    // Times that hold for the block are flagged as such, so the envelope converts them unscanned;
+    // a sustain that holds is one value. Each slot is built whole, not cleared and then set.
+    const auto slot = [this] (int id, float fallback, bool heldIsConstant = false) {
         bool holds = false;
-        if (const float* values = read (id, holds))
-            slot.setBuffer (values, holds);
-        else
-            slot.setConstant (0.0f);
+        const float* values = parameterBuffers != nullptr ? parameterBuffers->readBuffer (voiceIndex, id, holds) : nullptr;
+        if (values == nullptr)
+            return BlockParameter { fallback, nullptr, false, false };
+        if (holds && heldIsConstant)
+            return BlockParameter { values[0], nullptr, false, false };
+        return BlockParameter { 0.0f, values, true, holds };
     };
-    ADSRParameters settings;
-    setSlot (settings.attack, buffer (attackId), 0.0f);
-    setTime (settings.decay, attackId + 1);
-    bool sustainHolds = false;
-    const float* sustain = read (attackId + 2, sustainHolds);
-    if (sustain != nullptr && sustainHolds)
-        settings.sustain.setConstant (sustain[0]);
-    else
-        setSlot (settings.sustain, sustain, 1.0f);
-    setTime (settings.release, attackId + 3);
-    return settings;
+    return { slot (attackId, 0.0f), slot (attackId + 1, 0.0f), slot (attackId + 2, 1.0f, true), slot (attackId + 3, 0.0f) };
 }
 
 void FmMonoSynth::bindModulationDestinations()
