@@ -30,6 +30,7 @@ void FmGenerator::prepare (int newNumChannels, double newSampleRate)
     ProcessBlock::prepare (newNumChannels, newSampleRate);
     for (auto& op : operators)
         op.prepare (numChannels, sampleRate);
+    noteConversion = FmVoice::widestNoteConversion();
 }
 
 void FmGenerator::reset()
@@ -91,7 +92,7 @@ const float* FmGenerator::computeNoteFrequency (std::size_t count, bool& holds) 
     }
     else
     {
-        FmVoice::noteToFrequency (noteFrequency.get(), pitchBuffer, count);
+        noteConversion (noteFrequency.get(), pitchBuffer, count);
         heldNoteFrequency.forget();
     }
     return noteFrequency.get();

@@ -131,6 +131,28 @@ namespace
     }
 #endif
 
+    // Note numbers to Hz a batch at a time; a tail shorter than a batch goes through a whole one.
+    template <class Arch>
+    struct NoteFrequencyLanes
+    {
+        using Floats = xsimd::batch<float, Arch>;
+        static constexpr std::size_t width = Floats::size;
+
+        static void convert (float* hz, const float* notes, std::size_t count) noexcept
+        {
+            std::size_t i = 0;
+            for (; i + width <= count; i += width)
+                VectorKernels::frequencyOfNote (Floats::load_unaligned (notes + i)).store_unaligned (hz + i);
+            if (i < count)
+            {
+                alignas (64) float tail[width] = {};
+                std::copy (notes + i, notes + count, tail);
+                VectorKernels::frequencyOfNote (Floats::load_aligned (tail)).store_aligned (tail);
+                std::copy (tail, tail + (count - i), hz + i);
+            }
+        }
+    };
+
     template <class Arch>
     struct FmLaneRenderer
     {
@@ -174,8 +196,12 @@ namespace
             // voice's, and what they compute is never read.
             const float* envelopeSource[operators][width];
             const float* frequencySource[operators][width];
+            alignas (64) float ratio[operators][width];
             alignas (64) double secondsPerSample[operators][width];
-            alignas (64) float frequencyScratch[chunk][width];
+            // A moving frequency's rows as floats, before the ratio; operators whose sources are
+            // the same in every lane (a voice's note) read the rows of the first of them, their leader.
+            alignas (64) float frequencyRows[operators][chunk][width];
+            std::size_t frequencyLeader[operators];
             // The envelope rests at 0 in every lane: the operator gives zeros (its phase moves on).
             bool silent[operators];
             // The algorithm every lane of the group plays (an index into fmAlgorithms), or
@@ -328,7 +354,7 @@ namespace
                     const FmOperatorLane& op = voice.operators[k];
                     w.phaseState[k][l] = *op.phase;
                     hold (w.increment[k], l, op.frequencyHolds || VectorKernels::allEqualOn<Arch> (op.frequency, count),
-                          (double) op.frequency[0] * op.secondsPerSample);
+                          (double) (op.frequency[0] * op.ratio) * op.secondsPerSample);
                     hold (w.envelope[k], l, VectorKernels::allEqualOn<Arch> (op.envelope, count), op.envelope[0]);
                     hold (w.level[k], l, op.volume == nullptr, op.gain);
                 }
@@ -340,8 +366,19 @@ namespace
                     const FmOperatorLane& op = voices[l < lanes ? l : 0].operators[k];
                     w.envelopeSource[k][l] = op.envelope;
                     w.frequencySource[k][l] = op.frequency;
+                    w.ratio[k][l] = op.ratio;
                     w.secondsPerSample[k][l] = op.secondsPerSample;
                 }
+
+            // The first moving operator with the same sources is a leader itself: it has none before it.
+            for (std::size_t k = 0; k < operators; ++k)
+            {
+                w.frequencyLeader[k] = k;
+                for (std::size_t j = 0; j < k && w.frequencyLeader[k] == k; ++j)
+                    if (w.increment[j].moves && w.increment[k].moves
+                        && std::equal (w.frequencySource[j], w.frequencySource[j] + width, w.frequencySource[k]))
+                        w.frequencyLeader[k] = j;
+            }
 
             for (std::size_t k = 0; k < operators; ++k)
             {
@@ -446,29 +483,32 @@ namespace
             }
         }
 
-        // Increments in cycles per sample, (double) Hz * seconds per sample for every lane.
+        // Increments in cycles per sample, (double) (Hz * ratio) * seconds per sample for every lane.
         static void gatherIncrements (Workspace& w, std::size_t k, std::size_t start, std::size_t n) noexcept
         {
+            const std::size_t leader = w.frequencyLeader[k];
+            if (leader == k)
+                transposeInto (w.frequencyRows[k], w.frequencySource[k], start, n);
+            const auto& rows = w.frequencyRows[leader];
             Input<double>& increment = w.increment[k];
-            if constexpr (transposesSquares && widens)
-                if (n == chunk)
+            if constexpr (widens)
+            {
+                static_assert (halves == 2);
+                const Floats ratio = load (w.ratio[k]);
+                const Doubles lowSeconds = Doubles::load_aligned (w.secondsPerSample[k]);
+                const Doubles highSeconds = Doubles::load_aligned (w.secondsPerSample[k] + doublesWidth);
+                for (std::size_t i = 0; i < chunk; ++i)
                 {
-                    Doubles secondsPerSample[halves];
-                    for (std::size_t h = 0; h < halves; ++h)
-                        secondsPerSample[h] = Doubles::load_aligned (w.secondsPerSample[k] + h * doublesWidth);
-                    transposeChunk (w.frequencySource[k], start, [&] (std::size_t i, const Floats& hz) {
-                        typename Doubles::register_type low, high;
-                        widenPair (hz, low, high);
-                        (Doubles (low) * secondsPerSample[0]).store_aligned (increment.perSample[i]);
-                        (Doubles (high) * secondsPerSample[1]).store_aligned (increment.perSample[i] + doublesWidth);
-                    });
-                    return;
+                    typename Doubles::register_type low, high;
+                    widenPair (load (rows[i]) * ratio, low, high);
+                    (Doubles (low) * lowSeconds).store_aligned (increment.perSample[i]);
+                    (Doubles (high) * highSeconds).store_aligned (increment.perSample[i] + doublesWidth);
                 }
-            // Transposed as floats, then converted a row at a time.
-            transposeInto (w.frequencyScratch, w.frequencySource[k], start, n);
-            for (std::size_t i = 0; i < chunk; ++i)
-                for (std::size_t l = 0; l < width; ++l)
-                    increment.perSample[i][l] = (double) w.frequencyScratch[i][l] * w.secondsPerSample[k][l];
+            }
+            else
+                for (std::size_t i = 0; i < chunk; ++i)
+                    for (std::size_t l = 0; l < width; ++l)
+                        increment.perSample[i][l] = (double) (rows[i][l] * w.ratio[k][l]) * w.secondsPerSample[k][l];
         }
 
         static void gather (Workspace& w, const FmVoiceLane* voices, std::size_t start, std::size_t n) noexcept

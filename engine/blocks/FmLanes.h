@@ -10,7 +10,9 @@
 // One operator of one voice as the lane kernel reads it for a block.
 struct FmOperatorLane
 {
-    const float* frequency = nullptr; // Hz per sample
+    // Hz per sample, times `ratio`: several operators of a voice may share the note's frequency.
+    const float* frequency = nullptr;
+    float ratio = 1.0f;
     // The owner knows `frequency` holds one value for the block; false: the kernel looks.
     bool frequencyHolds = false;
     const float* envelope = nullptr;
@@ -103,4 +105,8 @@ namespace FmLaneEntries
     void renderPortable (void* workspace, const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) noexcept;
     void renderAvx2 (void* workspace, const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) noexcept;
     void renderAvx512 (void* workspace, const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) noexcept;
+
+    // Note numbers to Hz, as VectorKernels::frequencyOfNote gives them (the same bits on every set).
+    void noteFrequenciesAvx2 (float* hz, const float* notes, std::size_t count) noexcept;
+    void noteFrequenciesAvx512 (float* hz, const float* notes, std::size_t count) noexcept;
 }

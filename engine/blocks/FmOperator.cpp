@@ -113,8 +113,7 @@ void FmOperator::process (float* data, std::size_t count, std::size_t channel,
     finishBlock (data, count, channel, parameters);
 }
 
-Phasor::Job FmOperator::beginBlock (float* data, std::size_t count, std::size_t channel,
-                                    const FmOperatorParameters& parameters)
+FmVoiceParameters FmOperator::voiceParametersOf (const FmOperatorParameters& parameters) const noexcept
 {
     FmVoiceParameters voiceParameters;
     voiceParameters.fixed = fixed;
@@ -149,18 +148,35 @@ Phasor::Job FmOperator::beginBlock (float* data, std::size_t count, std::size_t 
         voiceParameters.noteFrequencyHolds = parameters.noteFrequencyHolds;
     }
 
-    return voice.phaseJob (data, count, channel, voiceParameters);
+    return voiceParameters;
+}
+
+Phasor::Job FmOperator::beginBlock (float* data, std::size_t count, std::size_t channel,
+                                    const FmOperatorParameters& parameters)
+{
+    return voice.phaseJob (data, count, channel, voiceParametersOf (parameters));
 }
 
 FmOperatorLane FmOperator::laneInputs (std::size_t count, std::size_t channel, const FmOperatorParameters& parameters)
 {
-    const auto job = beginBlock (nullptr, count, channel, parameters);
     FmOperatorLane lane;
-    lane.frequency = job.frequency;
-    lane.frequencyHolds = job.frequencyHolds;
+    const FmVoiceParameters voiceParameters = voiceParametersOf (parameters);
+    // A frequency that is the note's times a held ratio: the kernel multiplies as it reads.
+    if (FmVoice::followsNoteFrequency (voiceParameters, lane.ratio))
+    {
+        lane.frequency = voiceParameters.noteFrequency;
+        lane.frequencyHolds = voiceParameters.noteFrequencyHolds;
+    }
+    else
+    {
+        const auto job = voice.phaseJob (nullptr, count, channel, voiceParameters);
+        lane.frequency = job.frequency;
+        lane.frequencyHolds = job.frequencyHolds;
+    }
+    Phasor& phasor = voice.getPhasor();
     lane.envelope = envelopeBuffer.get();
-    lane.phase = &job.phasor->phaseState (channel);
-    lane.secondsPerSample = 1.0 / job.phasor->sampleRate;
+    lane.phase = &phasor.phaseState (channel);
+    lane.secondsPerSample = 1.0 / phasor.sampleRate;
 
     // The level as shapeWithFeedback and shapeBlock convert it.
     const float* volume = parameters.feedback != nullptr ? valuesOf (parameters.volume) : parameters.volume;

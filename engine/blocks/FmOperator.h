@@ -71,6 +71,8 @@ public:
     float* feedbackMemoryOf (std::size_t channel) noexcept { return &feedbackMemory[channel]; }
 
 private:
+    // What the oscillator reads for the block.
+    FmVoiceParameters voiceParametersOf (const FmOperatorParameters& parameters) const noexcept;
     // Cosine, envelope and level in one pass over the block.
     void shapeBlock (float* data, std::size_t count, const FmOperatorParameters& parameters);
     // The output feeds back into its own phase, so the cosine runs one sample at a time.
