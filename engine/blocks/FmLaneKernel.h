@@ -355,7 +355,7 @@ namespace
                     w.phaseState[k][l] = *op.phase;
                     hold (w.increment[k], l, op.frequencyHolds || VectorKernels::allEqualOn<Arch> (op.frequency, count),
                           (double) (op.frequency[0] * op.ratio) * op.secondsPerSample);
-                    hold (w.envelope[k], l, VectorKernels::allEqualOn<Arch> (op.envelope, count), op.envelope[0]);
+                    hold (w.envelope[k], l, op.envelopeHolds || VectorKernels::allEqualOn<Arch> (op.envelope, count), op.envelope[0]);
                     hold (w.level[k], l, op.volume == nullptr, op.gain);
                 }
             }

@@ -16,6 +16,8 @@ struct FmOperatorLane
     // The owner knows `frequency` holds one value for the block; false: the kernel looks.
     bool frequencyHolds = false;
     const float* envelope = nullptr;
+    // The owner knows `envelope` holds one value for the block; false: the kernel looks.
+    bool envelopeHolds = false;
     // dB per sample while the level moves within the block; null while it holds at `gain`.
     const float* volume = nullptr;
     float gain = 1.0f;

@@ -174,7 +174,9 @@ FmOperatorLane FmOperator::laneInputs (std::size_t count, std::size_t channel, c
         lane.frequencyHolds = job.frequencyHolds;
     }
     Phasor& phasor = voice.getPhasor();
+    // The owner renders the envelope into its buffer before every block.
     lane.envelope = envelopeBuffer.get();
+    lane.envelopeHolds = envelope.outputHolds();
     lane.phase = &phasor.phaseState (channel);
     lane.secondsPerSample = 1.0 / phasor.sampleRate;
 
