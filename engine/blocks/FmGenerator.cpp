@@ -103,24 +103,39 @@ std::array<FmOperatorParameters, FmGenerator::operatorCount> FmGenerator::operat
 {
     bool noteHzHolds = false;
     const float* noteHz = computeNoteFrequency (count, noteHzHolds);
+    // Each buffer and whether it holds in one look-up; an operator reads only its mode's frequency terms.
+    const auto read = [this] (int id, bool& holds) {
+        holds = false;
+        return parameterBuffers != nullptr ? parameterBuffers->readBuffer (voiceIndex, id, holds) : nullptr;
+    };
+    bool feedbackHolds = false;
+    const float* feedback = read (feedbackId, feedbackHolds);
     std::array<FmOperatorParameters, operatorCount> parameters;
     for (std::size_t c = 0; c < operatorCount; ++c)
     {
         const int attackId = attackIds[c];
         auto& p = parameters[c];
-        p.pitch = pitchBuffer;
-        p.coarse = buffer (attackId + coarseOffset);
-        p.fine = buffer (attackId + fineOffset);
-        p.ratioHolds = parameterBuffers != nullptr && parameterBuffers->holdsConstant (voiceIndex, attackId + coarseOffset)
-                       && parameterBuffers->holdsConstant (voiceIndex, attackId + fineOffset);
-        p.fixedFrequency = buffer (attackId + fixedFrequencyOffset);
-        p.multiplier = buffer (attackId + multiplierOffset);
-        p.volume = buffer (attackId + volumeOffset);
-        p.volumeHolds = parameterBuffers != nullptr && parameterBuffers->holdsConstant (voiceIndex, attackId + volumeOffset);
-        p.feedback = c == algorithm.feedbackOperator ? buffer (feedbackId) : nullptr;
-        p.feedbackHolds = p.feedback != nullptr && parameterBuffers->holdsConstant (voiceIndex, feedbackId);
-        p.noteFrequency = noteHz;
-        p.noteFrequencyHolds = noteHzHolds;
+        if (operators[c].isFixed())
+        {
+            p.fixedFrequency = buffer (attackId + fixedFrequencyOffset);
+            p.multiplier = buffer (attackId + multiplierOffset);
+        }
+        else
+        {
+            bool coarseHolds = false, fineHolds = false;
+            p.pitch = pitchBuffer;
+            p.coarse = read (attackId + coarseOffset, coarseHolds);
+            p.fine = read (attackId + fineOffset, fineHolds);
+            p.ratioHolds = coarseHolds && fineHolds;
+            p.noteFrequency = noteHz;
+            p.noteFrequencyHolds = noteHzHolds;
+        }
+        p.volume = read (attackId + volumeOffset, p.volumeHolds);
+        if (c == algorithm.feedbackOperator)
+        {
+            p.feedback = feedback;
+            p.feedbackHolds = feedback != nullptr && feedbackHolds;
+        }
     }
     return parameters;
 }

@@ -187,8 +187,13 @@ FmOperatorLane FmOperator::laneInputs (std::size_t count, std::size_t channel, c
     else if (count > 0 && ! parameters.volumeHolds && ! VectorKernels::allEqual (volume, count))
         lane.volume = volume;
     else
-        lane.gain = parameters.feedback != nullptr ? sampleGain (volume[0]) : VectorKernels::firstLane (blockGain (Batch (volume[0])));
+        lane.gain = parameters.feedback != nullptr ? heldSampleGain.of (volume[0], sampleGain) : heldBlockGainOf (volume[0]);
     return lane;
+}
+
+float FmOperator::heldBlockGainOf (float decibels) noexcept
+{
+    return heldBlockGain.of (decibels, [] (float dB) { return VectorKernels::firstLane (blockGain (Batch (dB))); });
 }
 
 void FmOperator::finishBlock (float* data, std::size_t count, std::size_t channel,
@@ -211,7 +216,7 @@ void FmOperator::shapeBlock (float* data, std::size_t count, const FmOperatorPar
     // A level that holds for the block is converted once.
     if (volume == nullptr || parameters.volumeHolds || VectorKernels::allEqual (volume, count))
     {
-        const float gain = volume == nullptr ? 1.0f : VectorKernels::firstLane (blockGain (Batch (volume[0])));
+        const float gain = volume == nullptr ? 1.0f : heldBlockGainOf (volume[0]);
         shapeHeld (data, modulation, envelopeValues, gain, count);
     }
     else
@@ -228,7 +233,7 @@ void FmOperator::shapeWithFeedback (float* data, std::size_t count, std::size_t 
     const float* feedback = parameters.feedback;
     const float* envelopeValues = envelopeBuffer.get();
     const bool constantVolume = (parameters.volumeHolds && parameters.volume != nullptr) || VectorKernels::allEqual (volume, count);
-    const float constantGain = sampleGain (volume[0]);
+    const float constantGain = heldSampleGain.of (volume[0], sampleGain);
     float memory = feedbackMemory[channel];
 
     std::size_t i = 0;
