@@ -303,6 +303,23 @@ namespace
             input.moves = input.moves || ! holds;
         }
 
+        // True when all `count` (at least 1) values equal the first (false for a NaN), as
+        // VectorKernels::allEqualOn says, but giving up at the first batch that differs: an input
+        // that moves here mostly does so from its first samples on.
+        static bool holdsThroughout (const float* values, std::size_t count) noexcept
+        {
+            const float first = values[0];
+            const Floats reference (first);
+            std::size_t i = 0;
+            for (; i + width <= count; i += width)
+                if (xsimd::any (Floats::load_unaligned (values + i) != reference))
+                    return false;
+            for (; i < count; ++i)
+                if (values[i] != first)
+                    return false;
+            return first == first;
+        }
+
         // Routing masks, state and which inputs move; lanes without a voice hold zeros.
         static void setUp (Workspace& w, const FmVoiceLane* voices, std::size_t lanes, std::size_t count) noexcept
         {
@@ -347,15 +364,15 @@ namespace
                 {
                     w.feedsBack[algorithm.feedbackOperator][l] = allBits();
                     w.memory[l] = *voice.feedbackMemory;
-                    hold (w.feedback, l, voice.feedbackHolds || VectorKernels::allEqualOn<Arch> (voice.feedback, count), voice.feedback[0]);
+                    hold (w.feedback, l, voice.feedbackHolds || holdsThroughout (voice.feedback, count), voice.feedback[0]);
                 }
                 for (std::size_t k = 0; k < operators; ++k)
                 {
                     const FmOperatorLane& op = voice.operators[k];
                     w.phaseState[k][l] = *op.phase;
-                    hold (w.increment[k], l, op.frequencyHolds || VectorKernels::allEqualOn<Arch> (op.frequency, count),
+                    hold (w.increment[k], l, op.frequencyHolds || holdsThroughout (op.frequency, count),
                           (double) (op.frequency[0] * op.ratio) * op.secondsPerSample);
-                    hold (w.envelope[k], l, op.envelopeHolds || VectorKernels::allEqualOn<Arch> (op.envelope, count), op.envelope[0]);
+                    hold (w.envelope[k], l, op.envelopeHolds || holdsThroughout (op.envelope, count), op.envelope[0]);
                     hold (w.level[k], l, op.volume == nullptr, op.gain);
                 }
             }
