@@ -25,11 +25,17 @@ namespace
             slot.setBuffer (buffer);
     }
 
+    // Coarse and fine both given and holding for the block.
+    bool ratioHolds (const FmOperatorParameters& parameters) noexcept
+    {
+        return parameters.ratioHolds && parameters.coarse != nullptr && parameters.fine != nullptr;
+    }
+
     // Coarse and fine into the voice's slots: one value each when they hold for the block
     // (the frequency is the same, worked out in one pass), else their buffers.
     void setRatio (FmVoiceParameters& voiceParameters, const FmOperatorParameters& parameters, bool needsBuffers) noexcept
     {
-        if (parameters.ratioHolds && parameters.coarse != nullptr && parameters.fine != nullptr)
+        if (ratioHolds (parameters))
         {
             voiceParameters.coarse.setConstant (parameters.coarse[0]);
             voiceParameters.fine.setConstant (parameters.fine[0]);
@@ -160,9 +166,15 @@ Phasor::Job FmOperator::beginBlock (float* data, std::size_t count, std::size_t 
 FmOperatorLane FmOperator::laneInputs (std::size_t count, std::size_t channel, const FmOperatorParameters& parameters)
 {
     FmOperatorLane lane;
-    const FmVoiceParameters voiceParameters = voiceParametersOf (parameters);
-    // A frequency that is the note's times a held ratio: the kernel multiplies as it reads.
-    if (FmVoice::followsNoteFrequency (voiceParameters, lane.ratio))
+    // A frequency that is the note's times a held ratio: the kernel multiplies as it reads. The
+    // usual case, coarse and fine both holding, needs no oscillator parameters.
+    if (! fixed && parameters.noteFrequency != nullptr && ratioHolds (parameters))
+    {
+        lane.ratio = parameters.coarse[0] + parameters.fine[0];
+        lane.frequency = parameters.noteFrequency;
+        lane.frequencyHolds = parameters.noteFrequencyHolds;
+    }
+    else if (const auto voiceParameters = voiceParametersOf (parameters); FmVoice::followsNoteFrequency (voiceParameters, lane.ratio))
     {
         lane.frequency = voiceParameters.noteFrequency;
         lane.frequencyHolds = voiceParameters.noteFrequencyHolds;
