@@ -83,8 +83,9 @@ const float* FmGenerator::computeNoteFrequency (std::size_t count, bool& holds) 
     if (pitchBuffer == nullptr || count == 0 || ! anyRatio)
         return nullptr;
 
-    // A held note without glide or vibrato converts once.
-    holds = VectorKernels::allEqual (pitchBuffer, count);
+    // A held note without glide or vibrato converts once. A moving pitch mostly differs at the
+    // block's end already, which spares it the scan.
+    holds = pitchBuffer[count - 1] == pitchBuffer[0] && VectorKernels::allEqual (pitchBuffer, count);
     if (holds)
     {
         const float noteHz = heldNoteHz.of (pitchBuffer[0], [] (float note) { return FmVoice::noteFrequencyOf (note); });
