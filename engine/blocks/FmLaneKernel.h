@@ -153,6 +153,9 @@ namespace
         }
     };
 
+    // The feedback amount of a lane whose voice has none, for a whole block.
+    alignas (64) constexpr float noFeedback[EngineLimits::maxBlockSize] {};
+
     template <class Arch>
     struct FmLaneRenderer
     {
@@ -196,6 +199,8 @@ namespace
             // voice's, and what they compute is never read.
             const float* envelopeSource[operators][width];
             const float* frequencySource[operators][width];
+            // Each lane's feedback amounts; lanes without feedback read zeros.
+            const float* feedbackSource[width];
             alignas (64) float ratio[operators][width];
             alignas (64) double secondsPerSample[operators][width];
             // A moving frequency's rows as floats, before the ratio; operators whose sources are
@@ -345,6 +350,7 @@ namespace
                     hold (w.level[k], l, true, 0.0f);
                 }
                 hold (w.feedback, l, true, 0.0f);
+                w.feedbackSource[l] = noFeedback;
                 w.memory[l] = 0.0f;
             }
 
@@ -365,6 +371,7 @@ namespace
                     w.feedsBack[algorithm.feedbackOperator][l] = allBits();
                     w.memory[l] = *voice.feedbackMemory;
                     hold (w.feedback, l, voice.feedbackHolds || holdsThroughout (voice.feedback, count), voice.feedback[0]);
+                    w.feedbackSource[l] = voice.feedback;
                 }
                 for (std::size_t k = 0; k < operators; ++k)
                 {
@@ -406,7 +413,8 @@ namespace
                     w.envelope[k].fillHeld();
                 w.level[k].fillHeld();
             }
-            w.feedback.fillHeld();
+            if (! w.feedback.moves)
+                w.feedback.fillHeld();
 
             for (std::size_t k = 0; k < operators; ++k)
             {
@@ -546,10 +554,8 @@ namespace
                     writeLane (w.level[k].perSample, l, n, [&] (std::size_t i) { return w.levelScratch[i]; });
                 });
             }
-            gatherInput (w.feedback, [&] (std::size_t l) {
-                const float* feedback = voices[l].feedback + start;
-                writeLane (w.feedback.perSample, l, n, [&] (std::size_t i) { return feedback[i]; });
-            });
+            if (w.feedback.moves)
+                transposeInto (w.feedback.perSample, w.feedbackSource, start, n);
         }
 
         // The doubles of a group's lanes rounded to floats, as a float cast rounds each.

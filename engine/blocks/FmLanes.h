@@ -72,9 +72,9 @@ public:
     bool choose (InstructionSet set) noexcept;
     InstructionSet chosen() const noexcept { return current; }
 
-    // Renders `count` samples of `voiceCount` voices (any number; groups of lanes in turn). A
-    // few voices take the narrowest chosen-or-narrower set that holds them in one group, so
-    // unused lanes cost little.
+    // Renders `count` (at most EngineLimits::maxBlockSize) samples of `voiceCount` voices (any
+    // number; groups of lanes in turn). A few voices take the narrowest chosen-or-narrower set
+    // that holds them in one group, so unused lanes cost little.
     void render (const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) const noexcept;
 
     using Function = void (*) (void* workspace, const FmVoiceLane* voices, std::size_t voiceCount,
