@@ -30,6 +30,7 @@ void FmGenerator::prepare (int newNumChannels, double newSampleRate)
     ProcessBlock::prepare (newNumChannels, newSampleRate);
     for (auto& op : operators)
         op.prepare (numChannels, sampleRate);
+    noteConversion = FmVoice::widestNoteConversion();
 }
 
 void FmGenerator::reset()
@@ -82,8 +83,9 @@ const float* FmGenerator::computeNoteFrequency (std::size_t count, bool& holds) 
     if (pitchBuffer == nullptr || count == 0 || ! anyRatio)
         return nullptr;
 
-    // A held note without glide or vibrato converts once.
-    holds = VectorKernels::allEqual (pitchBuffer, count);
+    // A held note without glide or vibrato converts once. A moving pitch mostly differs at the
+    // block's end already, which spares it the scan.
+    holds = pitchBuffer[count - 1] == pitchBuffer[0] && VectorKernels::allEqual (pitchBuffer, count);
     if (holds)
     {
         const float noteHz = heldNoteHz.of (pitchBuffer[0], [] (float note) { return FmVoice::noteFrequencyOf (note); });
@@ -91,7 +93,7 @@ const float* FmGenerator::computeNoteFrequency (std::size_t count, bool& holds) 
     }
     else
     {
-        FmVoice::noteToFrequency (noteFrequency.get(), pitchBuffer, count);
+        noteConversion (noteFrequency.get(), pitchBuffer, count);
         heldNoteFrequency.forget();
     }
     return noteFrequency.get();
@@ -102,24 +104,39 @@ std::array<FmOperatorParameters, FmGenerator::operatorCount> FmGenerator::operat
 {
     bool noteHzHolds = false;
     const float* noteHz = computeNoteFrequency (count, noteHzHolds);
+    // Each buffer and whether it holds in one look-up; an operator reads only its mode's frequency terms.
+    const auto read = [this] (int id, bool& holds) {
+        holds = false;
+        return parameterBuffers != nullptr ? parameterBuffers->readBuffer (voiceIndex, id, holds) : nullptr;
+    };
+    bool feedbackHolds = false;
+    const float* feedback = read (feedbackId, feedbackHolds);
     std::array<FmOperatorParameters, operatorCount> parameters;
     for (std::size_t c = 0; c < operatorCount; ++c)
     {
         const int attackId = attackIds[c];
         auto& p = parameters[c];
-        p.pitch = pitchBuffer;
-        p.coarse = buffer (attackId + coarseOffset);
-        p.fine = buffer (attackId + fineOffset);
-        p.ratioHolds = parameterBuffers != nullptr && parameterBuffers->holdsConstant (voiceIndex, attackId + coarseOffset)
-                       && parameterBuffers->holdsConstant (voiceIndex, attackId + fineOffset);
-        p.fixedFrequency = buffer (attackId + fixedFrequencyOffset);
-        p.multiplier = buffer (attackId + multiplierOffset);
-        p.volume = buffer (attackId + volumeOffset);
-        p.volumeHolds = parameterBuffers != nullptr && parameterBuffers->holdsConstant (voiceIndex, attackId + volumeOffset);
-        p.feedback = c == algorithm.feedbackOperator ? buffer (feedbackId) : nullptr;
-        p.feedbackHolds = p.feedback != nullptr && parameterBuffers->holdsConstant (voiceIndex, feedbackId);
-        p.noteFrequency = noteHz;
-        p.noteFrequencyHolds = noteHzHolds;
+        if (operators[c].isFixed())
+        {
+            p.fixedFrequency = buffer (attackId + fixedFrequencyOffset);
+            p.multiplier = buffer (attackId + multiplierOffset);
+        }
+        else
+        {
+            bool coarseHolds = false, fineHolds = false;
+            p.pitch = pitchBuffer;
+            p.coarse = read (attackId + coarseOffset, coarseHolds);
+            p.fine = read (attackId + fineOffset, fineHolds);
+            p.ratioHolds = coarseHolds && fineHolds;
+            p.noteFrequency = noteHz;
+            p.noteFrequencyHolds = noteHzHolds;
+        }
+        p.volume = read (attackId + volumeOffset, p.volumeHolds);
+        if (c == algorithm.feedbackOperator)
+        {
+            p.feedback = feedback;
+            p.feedbackHolds = feedback != nullptr && feedbackHolds;
+        }
     }
     return parameters;
 }

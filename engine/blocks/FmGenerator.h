@@ -84,6 +84,7 @@ private:
     WorkBuffer modulationSum;
     // The note's frequency, worked out once for the operators in ratio mode.
     WorkBuffer noteFrequency;
+    FmVoice::NoteConversion noteConversion = &FmVoice::noteToFrequency;
     HeldFill heldNoteFrequency;
     HeldConversion heldNoteHz;
 };

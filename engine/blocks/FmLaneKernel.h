@@ -131,6 +131,31 @@ namespace
     }
 #endif
 
+    // Note numbers to Hz a batch at a time; a tail shorter than a batch goes through a whole one.
+    template <class Arch>
+    struct NoteFrequencyLanes
+    {
+        using Floats = xsimd::batch<float, Arch>;
+        static constexpr std::size_t width = Floats::size;
+
+        static void convert (float* hz, const float* notes, std::size_t count) noexcept
+        {
+            std::size_t i = 0;
+            for (; i + width <= count; i += width)
+                VectorKernels::frequencyOfNote (Floats::load_unaligned (notes + i)).store_unaligned (hz + i);
+            if (i < count)
+            {
+                alignas (64) float tail[width] = {};
+                std::copy (notes + i, notes + count, tail);
+                VectorKernels::frequencyOfNote (Floats::load_aligned (tail)).store_aligned (tail);
+                std::copy (tail, tail + (count - i), hz + i);
+            }
+        }
+    };
+
+    // The feedback amount of a lane whose voice has none, for a whole block.
+    alignas (64) constexpr float noFeedback[EngineLimits::maxBlockSize] {};
+
     template <class Arch>
     struct FmLaneRenderer
     {
@@ -174,8 +199,14 @@ namespace
             // voice's, and what they compute is never read.
             const float* envelopeSource[operators][width];
             const float* frequencySource[operators][width];
+            // Each lane's feedback amounts; lanes without feedback read zeros.
+            const float* feedbackSource[width];
+            alignas (64) float ratio[operators][width];
             alignas (64) double secondsPerSample[operators][width];
-            alignas (64) float frequencyScratch[chunk][width];
+            // A moving frequency's rows as floats, before the ratio; operators whose sources are
+            // the same in every lane (a voice's note) read the rows of the first of them, their leader.
+            alignas (64) float frequencyRows[operators][chunk][width];
+            std::size_t frequencyLeader[operators];
             // The envelope rests at 0 in every lane: the operator gives zeros (its phase moves on).
             bool silent[operators];
             // The algorithm every lane of the group plays (an index into fmAlgorithms), or
@@ -277,6 +308,23 @@ namespace
             input.moves = input.moves || ! holds;
         }
 
+        // True when all `count` (at least 1) values equal the first (false for a NaN), as
+        // VectorKernels::allEqualOn says, but giving up at the first batch that differs: an input
+        // that moves here mostly does so from its first samples on.
+        static bool holdsThroughout (const float* values, std::size_t count) noexcept
+        {
+            const float first = values[0];
+            const Floats reference (first);
+            std::size_t i = 0;
+            for (; i + width <= count; i += width)
+                if (xsimd::any (Floats::load_unaligned (values + i) != reference))
+                    return false;
+            for (; i < count; ++i)
+                if (values[i] != first)
+                    return false;
+            return first == first;
+        }
+
         // Routing masks, state and which inputs move; lanes without a voice hold zeros.
         static void setUp (Workspace& w, const FmVoiceLane* voices, std::size_t lanes, std::size_t count) noexcept
         {
@@ -302,6 +350,7 @@ namespace
                     hold (w.level[k], l, true, 0.0f);
                 }
                 hold (w.feedback, l, true, 0.0f);
+                w.feedbackSource[l] = noFeedback;
                 w.memory[l] = 0.0f;
             }
 
@@ -321,15 +370,16 @@ namespace
                 {
                     w.feedsBack[algorithm.feedbackOperator][l] = allBits();
                     w.memory[l] = *voice.feedbackMemory;
-                    hold (w.feedback, l, voice.feedbackHolds || VectorKernels::allEqualOn<Arch> (voice.feedback, count), voice.feedback[0]);
+                    hold (w.feedback, l, voice.feedbackHolds || holdsThroughout (voice.feedback, count), voice.feedback[0]);
+                    w.feedbackSource[l] = voice.feedback;
                 }
                 for (std::size_t k = 0; k < operators; ++k)
                 {
                     const FmOperatorLane& op = voice.operators[k];
                     w.phaseState[k][l] = *op.phase;
-                    hold (w.increment[k], l, op.frequencyHolds || VectorKernels::allEqualOn<Arch> (op.frequency, count),
-                          (double) op.frequency[0] * op.secondsPerSample);
-                    hold (w.envelope[k], l, VectorKernels::allEqualOn<Arch> (op.envelope, count), op.envelope[0]);
+                    hold (w.increment[k], l, op.frequencyHolds || holdsThroughout (op.frequency, count),
+                          (double) (op.frequency[0] * op.ratio) * op.secondsPerSample);
+                    hold (w.envelope[k], l, op.envelopeHolds || holdsThroughout (op.envelope, count), op.envelope[0]);
                     hold (w.level[k], l, op.volume == nullptr, op.gain);
                 }
             }
@@ -340,8 +390,19 @@ namespace
                     const FmOperatorLane& op = voices[l < lanes ? l : 0].operators[k];
                     w.envelopeSource[k][l] = op.envelope;
                     w.frequencySource[k][l] = op.frequency;
+                    w.ratio[k][l] = op.ratio;
                     w.secondsPerSample[k][l] = op.secondsPerSample;
                 }
+
+            // The first moving operator with the same sources is a leader itself: it has none before it.
+            for (std::size_t k = 0; k < operators; ++k)
+            {
+                w.frequencyLeader[k] = k;
+                for (std::size_t j = 0; j < k && w.frequencyLeader[k] == k; ++j)
+                    if (w.increment[j].moves && w.increment[k].moves
+                        && std::equal (w.frequencySource[j], w.frequencySource[j] + width, w.frequencySource[k]))
+                        w.frequencyLeader[k] = j;
+            }
 
             for (std::size_t k = 0; k < operators; ++k)
             {
@@ -352,7 +413,8 @@ namespace
                     w.envelope[k].fillHeld();
                 w.level[k].fillHeld();
             }
-            w.feedback.fillHeld();
+            if (! w.feedback.moves)
+                w.feedback.fillHeld();
 
             for (std::size_t k = 0; k < operators; ++k)
             {
@@ -446,29 +508,32 @@ namespace
             }
         }
 
-        // Increments in cycles per sample, (double) Hz * seconds per sample for every lane.
+        // Increments in cycles per sample, (double) (Hz * ratio) * seconds per sample for every lane.
         static void gatherIncrements (Workspace& w, std::size_t k, std::size_t start, std::size_t n) noexcept
         {
+            const std::size_t leader = w.frequencyLeader[k];
+            if (leader == k)
+                transposeInto (w.frequencyRows[k], w.frequencySource[k], start, n);
+            const auto& rows = w.frequencyRows[leader];
             Input<double>& increment = w.increment[k];
-            if constexpr (transposesSquares && widens)
-                if (n == chunk)
+            if constexpr (widens)
+            {
+                static_assert (halves == 2);
+                const Floats ratio = load (w.ratio[k]);
+                const Doubles lowSeconds = Doubles::load_aligned (w.secondsPerSample[k]);
+                const Doubles highSeconds = Doubles::load_aligned (w.secondsPerSample[k] + doublesWidth);
+                for (std::size_t i = 0; i < chunk; ++i)
                 {
-                    Doubles secondsPerSample[halves];
-                    for (std::size_t h = 0; h < halves; ++h)
-                        secondsPerSample[h] = Doubles::load_aligned (w.secondsPerSample[k] + h * doublesWidth);
-                    transposeChunk (w.frequencySource[k], start, [&] (std::size_t i, const Floats& hz) {
-                        typename Doubles::register_type low, high;
-                        widenPair (hz, low, high);
-                        (Doubles (low) * secondsPerSample[0]).store_aligned (increment.perSample[i]);
-                        (Doubles (high) * secondsPerSample[1]).store_aligned (increment.perSample[i] + doublesWidth);
-                    });
-                    return;
+                    typename Doubles::register_type low, high;
+                    widenPair (load (rows[i]) * ratio, low, high);
+                    (Doubles (low) * lowSeconds).store_aligned (increment.perSample[i]);
+                    (Doubles (high) * highSeconds).store_aligned (increment.perSample[i] + doublesWidth);
                 }
-            // Transposed as floats, then converted a row at a time.
-            transposeInto (w.frequencyScratch, w.frequencySource[k], start, n);
-            for (std::size_t i = 0; i < chunk; ++i)
-                for (std::size_t l = 0; l < width; ++l)
-                    increment.perSample[i][l] = (double) w.frequencyScratch[i][l] * w.secondsPerSample[k][l];
+            }
+            else
+                for (std::size_t i = 0; i < chunk; ++i)
+                    for (std::size_t l = 0; l < width; ++l)
+                        increment.perSample[i][l] = (double) (rows[i][l] * w.ratio[k][l]) * w.secondsPerSample[k][l];
         }
 
         static void gather (Workspace& w, const FmVoiceLane* voices, std::size_t start, std::size_t n) noexcept
@@ -489,10 +554,8 @@ namespace
                     writeLane (w.level[k].perSample, l, n, [&] (std::size_t i) { return w.levelScratch[i]; });
                 });
             }
-            gatherInput (w.feedback, [&] (std::size_t l) {
-                const float* feedback = voices[l].feedback + start;
-                writeLane (w.feedback.perSample, l, n, [&] (std::size_t i) { return feedback[i]; });
-            });
+            if (w.feedback.moves)
+                transposeInto (w.feedback.perSample, w.feedbackSource, start, n);
         }
 
         // The doubles of a group's lanes rounded to floats, as a float cast rounds each.

@@ -10,10 +10,14 @@
 // One operator of one voice as the lane kernel reads it for a block.
 struct FmOperatorLane
 {
-    const float* frequency = nullptr; // Hz per sample
+    // Hz per sample, times `ratio`: several operators of a voice may share the note's frequency.
+    const float* frequency = nullptr;
+    float ratio = 1.0f;
     // The owner knows `frequency` holds one value for the block; false: the kernel looks.
     bool frequencyHolds = false;
     const float* envelope = nullptr;
+    // The owner knows `envelope` holds one value for the block; false: the kernel looks.
+    bool envelopeHolds = false;
     // dB per sample while the level moves within the block; null while it holds at `gain`.
     const float* volume = nullptr;
     float gain = 1.0f;
@@ -68,9 +72,9 @@ public:
     bool choose (InstructionSet set) noexcept;
     InstructionSet chosen() const noexcept { return current; }
 
-    // Renders `count` samples of `voiceCount` voices (any number; groups of lanes in turn). A
-    // few voices take the narrowest chosen-or-narrower set that holds them in one group, so
-    // unused lanes cost little.
+    // Renders `count` (at most EngineLimits::maxBlockSize) samples of `voiceCount` voices (any
+    // number; groups of lanes in turn). A few voices take the narrowest chosen-or-narrower set
+    // that holds them in one group, so unused lanes cost little.
     void render (const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) const noexcept;
 
     using Function = void (*) (void* workspace, const FmVoiceLane* voices, std::size_t voiceCount,
@@ -103,4 +107,8 @@ namespace FmLaneEntries
     void renderPortable (void* workspace, const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) noexcept;
     void renderAvx2 (void* workspace, const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) noexcept;
     void renderAvx512 (void* workspace, const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) noexcept;
+
+    // Note numbers to Hz, as VectorKernels::frequencyOfNote gives them (the same bits on every set).
+    void noteFrequenciesAvx2 (float* hz, const float* notes, std::size_t count) noexcept;
+    void noteFrequenciesAvx512 (float* hz, const float* notes, std::size_t count) noexcept;
 }

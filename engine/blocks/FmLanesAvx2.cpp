@@ -1,4 +1,4 @@
-// The lane kernel for AVX2; the build compiles this unit alone with that flag.
+// The lane kernel and the note conversion that feeds it, for AVX2; the build compiles this unit alone with that flag.
 #include "engine/blocks/FmLanes.h"
 
 #if defined(__AVX2__)
@@ -8,5 +8,10 @@
                                                  std::size_t count) noexcept
 {
     FmLaneRenderer<xsimd::avx2>::render (workspace, voices, voiceCount, count);
+}
+
+[[gnu::flatten]] void FmLaneEntries::noteFrequenciesAvx2 (float* hz, const float* notes, std::size_t count) noexcept
+{
+    NoteFrequencyLanes<xsimd::avx2>::convert (hz, notes, count);
 }
 #endif

@@ -1,4 +1,4 @@
-// The lane kernel for AVX-512; the build compiles this unit alone with those flags.
+// The lane kernel and the note conversion that feeds it, for AVX-512; the build compiles this unit alone with those flags.
 #include "engine/blocks/FmLanes.h"
 
 #if defined(__AVX512F__)
@@ -8,5 +8,10 @@
                                                    std::size_t count) noexcept
 {
     FmLaneRenderer<xsimd::avx512f>::render (workspace, voices, voiceCount, count);
+}
+
+[[gnu::flatten]] void FmLaneEntries::noteFrequenciesAvx512 (float* hz, const float* notes, std::size_t count) noexcept
+{
+    NoteFrequencyLanes<xsimd::avx512f>::convert (hz, notes, count);
 }
 #endif

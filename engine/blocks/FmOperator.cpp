@@ -25,11 +25,17 @@ namespace
             slot.setBuffer (buffer);
     }
 
+    // Coarse and fine both given and holding for the block.
+    bool ratioHolds (const FmOperatorParameters& parameters) noexcept
+    {
+        return parameters.ratioHolds && parameters.coarse != nullptr && parameters.fine != nullptr;
+    }
+
     // Coarse and fine into the voice's slots: one value each when they hold for the block
     // (the frequency is the same, worked out in one pass), else their buffers.
     void setRatio (FmVoiceParameters& voiceParameters, const FmOperatorParameters& parameters, bool needsBuffers) noexcept
     {
-        if (parameters.ratioHolds && parameters.coarse != nullptr && parameters.fine != nullptr)
+        if (ratioHolds (parameters))
         {
             voiceParameters.coarse.setConstant (parameters.coarse[0]);
             voiceParameters.fine.setConstant (parameters.fine[0]);
@@ -113,8 +119,7 @@ void FmOperator::process (float* data, std::size_t count, std::size_t channel,
     finishBlock (data, count, channel, parameters);
 }
 
-Phasor::Job FmOperator::beginBlock (float* data, std::size_t count, std::size_t channel,
-                                    const FmOperatorParameters& parameters)
+FmVoiceParameters FmOperator::voiceParametersOf (const FmOperatorParameters& parameters) const noexcept
 {
     FmVoiceParameters voiceParameters;
     voiceParameters.fixed = fixed;
@@ -149,18 +154,43 @@ Phasor::Job FmOperator::beginBlock (float* data, std::size_t count, std::size_t 
         voiceParameters.noteFrequencyHolds = parameters.noteFrequencyHolds;
     }
 
-    return voice.phaseJob (data, count, channel, voiceParameters);
+    return voiceParameters;
+}
+
+Phasor::Job FmOperator::beginBlock (float* data, std::size_t count, std::size_t channel,
+                                    const FmOperatorParameters& parameters)
+{
+    return voice.phaseJob (data, count, channel, voiceParametersOf (parameters));
 }
 
 FmOperatorLane FmOperator::laneInputs (std::size_t count, std::size_t channel, const FmOperatorParameters& parameters)
 {
-    const auto job = beginBlock (nullptr, count, channel, parameters);
     FmOperatorLane lane;
-    lane.frequency = job.frequency;
-    lane.frequencyHolds = job.frequencyHolds;
+    // A frequency that is the note's times a held ratio: the kernel multiplies as it reads. The
+    // usual case, coarse and fine both holding, needs no oscillator parameters.
+    if (! fixed && parameters.noteFrequency != nullptr && ratioHolds (parameters))
+    {
+        lane.ratio = parameters.coarse[0] + parameters.fine[0];
+        lane.frequency = parameters.noteFrequency;
+        lane.frequencyHolds = parameters.noteFrequencyHolds;
+    }
+    else if (const auto voiceParameters = voiceParametersOf (parameters); FmVoice::followsNoteFrequency (voiceParameters, lane.ratio))
+    {
+        lane.frequency = voiceParameters.noteFrequency;
+        lane.frequencyHolds = voiceParameters.noteFrequencyHolds;
+    }
+    else
+    {
+        const auto job = voice.phaseJob (nullptr, count, channel, voiceParameters);
+        lane.frequency = job.frequency;
+        lane.frequencyHolds = job.frequencyHolds;
+    }
+    Phasor& phasor = voice.getPhasor();
+    // The owner renders the envelope into its buffer before every block.
     lane.envelope = envelopeBuffer.get();
-    lane.phase = &job.phasor->phaseState (channel);
-    lane.secondsPerSample = 1.0 / job.phasor->sampleRate;
+    lane.envelopeHolds = envelope.outputHolds();
+    lane.phase = &phasor.phaseState (channel);
+    lane.secondsPerSample = 1.0 / phasor.sampleRate;
 
     // The level as shapeWithFeedback and shapeBlock convert it.
     const float* volume = parameters.feedback != nullptr ? valuesOf (parameters.volume) : parameters.volume;
@@ -169,8 +199,13 @@ FmOperatorLane FmOperator::laneInputs (std::size_t count, std::size_t channel, c
     else if (count > 0 && ! parameters.volumeHolds && ! VectorKernels::allEqual (volume, count))
         lane.volume = volume;
     else
-        lane.gain = parameters.feedback != nullptr ? sampleGain (volume[0]) : VectorKernels::firstLane (blockGain (Batch (volume[0])));
+        lane.gain = parameters.feedback != nullptr ? heldSampleGain.of (volume[0], sampleGain) : heldBlockGainOf (volume[0]);
     return lane;
+}
+
+float FmOperator::heldBlockGainOf (float decibels) noexcept
+{
+    return heldBlockGain.of (decibels, [] (float dB) { return VectorKernels::firstLane (blockGain (Batch (dB))); });
 }
 
 void FmOperator::finishBlock (float* data, std::size_t count, std::size_t channel,
@@ -193,7 +228,7 @@ void FmOperator::shapeBlock (float* data, std::size_t count, const FmOperatorPar
     // A level that holds for the block is converted once.
     if (volume == nullptr || parameters.volumeHolds || VectorKernels::allEqual (volume, count))
     {
-        const float gain = volume == nullptr ? 1.0f : VectorKernels::firstLane (blockGain (Batch (volume[0])));
+        const float gain = volume == nullptr ? 1.0f : heldBlockGainOf (volume[0]);
         shapeHeld (data, modulation, envelopeValues, gain, count);
     }
     else
@@ -210,7 +245,7 @@ void FmOperator::shapeWithFeedback (float* data, std::size_t count, std::size_t 
     const float* feedback = parameters.feedback;
     const float* envelopeValues = envelopeBuffer.get();
     const bool constantVolume = (parameters.volumeHolds && parameters.volume != nullptr) || VectorKernels::allEqual (volume, count);
-    const float constantGain = sampleGain (volume[0]);
+    const float constantGain = heldSampleGain.of (volume[0], sampleGain);
     float memory = feedbackMemory[channel];
 
     std::size_t i = 0;

@@ -4,6 +4,7 @@
 #include "engine/blocks/FmLanes.h"
 #include "engine/blocks/FmShapeKernel.h"
 #include "engine/blocks/FmVoice.h"
+#include "engine/blocks/HeldValues.h"
 #include "engine/blocks/ProcessBlock.h"
 #include "engine/blocks/WorkBuffer.h"
 
@@ -71,6 +72,10 @@ public:
     float* feedbackMemoryOf (std::size_t channel) noexcept { return &feedbackMemory[channel]; }
 
 private:
+    // What the oscillator reads for the block.
+    FmVoiceParameters voiceParametersOf (const FmOperatorParameters& parameters) const noexcept;
+    // A level that holds, as shapeBlock converts it; converted once while it holds from block to block.
+    float heldBlockGainOf (float decibels) noexcept;
     // Cosine, envelope and level in one pass over the block.
     void shapeBlock (float* data, std::size_t count, const FmOperatorParameters& parameters);
     // The output feeds back into its own phase, so the cosine runs one sample at a time.
@@ -81,6 +86,9 @@ private:
     FmVoice voice;
     KeltroDSP::ADSR envelope;
     WorkBuffer envelopeBuffer;
+    // The levels of the block path and the feedback path (which converts in double precision).
+    HeldConversion heldBlockGain;
+    HeldConversion heldSampleGain;
     // Per channel: the previous output times the previous feedback amount.
     std::vector<float> feedbackMemory;
 };

@@ -8,6 +8,7 @@ void FmVoice::prepare (int newNumChannels, double newSampleRate)
 {
     ProcessBlock::prepare (newNumChannels, newSampleRate);
     oscillator.prepare (newNumChannels, newSampleRate);
+    noteConversion = widestNoteConversion();
 }
 
 void FmVoice::reset()
@@ -55,7 +56,7 @@ void FmVoice::computeFrequency (std::size_t count, const FmVoiceParameters& para
     if (noteHz == nullptr)
     {
         if (parameters.note.useBuffer)
-            noteToFrequency (hz, parameters.note.buffer, count);
+            noteConversion (hz, parameters.note.buffer, count);
         else
             VectorKit::fill (hz, noteFrequencyOf (parameters.note.value), n);
         noteHz = hz;
@@ -70,6 +71,36 @@ void FmVoice::computeFrequency (std::size_t count, const FmVoiceParameters& para
 void FmVoice::noteToFrequency (float* hz, const float* notes, std::size_t count) noexcept
 {
     VectorKernels::mapBatches (hz, notes, (int) count, [] (const VectorKernels::Batch& note) { return VectorKernels::frequencyOfNote (note); });
+}
+
+FmVoice::NoteConversion FmVoice::noteConversionFor (FmLaneKernel::InstructionSet set) noexcept
+{
+    if (! FmLaneKernel::isAvailable (set))
+        return nullptr;
+    switch (set)
+    {
+#if defined(ILVEX_WIDE_LANES)
+        case FmLaneKernel::InstructionSet::avx512: return &FmLaneEntries::noteFrequenciesAvx512;
+        case FmLaneKernel::InstructionSet::avx2: return &FmLaneEntries::noteFrequenciesAvx2;
+#endif
+        default: return &noteToFrequency;
+    }
+}
+
+FmVoice::NoteConversion FmVoice::widestNoteConversion() noexcept
+{
+    for (auto set : { FmLaneKernel::InstructionSet::avx512, FmLaneKernel::InstructionSet::avx2 })
+        if (const auto conversion = noteConversionFor (set))
+            return conversion;
+    return &noteToFrequency;
+}
+
+bool FmVoice::followsNoteFrequency (const FmVoiceParameters& parameters, float& ratio) noexcept
+{
+    if (parameters.fixed || parameters.noteFrequency == nullptr || (parameters.coarse.useBuffer && parameters.fine.useBuffer))
+        return false;
+    ratio = parameters.coarse.at (0) + parameters.fine.at (0);
+    return true;
 }
 
 float FmVoice::noteFrequencyOf (float note) noexcept

@@ -2,6 +2,7 @@
 
 #include "engine/blocks/BlockParameter.h"
 #include "engine/blocks/CosOscillator.h"
+#include "engine/blocks/FmLanes.h"
 #include "engine/blocks/HeldValues.h"
 #include "engine/blocks/ProcessBlock.h"
 #include "engine/blocks/WorkBuffer.h"
@@ -41,11 +42,23 @@ public:
     // block and a held note, so a held pitch gives the very frequency a moving one gives there.
     static void noteToFrequency (float* hz, const float* notes, std::size_t count) noexcept;
     static float noteFrequencyOf (float note) noexcept;
+    // noteToFrequency compiled for one instruction set: every set gives the same bits.
+    using NoteConversion = void (*) (float* hz, const float* notes, std::size_t count) noexcept;
+    // Null when this CPU or build cannot run `set`.
+    static NoteConversion noteConversionFor (FmLaneKernel::InstructionSet set) noexcept;
+    // The widest the CPU runs; pick it outside the audio thread.
+    static NoteConversion widestNoteConversion() noexcept;
+
+    // True when the block's frequency is the given note frequency times one ratio throughout (ratio
+    // mode, the owner's note frequency, coarse and fine not both moving); `ratio` is then that ratio.
+    static bool followsNoteFrequency (const FmVoiceParameters& parameters, float& ratio) noexcept;
+    Phasor& getPhasor() noexcept { return oscillator.getPhasor(); }
 
 private:
     void computeFrequency (std::size_t count, const FmVoiceParameters& parameters) noexcept;
 
     CosOscillator oscillator;
+    NoteConversion noteConversion = &noteToFrequency;
     WorkBuffer frequency;
     // A frequency that holds from block to block is not written again.
     HeldFill heldFrequency;

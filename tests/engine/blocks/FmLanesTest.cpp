@@ -27,8 +27,9 @@ namespace
     }
 
     // Voice v: feedback off, holding or moving; one operator fixed in every other voice; levels
-    // holding or moving; pitch moving in some, envelopes holding in some, so that the kernel meets
-    // every input both ways.
+    // holding or moving; pitch moving in some, envelopes holding in some, ratios known to hold in
+    // some (the kernel then reads the note's frequency itself), so that the kernel meets every
+    // input both ways.
     std::unique_ptr<GeneratorRig> makeVoice (std::size_t v, std::size_t algorithm)
     {
         auto rig = std::make_unique<GeneratorRig> (length, sampleRate);
@@ -36,6 +37,9 @@ namespace
         const bool movingLevel = v % 3 == 1;
         const bool movingPitch = v % 4 == 2;
         const bool holdingEnvelope = v % 5 == 0;
+        for (std::size_t k = 0; k < FmGenerator::operatorCount; ++k)
+            for (int offset : { FmGenerator::coarseOffset, FmGenerator::fineOffset })
+                rig->holds[(std::size_t) (FmGenerator::attackIds[k] + offset)] = v % 3 != 0;
         for (std::size_t i = 0; i < length; ++i)
         {
             const float t = (float) i / (float) length;

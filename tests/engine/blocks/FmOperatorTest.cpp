@@ -401,10 +401,19 @@ TEST (FmVoice, HeldAndMovingNotesGiveTheSameFrequency)
     std::vector<float> notes;
     for (float note = -30.0f; note < 150.0f; note += 0.37f)
         notes.push_back (note);
-    std::vector<float> hz (notes.size());
-    FmVoice::noteToFrequency (hz.data(), notes.data(), notes.size());
-    for (std::size_t i = 0; i < notes.size(); ++i)
-        ASSERT_EQ (FmVoice::noteFrequencyOf (notes[i]), hz[i]) << notes[i];
+    // Every instruction set's block conversion, over a count no batch width divides.
+    for (auto set : { FmLaneKernel::InstructionSet::portable, FmLaneKernel::InstructionSet::avx2,
+                      FmLaneKernel::InstructionSet::avx512 })
+    {
+        const auto convert = FmVoice::noteConversionFor (set);
+        if (convert == nullptr)
+            continue;
+        SCOPED_TRACE (FmLaneKernel::nameOf (set));
+        std::vector<float> hz (notes.size());
+        convert (hz.data(), notes.data(), notes.size());
+        for (std::size_t i = 0; i < notes.size(); ++i)
+            ASSERT_EQ (FmVoice::noteFrequencyOf (notes[i]), hz[i]) << notes[i];
+    }
     EXPECT_EQ (FmVoice::noteFrequencyOf (69.0f), 440.0f);
 }
 

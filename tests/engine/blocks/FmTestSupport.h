@@ -82,7 +82,7 @@ namespace FmTestSupport
         void bindBlock (std::size_t offset, std::size_t count)
         {
             for (int id = 0; id < parameterCount; ++id)
-                list.setShared (id, parameters[(std::size_t) id].data() + offset);
+                list.setShared (id, parameters[(std::size_t) id].data() + offset, holds[(std::size_t) id]);
             list.blockLength = count;
             generator.setPitchBuffer (pitch.data() + offset);
             for (std::size_t k = 0; k < FmGenerator::operatorCount; ++k)
@@ -106,6 +106,8 @@ namespace FmTestSupport
 
         std::size_t length;
         std::array<std::vector<float>, parameterCount> parameters;
+        // Parameters published as holding one value throughout every block (they must).
+        std::array<bool, parameterCount> holds {};
         std::array<std::vector<float>, FmGenerator::operatorCount> envelopes;
         std::vector<float> pitch;
         ParameterBufferList list;
