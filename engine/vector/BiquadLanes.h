@@ -9,6 +9,8 @@
 
 #include <xsimd/xsimd.hpp>
 
+#include <type_traits>
+
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
@@ -17,8 +19,8 @@ namespace
 {
     // Several biquad sections side by side, one per double lane of Arch's batch (a group).
     //
-    // Samples move four at a time: four samples of every section of a group are loaded and
-    // stored with a transpose instead of one lane at a time. Groups run one after another: one
+    // Samples move several at a time (eight where a batch holds four or more sections, else
+    // four): they are loaded and stored with a transpose instead of one lane at a time. Groups run one after another: one
     // group's loop keeps the floating-point units about as busy as its recursion lets it, so
     // interleaving several groups in one loop gained nothing (measured with two and four; slower
     // where the registers ran out).
@@ -28,6 +30,8 @@ namespace
         using Lanes = xsimd::batch<double, Arch>;
         using Section = VectorKit::BiquadSection;
         static constexpr int width = (int) Lanes::size;
+        // Samples a step: AVX's 256-bit rows transpose eight samples for the shuffles of four.
+        static constexpr int stepLength = width >= 4 ? 8 : 4;
 
         // Runs every section's cascade; a last lone one goes through VectorKit::biquad.
         static void run (const Section* sections, int count, int n) noexcept
@@ -144,7 +148,7 @@ namespace
 #endif
 
         // Samples i to i + 3 of each section of a group: x[k] holds sample i + k.
-        static void loadFour (const Section* group, int i, Lanes (&x)[4]) noexcept
+        static void loadFour (const Section* group, int i, Lanes* x) noexcept
         {
 #if defined(__AVX512F__)
             if constexpr (width == 8)
@@ -191,7 +195,7 @@ namespace
         }
 
         // y[k] rounded to float into sample i + k of each section of a group.
-        static void storeFour (const Section* group, int i, const Lanes (&y)[4]) noexcept
+        static void storeFour (const Section* group, int i, const Lanes* y) noexcept
         {
 #if defined(__AVX512F__)
             if constexpr (width == 8)
@@ -239,6 +243,115 @@ namespace
                 store (group, i + k, y[k]);
         }
 
+#if defined(__AVX__)
+        // Four rows of eight floats transposed within each 128-bit half: row k then holds sample
+        // k of the four rows in its lower half and sample k + 4 in its upper half. It is its own
+        // inverse.
+        static void transposeHalves (__m256& r0, __m256& r1, __m256& r2, __m256& r3) noexcept
+        {
+            const __m256 t0 = _mm256_unpacklo_ps (r0, r1), t1 = _mm256_unpackhi_ps (r0, r1);
+            const __m256 t2 = _mm256_unpacklo_ps (r2, r3), t3 = _mm256_unpackhi_ps (r2, r3);
+            r0 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0));
+            r1 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
+            r2 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0));
+            r3 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
+        }
+#endif
+#if defined(__AVX512F__)
+        // The same within each 128-bit quarter of four rows of sixteen.
+        static void transposeQuarters (__m512& r0, __m512& r1, __m512& r2, __m512& r3) noexcept
+        {
+            const __m512 t0 = _mm512_unpacklo_ps (r0, r1), t1 = _mm512_unpackhi_ps (r0, r1);
+            const __m512 t2 = _mm512_unpacklo_ps (r2, r3), t3 = _mm512_unpackhi_ps (r2, r3);
+            r0 = _mm512_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0));
+            r1 = _mm512_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
+            r2 = _mm512_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0));
+            r3 = _mm512_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
+        }
+
+        // Swaps the middle two 128-bit quarters.
+        static __m512 swapMiddleQuarters (const __m512& all) noexcept
+        {
+            return _mm512_shuffle_f32x4 (all, all, _MM_SHUFFLE (3, 1, 2, 0));
+        }
+#endif
+
+        // Samples i to i + 7 of each section of a group: x[k] holds sample i + k.
+        static void loadEight (const Section* group, int i, Lanes (&x)[8]) noexcept
+        {
+#if defined(__AVX512F__)
+            if constexpr (width == 8)
+            {
+                // Row j: sections j and j + 4, eight samples each. After the transpose row k's
+                // quarters hold sample k and k + 4 of sections 0-3, then k and k + 4 of 4-7.
+                __m512 r[4];
+                for (int j = 0; j < 4; ++j)
+                    r[j] = halves (_mm256_loadu_ps (group[j].src + i), _mm256_loadu_ps (group[j + 4].src + i));
+                transposeQuarters (r[0], r[1], r[2], r[3]);
+                for (int k = 0; k < 4; ++k)
+                {
+                    const __m512 ordered = swapMiddleQuarters (r[k]);
+                    x[k] = _mm512_cvtps_pd (_mm512_castps512_ps256 (ordered));
+                    x[k + 4] = _mm512_cvtps_pd (upperHalf (ordered));
+                }
+                return;
+            }
+#endif
+#if defined(__AVX__)
+            if constexpr (width == 4)
+            {
+                __m256 r0 = _mm256_loadu_ps (group[0].src + i), r1 = _mm256_loadu_ps (group[1].src + i);
+                __m256 r2 = _mm256_loadu_ps (group[2].src + i), r3 = _mm256_loadu_ps (group[3].src + i);
+                transposeHalves (r0, r1, r2, r3);
+                const __m256 rows[4] { r0, r1, r2, r3 };
+                for (int k = 0; k < 4; ++k)
+                {
+                    x[k] = _mm256_cvtps_pd (_mm256_castps256_ps128 (rows[k]));
+                    x[k + 4] = _mm256_cvtps_pd (_mm256_extractf128_ps (rows[k], 1));
+                }
+                return;
+            }
+#endif
+            loadFour (group, i, x);
+            loadFour (group, i + 4, x + 4);
+        }
+
+        // y[k] rounded to float into sample i + k of each section of a group.
+        static void storeEight (const Section* group, int i, const Lanes (&y)[8]) noexcept
+        {
+#if defined(__AVX512F__)
+            if constexpr (width == 8)
+            {
+                // Back through loadEight's steps: samples k and k + 4 of all eight in a row, its
+                // quarters in the transposed order, the transpose, sections j and j + 4 a row.
+                __m512 r[4];
+                for (int k = 0; k < 4; ++k)
+                    r[k] = swapMiddleQuarters (halves (_mm512_cvtpd_ps (y[k]), _mm512_cvtpd_ps (y[k + 4])));
+                transposeQuarters (r[0], r[1], r[2], r[3]);
+                for (int j = 0; j < 4; ++j)
+                {
+                    _mm256_storeu_ps (group[j].dst + i, _mm512_castps512_ps256 (r[j]));
+                    _mm256_storeu_ps (group[j + 4].dst + i, upperHalf (r[j]));
+                }
+                return;
+            }
+#endif
+#if defined(__AVX__)
+            if constexpr (width == 4)
+            {
+                __m256 r[4];
+                for (int k = 0; k < 4; ++k)
+                    r[k] = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm256_cvtpd_ps (y[k])), _mm256_cvtpd_ps (y[k + 4]), 1);
+                transposeHalves (r[0], r[1], r[2], r[3]);
+                for (int j = 0; j < 4; ++j)
+                    _mm256_storeu_ps (group[j].dst + i, r[j]);
+                return;
+            }
+#endif
+            storeFour (group, i, y);
+            storeFour (group, i + 4, y + 4);
+        }
+
         static Lanes tap (const Section* group, float VectorKit::BiquadTaps::*member) noexcept
         {
             alignas (64) double values[width];
@@ -268,9 +381,9 @@ namespace
         };
 
         // One cascade of `stages` sections per lane of a group. Each lane does what
-        // VectorKit::biquad does for each section alone, operation for operation, its pairs of
-        // samples included (the pair's second output written in terms of the outputs before
-        // the first).
+        // VectorKit::biquad does for each section alone, operation for operation (but one, see
+        // nextTwo), its pairs of samples included (the pair's second output written in terms of
+        // the outputs before the first).
         template <int stages>
         static void runGroup (const Section* group, int n) noexcept
         {
@@ -292,11 +405,12 @@ namespace
                 m.yOlder = y0;
                 m.yPrevious = y1;
             };
-            const Lanes zero (0.0);
+            // biquad's pair adds 0 * ffA to the first output, which leaves every finite ffA as it
+            // is: the lanes leave it out, and differ only where ffA is infinite (inf, not NaN).
             const auto nextTwo = [&] (Memory& m, const Lanes& xa, const Lanes& xb, Lanes& ya, Lanes& yb) {
                 const Lanes ffA = b0 * xa + b1 * m.xPrevious + b2 * m.xOlder;
                 const Lanes ffB = b0 * xb + b1 * xa + b2 * m.xPrevious;
-                ya = ((ffA + zero * ffA) + onOlderA * m.yOlder) + onPreviousA * m.yPrevious;
+                ya = (ffA + onOlderA * m.yOlder) + onPreviousA * m.yPrevious;
                 yb = ((ffB + onPreviousA * ffA) + onOlderB * m.yOlder) + onPreviousB * m.yPrevious;
                 m.xOlder = xa;
                 m.xPrevious = xb;
@@ -304,29 +418,46 @@ namespace
                 m.yPrevious = yb;
             };
 
-            // Four samples a step, every stage in turn on the outputs of the one before.
+            // Several samples a step, a pair at a time through every stage in turn (each on the
+            // outputs of the one before).
+            const auto pairs = [&] (auto& x, bool first) {
+                constexpr int length = (int) std::extent_v<std::remove_reference_t<decltype (x)>>;
+                // Unrolled, so that the samples and each stage's memory stay in registers.
+#pragma GCC unroll 8
+                for (int j = 0; j < length; j += 2)
+#pragma GCC unroll 4
+                    for (int k = 0; k < stages; ++k)
+                    {
+                        Lanes y0, y1;
+                        if (first && j == 0)
+                            firstTwo (memory[k], x[j], x[j + 1], y0, y1);
+                        else
+                            nextTwo (memory[k], x[j], x[j + 1], y0, y1);
+                        x[j] = k + 1 < stages ? throughFloat (y0) : y0;
+                        x[j + 1] = k + 1 < stages ? throughFloat (y1) : y1;
+                    }
+            };
             const auto fourSamples = [&] (int at, bool first) {
-                Lanes x[4], y[4];
+                Lanes x[4];
                 loadFour (group, at, x);
-                for (int k = 0; k < stages; ++k)
-                {
-                    if (k > 0)
-                        for (int j = 0; j < 4; ++j)
-                            x[j] = throughFloat (y[j]);
-                    if (first)
-                        firstTwo (memory[k], x[0], x[1], y[0], y[1]);
-                    else
-                        nextTwo (memory[k], x[0], x[1], y[0], y[1]);
-                    nextTwo (memory[k], x[2], x[3], y[2], y[3]);
-                }
-                storeFour (group, at, y);
+                pairs (x, first);
+                storeFour (group, at, x);
+            };
+            const auto eightSamples = [&] (int at, bool first) {
+                Lanes x[8];
+                loadEight (group, at, x);
+                pairs (x, first);
+                storeEight (group, at, x);
             };
             int i = 2;
             if (n >= 4)
             {
-                fourSamples (0, true);
-                for (i = 4; i + 4 <= n; i += 4)
-                    fourSamples (i, false);
+                i = 0;
+                if constexpr (stepLength == 8)
+                    for (; i + 8 <= n; i += 8)
+                        eightSamples (i, i == 0);
+                for (; i + 4 <= n; i += 4)
+                    fourSamples (i, i == 0);
             }
 
             // What is left of the call, one stage after the other (each reading what the one

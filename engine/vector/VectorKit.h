@@ -113,8 +113,9 @@ namespace VectorKit
 
     // Every cascade's biquad calls over the same n samples, several cascades in the lanes of one
     // instruction: each cascade's output and delay values are those of its own biquad calls, bit
-    // for bit. Independent cascades also overlap their recursions, which one alone cannot. All
-    // have the same number of stages; they must not share buffers or state.
+    // for bit while the signal stays finite. Independent cascades also overlap their recursions,
+    // which one alone cannot. All have the same number of stages; they must not share buffers or
+    // state.
     void biquadTogether (const BiquadSection* sections, int count, int n) noexcept;
     // The same with four (eight) sections per instruction; defined where the build compiles its
     // AVX2 (AVX-512) unit (x86-64), and to be called only on a CPU that runs AVX2 (AVX-512

@@ -345,8 +345,8 @@ TEST (BiquadFilter, FiltersRunTogetherGiveWhatEachGivesAlone)
     // sections, run side by side (in full and filled-up lane groups of each set, and one alone)
     // over calls of awkward lengths. Filter 4 has another number of sections and the last one
     // holds its resonance (so it cuts its calls otherwise): both run alone.
-    constexpr std::size_t length = 600;
-    const std::vector<std::size_t> calls { 1, 2, 3, 5, 64, 130, 395 };
+    constexpr std::size_t length = 700;
+    const std::vector<std::size_t> calls { 1, 2, 3, 5, 7, 13, 64, 130, 395 };
     constexpr std::size_t filterCount = 16;
     std::vector<std::vector<float>> frequency (filterCount, std::vector<float> (length)), resonance = frequency;
     for (std::size_t f = 0; f < filterCount; ++f)
