@@ -15,6 +15,7 @@ FilterStage::FilterStage()
 void FilterStage::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
+    highestNote = topNote (newSampleRate);
     channelCount = 1;
     mainFilter.prepare (1, newSampleRate);
     smoother.prepare (1, newSampleRate);
@@ -103,10 +104,19 @@ BiquadFilter::Job FilterStage::mainFilterJob (float* signal, std::size_t n, cons
     main.gain.setConstant (0.0f);
 
     // The main filter reads its frequency where a chunk starts, and nowhere else: only there
-    // does the smoothed note become Hz.
-    const float top = topNote (sampleRate);
+    // does the smoothed note become Hz, a batch of chunks at a time.
+    using VectorKernels::Batch;
+    constexpr std::size_t batchSize = VectorKernels::batchSize;
     const auto chunk = mainFilter.chunkLength (main, n);
-    for (std::size_t start = 0; start < n; start += chunk)
-        work[start] = VectorKernels::exp (std::max (std::min (work[start], top), bottomNote) * 0.0577622652f) * 8.17579937f;
+    for (std::size_t first = 0; first < n; first += chunk * batchSize)
+    {
+        alignas (64) float notes[batchSize] {};
+        std::size_t count = 0;
+        for (std::size_t start = first; start < n && count < batchSize; start += chunk)
+            notes[count++] = std::max (std::min (work[start], highestNote), bottomNote);
+        (xsimd::exp (Batch::load_aligned (notes) * 0.0577622652f) * 8.17579937f).store_aligned (notes);
+        for (std::size_t k = 0; k < count; ++k)
+            work[first + k * chunk] = notes[k];
+    }
     return { &mainFilter, signal, main };
 }

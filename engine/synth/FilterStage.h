@@ -56,5 +56,7 @@ public:
     WorkBuffer cutoff;
     WorkBuffer modulation;
     double sampleRate = 44100.0;
+    // topNote of sampleRate.
+    float highestNote = topNote (44100.0);
     std::uint64_t channelCount = 1;
 };
