@@ -55,19 +55,37 @@ void BiquadFilter::process (float* data, std::size_t count, std::size_t channel,
     }
 }
 
+void BiquadFilter::processJob (const Job& job, std::size_t count) noexcept
+{
+    if (job.addend != nullptr)
+        VectorKit::add (job.data, job.source != nullptr ? job.source : job.data, job.addend, (int) count);
+    else if (job.source != nullptr && job.source != job.data)
+        VectorKit::copy (job.data, job.source, (int) count);
+    job.filter->process (job.data, count, 0, job.parameters);
+}
+
 void BiquadFilter::processTogether (Job* jobs, std::size_t jobCount, std::size_t count, VectorKit::BiquadLanes lanes) noexcept
 {
     if (jobCount == 0)
         return;
 
-    // The jobs that share the first one's chunks and sections move to the front.
-    const auto chunk = jobs[0].filter->chunkLength (jobs[0].parameters, count);
-    const int sections = jobs[0].filter->sections;
-    const auto alike = std::partition (jobs, jobs + jobCount, [&] (const Job& job) { return job.filter->chunkLength (job.parameters, count) == chunk && job.filter->sections == sections; });
+    // The jobs that share the first one's chunks, sections, kind of input and keepEvery move
+    // to the front.
+    const Job& lead = jobs[0];
+    const auto chunk = lead.filter->chunkLength (lead.parameters, count);
+    const int sections = lead.filter->sections;
+    const bool summed = lead.addend != nullptr;
+    const auto keepEvery = lead.keepEvery;
+    const auto alike = std::partition (jobs, jobs + jobCount, [&] (const Job& job) {
+        return job.filter->chunkLength (job.parameters, count) == chunk && job.filter->sections == sections
+               && (job.addend != nullptr) == summed && job.keepEvery == keepEvery;
+    });
     for (auto* job = alike; job != jobs + jobCount; ++job)
-        job->filter->process (job->data, count, 0, job->parameters);
+        processJob (*job, count);
     if (sections <= 0)
         return;
+    // Each chunk counts the outputs its caller reads from its own start.
+    const int keep = keepEvery > 1 && chunk % keepEvery == 0 ? (int) keepEvery : 1;
 
     constexpr std::size_t maxTogether = 16;
     std::array<VectorKit::BiquadSection, maxTogether> together;
@@ -82,7 +100,9 @@ void BiquadFilter::processTogether (Job* jobs, std::size_t jobCount, std::size_t
                 auto& job = jobs[first + j];
                 const auto& p = job.parameters;
                 together[j].dst = job.data + start;
-                together[j].src = job.data + start;
+                together[j].src = (job.source != nullptr ? job.source : job.data) + start;
+                together[j].addend = summed ? job.addend + start : nullptr;
+                together[j].keepEvery = keep;
                 together[j].taps = job.filter->tapsFor (p.frequency.at (start), p.resonance.at (start), p.gain.at (start));
                 together[j].state = &job.filter->sectionState (0, 0);
                 together[j].stages = sections;

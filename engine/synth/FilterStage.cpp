@@ -63,8 +63,7 @@ void FilterStage::process (float* signal, std::size_t n, const Settings& setting
     if (! beginCutoff (n, settings))
         return;
     // The main filter's settings read the smoothed cutoff: the smoother runs first.
-    const auto smoothing = smootherJob();
-    smoother.process (smoothing.data, n, 0, smoothing.parameters);
+    BiquadFilter::processJob (smootherJob(), n);
     const auto main = mainFilterJob (signal, n, settings);
     mainFilter.process (signal, n, 0, main.parameters);
 }
@@ -74,12 +73,10 @@ bool FilterStage::beginCutoff (std::size_t n, const Settings& settings)
     if (! enabled || settings.cutoff == nullptr)
         return false;
 
-    const int count = (int) n;
-    float* work = cutoff.get();
-    VectorKit::add (work, settings.cutoff, modulation.get(), count);
-
-    if (settings.shownCutoff != nullptr)
-        VectorKit::copy (settings.shownCutoff, work, count);
+    // The smoother sums the cutoff and its modulation as it reads them, and the main filter
+    // reads its outputs only where its chunks start.
+    smootherSource = settings.cutoff;
+    smootherKeeps = mainFilter.chunkLength (mainParameters (settings), n);
     return true;
 }
 
@@ -89,19 +86,30 @@ BiquadFilter::Job FilterStage::smootherJob() noexcept
     smoothing.frequency.setConstant (100.0f);
     smoothing.resonance.setConstant (-3.0f);
     smoothing.gain.setConstant (0.0f);
-    return { &smoother, cutoff.get(), smoothing };
+    return { &smoother, cutoff.get(), smoothing, smootherSource, modulation.get(), smootherKeeps };
 }
 
-BiquadFilter::Job FilterStage::mainFilterJob (float* signal, std::size_t n, const Settings& settings) noexcept
+BiquadFilterParameters FilterStage::mainParameters (const Settings& settings) noexcept
 {
-    float* work = cutoff.get();
     BiquadFilterParameters main;
-    main.frequency.setBuffer (work);
+    main.frequency.setBuffer (cutoff.get());
     if (settings.resonance != nullptr)
         main.resonance.setBuffer (settings.resonance);
     else
         main.resonance.setConstant (0.0f);
     main.gain.setConstant (0.0f);
+    return main;
+}
+
+BiquadFilter::Job FilterStage::mainFilterJob (float* signal, std::size_t n, const Settings& settings) noexcept
+{
+    // The displayed voice hands its modulated cutoff back, once the smoother (which may read it
+    // from the same buffer) is done with it.
+    if (settings.shownCutoff != nullptr)
+        VectorKit::add (settings.shownCutoff, settings.cutoff, modulation.get(), (int) n);
+
+    float* work = cutoff.get();
+    const auto main = mainParameters (settings);
 
     // The main filter reads its frequency where a chunk starts, and nowhere else: only there
     // does the smoothed note become Hz, a batch of chunks at a time.
