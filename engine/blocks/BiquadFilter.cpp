@@ -129,21 +129,12 @@ std::size_t BiquadFilter::chunkLength (const BiquadFilterParameters& parameters,
     return (std::size_t) std::max<std::uint64_t> (1, std::min<std::uint64_t> (maxBlockSize, count));
 }
 
-VectorKit::BiquadTaps BiquadFilter::tapsFor (float frequency, float resonance, float gain) noexcept
+void BiquadFilter::updateCoefficients (float frequency, float resonance, float gain) noexcept
 {
-    if (dirty || frequency != lastFrequency || resonance != lastResonance || gain != lastGain || type != lastType)
-    {
-        computeBiquadCoefficients (coefficients, frequency, resonance, gain, type);
-        lastFrequency = frequency;
-        lastResonance = resonance;
-        lastGain = gain;
-        lastType = type;
-        dirty = false;
-    }
-    return { coefficients.b0, coefficients.b1, coefficients.b2, coefficients.a1, coefficients.a2 };
-}
-
-VectorKit::BiquadState& BiquadFilter::sectionState (int section, std::size_t channel) noexcept
-{
-    return states[(std::size_t) section * (std::size_t) numChannels + channel];
+    computeBiquadCoefficients (coefficients, frequency, resonance, gain, type);
+    lastFrequency = frequency;
+    lastResonance = resonance;
+    lastGain = gain;
+    lastType = type;
+    dirty = false;
 }

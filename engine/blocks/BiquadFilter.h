@@ -66,8 +66,16 @@ public:
         return parameters.frequency.useBuffer && parameters.resonance.useBuffer;
     }
     std::size_t chunkLength (const BiquadFilterParameters& parameters, std::size_t count) const noexcept;
-    VectorKit::BiquadTaps tapsFor (float frequency, float resonance, float gain) noexcept;
-    VectorKit::BiquadState& sectionState (int section, std::size_t channel) noexcept;
+    VectorKit::BiquadTaps tapsFor (float frequency, float resonance, float gain) noexcept
+    {
+        if (dirty || frequency != lastFrequency || resonance != lastResonance || gain != lastGain || type != lastType)
+            updateCoefficients (frequency, resonance, gain);
+        return { coefficients.b0, coefficients.b1, coefficients.b2, coefficients.a1, coefficients.a2 };
+    }
+    VectorKit::BiquadState& sectionState (int section, std::size_t channel) noexcept
+    {
+        return states[(std::size_t) section * (std::size_t) numChannels + channel];
+    }
 
     int type = BiquadType::lowPass;
     // Sections run per channel; may change between calls but never above sectionsAllocated.
@@ -85,6 +93,7 @@ public:
 
 private:
     void allocateStates();
+    void updateCoefficients (float frequency, float resonance, float gain) noexcept;
 
     // Section s of channel c lives at s * numChannels + c.
     std::vector<VectorKit::BiquadState> states;

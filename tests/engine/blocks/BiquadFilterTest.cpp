@@ -429,9 +429,9 @@ TEST (BiquadFilter, FiltersRunTogetherGiveWhatEachGivesAlone)
                     }
                     for (std::size_t f = 0; f < count; ++f)
                         for (std::size_t i = 0; i < length; ++i)
-                        {
                             if (read[i])
+                            {
                                 ASSERT_EQ (actual[f][i], expected[f][i]) << "filter " << f << ", sample " << i;
-                        }
+                            }
                 }
 }
