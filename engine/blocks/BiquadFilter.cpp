@@ -92,23 +92,27 @@ void BiquadFilter::processTogether (Job* jobs, std::size_t jobCount, std::size_t
     for (std::size_t first = 0; first < (std::size_t) (alike - jobs); first += maxTogether)
     {
         const auto group = std::min (maxTogether, (std::size_t) (alike - jobs) - first);
+        for (std::size_t j = 0; j < group; ++j)
+        {
+            const Job& job = jobs[first + j];
+            together[j] = { job.data, job.source != nullptr ? job.source : job.data, {}, &job.filter->sectionState (0, 0), sections, job.filter->numChannels, job.addend, keep };
+        }
         for (std::size_t start = 0; start < count; start += chunk)
         {
-            const auto n = std::min (chunk, count - start);
             for (std::size_t j = 0; j < group; ++j)
             {
-                auto& job = jobs[first + j];
-                const auto& p = job.parameters;
-                together[j].dst = job.data + start;
-                together[j].src = (job.source != nullptr ? job.source : job.data) + start;
-                together[j].addend = summed ? job.addend + start : nullptr;
-                together[j].keepEvery = keep;
-                together[j].taps = job.filter->tapsFor (p.frequency.at (start), p.resonance.at (start), p.gain.at (start));
-                together[j].state = &job.filter->sectionState (0, 0);
-                together[j].stages = sections;
-                together[j].stateStride = job.filter->numChannels;
+                const auto& p = jobs[first + j].parameters;
+                together[j].taps = jobs[first + j].filter->tapsFor (p.frequency.at (start), p.resonance.at (start), p.gain.at (start));
             }
-            lanes (together.data(), (int) group, (int) n);
+            lanes (together.data(), (int) group, (int) std::min (chunk, count - start));
+            if (start + chunk < count)
+                for (std::size_t j = 0; j < group; ++j)
+                {
+                    together[j].dst += chunk;
+                    together[j].src += chunk;
+                    if (summed)
+                        together[j].addend += chunk;
+                }
         }
     }
 }
