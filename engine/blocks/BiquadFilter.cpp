@@ -55,40 +55,64 @@ void BiquadFilter::process (float* data, std::size_t count, std::size_t channel,
     }
 }
 
+void BiquadFilter::processJob (const Job& job, std::size_t count) noexcept
+{
+    if (job.addend != nullptr)
+        VectorKit::add (job.data, job.source != nullptr ? job.source : job.data, job.addend, (int) count);
+    else if (job.source != nullptr && job.source != job.data)
+        VectorKit::copy (job.data, job.source, (int) count);
+    job.filter->process (job.data, count, 0, job.parameters);
+}
+
 void BiquadFilter::processTogether (Job* jobs, std::size_t jobCount, std::size_t count, VectorKit::BiquadLanes lanes) noexcept
 {
     if (jobCount == 0)
         return;
 
-    // The jobs that share the first one's chunks and sections move to the front.
-    const auto chunk = jobs[0].filter->chunkLength (jobs[0].parameters, count);
-    const int sections = jobs[0].filter->sections;
-    const auto alike = std::partition (jobs, jobs + jobCount, [&] (const Job& job) { return job.filter->chunkLength (job.parameters, count) == chunk && job.filter->sections == sections; });
+    // The jobs that share the first one's chunks, sections, kind of input and keepEvery move
+    // to the front.
+    const Job& lead = jobs[0];
+    const auto chunk = lead.filter->chunkLength (lead.parameters, count);
+    const int sections = lead.filter->sections;
+    const bool summed = lead.addend != nullptr;
+    const auto keepEvery = lead.keepEvery;
+    const auto alike = std::partition (jobs, jobs + jobCount, [&] (const Job& job) {
+        return job.filter->chunkLength (job.parameters, count) == chunk && job.filter->sections == sections
+               && (job.addend != nullptr) == summed && job.keepEvery == keepEvery;
+    });
     for (auto* job = alike; job != jobs + jobCount; ++job)
-        job->filter->process (job->data, count, 0, job->parameters);
+        processJob (*job, count);
     if (sections <= 0)
         return;
+    // Each chunk counts the outputs its caller reads from its own start.
+    const int keep = keepEvery > 1 && chunk % keepEvery == 0 ? (int) keepEvery : 1;
 
     constexpr std::size_t maxTogether = 16;
     std::array<VectorKit::BiquadSection, maxTogether> together;
     for (std::size_t first = 0; first < (std::size_t) (alike - jobs); first += maxTogether)
     {
         const auto group = std::min (maxTogether, (std::size_t) (alike - jobs) - first);
+        for (std::size_t j = 0; j < group; ++j)
+        {
+            const Job& job = jobs[first + j];
+            together[j] = { job.data, job.source != nullptr ? job.source : job.data, {}, &job.filter->sectionState (0, 0), sections, job.filter->numChannels, job.addend, keep };
+        }
         for (std::size_t start = 0; start < count; start += chunk)
         {
-            const auto n = std::min (chunk, count - start);
             for (std::size_t j = 0; j < group; ++j)
             {
-                auto& job = jobs[first + j];
-                const auto& p = job.parameters;
-                together[j].dst = job.data + start;
-                together[j].src = job.data + start;
-                together[j].taps = job.filter->tapsFor (p.frequency.at (start), p.resonance.at (start), p.gain.at (start));
-                together[j].state = &job.filter->sectionState (0, 0);
-                together[j].stages = sections;
-                together[j].stateStride = job.filter->numChannels;
+                const auto& p = jobs[first + j].parameters;
+                together[j].taps = jobs[first + j].filter->tapsFor (p.frequency.at (start), p.resonance.at (start), p.gain.at (start));
             }
-            lanes (together.data(), (int) group, (int) n);
+            lanes (together.data(), (int) group, (int) std::min (chunk, count - start));
+            if (start + chunk < count)
+                for (std::size_t j = 0; j < group; ++j)
+                {
+                    together[j].dst += chunk;
+                    together[j].src += chunk;
+                    if (summed)
+                        together[j].addend += chunk;
+                }
         }
     }
 }
@@ -109,21 +133,12 @@ std::size_t BiquadFilter::chunkLength (const BiquadFilterParameters& parameters,
     return (std::size_t) std::max<std::uint64_t> (1, std::min<std::uint64_t> (maxBlockSize, count));
 }
 
-VectorKit::BiquadTaps BiquadFilter::tapsFor (float frequency, float resonance, float gain) noexcept
+void BiquadFilter::updateCoefficients (float frequency, float resonance, float gain) noexcept
 {
-    if (dirty || frequency != lastFrequency || resonance != lastResonance || gain != lastGain || type != lastType)
-    {
-        computeBiquadCoefficients (coefficients, frequency, resonance, gain, type);
-        lastFrequency = frequency;
-        lastResonance = resonance;
-        lastGain = gain;
-        lastType = type;
-        dirty = false;
-    }
-    return { coefficients.b0, coefficients.b1, coefficients.b2, coefficients.a1, coefficients.a2 };
-}
-
-VectorKit::BiquadState& BiquadFilter::sectionState (int section, std::size_t channel) noexcept
-{
-    return states[(std::size_t) section * (std::size_t) numChannels + channel];
+    computeBiquadCoefficients (coefficients, frequency, resonance, gain, type);
+    lastFrequency = frequency;
+    lastResonance = resonance;
+    lastGain = gain;
+    lastType = type;
+    dirty = false;
 }

@@ -34,16 +34,24 @@ public:
     void clearSections (int firstSection) noexcept;
     void process (float* data, std::size_t count, std::size_t channel, const BiquadFilterParameters& parameters) override;
 
-    // One call of process on channel 0 of each of several filters.
+    // One call of process on channel 0 of each of several filters: on data in place, or on
+    // source (+ addend, summed as VectorKit::add sums them) into data. A caller that reads only
+    // every keepEvery-th output, from the first, may find the others unwritten.
     struct Job
     {
         BiquadFilter* filter = nullptr;
         float* data = nullptr;
         BiquadFilterParameters parameters;
+        const float* source = nullptr;
+        const float* addend = nullptr;
+        std::size_t keepEvery = 1;
     };
+    // One job alone: its input made up in data, then process.
+    static void processJob (const Job& job, std::size_t count) noexcept;
     // Runs every job's call side by side through `lanes`, each giving what its process call
-    // gives; jobs cut into other chunks or with another number of sections than the first run
-    // alone. The filters and buffers must all differ; the order of `jobs` may change.
+    // gives; jobs cut into other chunks, with another number of sections, addend or keepEvery
+    // than the first run alone. The filters and buffers must all differ; the order of `jobs`
+    // may change.
     static void processTogether (Job* jobs, std::size_t jobCount, std::size_t count,
                                  VectorKit::BiquadLanes lanes = VectorKit::biquadTogether) noexcept;
     // The widest lanes for sections side by side that `set`, this CPU and this build allow;
@@ -58,8 +66,16 @@ public:
         return parameters.frequency.useBuffer && parameters.resonance.useBuffer;
     }
     std::size_t chunkLength (const BiquadFilterParameters& parameters, std::size_t count) const noexcept;
-    VectorKit::BiquadTaps tapsFor (float frequency, float resonance, float gain) noexcept;
-    VectorKit::BiquadState& sectionState (int section, std::size_t channel) noexcept;
+    VectorKit::BiquadTaps tapsFor (float frequency, float resonance, float gain) noexcept
+    {
+        if (dirty || frequency != lastFrequency || resonance != lastResonance || gain != lastGain || type != lastType)
+            updateCoefficients (frequency, resonance, gain);
+        return { coefficients.b0, coefficients.b1, coefficients.b2, coefficients.a1, coefficients.a2 };
+    }
+    VectorKit::BiquadState& sectionState (int section, std::size_t channel) noexcept
+    {
+        return states[(std::size_t) section * (std::size_t) numChannels + channel];
+    }
 
     int type = BiquadType::lowPass;
     // Sections run per channel; may change between calls but never above sectionsAllocated.
@@ -77,6 +93,7 @@ public:
 
 private:
     void allocateStates();
+    void updateCoefficients (float frequency, float resonance, float gain) noexcept;
 
     // Section s of channel c lives at s * numChannels + c.
     std::vector<VectorKit::BiquadState> states;

@@ -15,6 +15,7 @@ FilterStage::FilterStage()
 void FilterStage::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
+    highestNote = topNote (newSampleRate);
     channelCount = 1;
     mainFilter.prepare (1, newSampleRate);
     smoother.prepare (1, newSampleRate);
@@ -62,8 +63,7 @@ void FilterStage::process (float* signal, std::size_t n, const Settings& setting
     if (! beginCutoff (n, settings))
         return;
     // The main filter's settings read the smoothed cutoff: the smoother runs first.
-    const auto smoothing = smootherJob();
-    smoother.process (smoothing.data, n, 0, smoothing.parameters);
+    BiquadFilter::processJob (smootherJob(), n);
     const auto main = mainFilterJob (signal, n, settings);
     mainFilter.process (signal, n, 0, main.parameters);
 }
@@ -73,12 +73,10 @@ bool FilterStage::beginCutoff (std::size_t n, const Settings& settings)
     if (! enabled || settings.cutoff == nullptr)
         return false;
 
-    const int count = (int) n;
-    float* work = cutoff.get();
-    VectorKit::add (work, settings.cutoff, modulation.get(), count);
-
-    if (settings.shownCutoff != nullptr)
-        VectorKit::copy (settings.shownCutoff, work, count);
+    // The smoother sums the cutoff and its modulation as it reads them, and the main filter
+    // reads its outputs only where its chunks start.
+    smootherSource = settings.cutoff;
+    smootherKeeps = mainFilter.chunkLength (mainParameters (settings), n);
     return true;
 }
 
@@ -88,25 +86,45 @@ BiquadFilter::Job FilterStage::smootherJob() noexcept
     smoothing.frequency.setConstant (100.0f);
     smoothing.resonance.setConstant (-3.0f);
     smoothing.gain.setConstant (0.0f);
-    return { &smoother, cutoff.get(), smoothing };
+    return { &smoother, cutoff.get(), smoothing, smootherSource, modulation.get(), smootherKeeps };
 }
 
-BiquadFilter::Job FilterStage::mainFilterJob (float* signal, std::size_t n, const Settings& settings) noexcept
+BiquadFilterParameters FilterStage::mainParameters (const Settings& settings) noexcept
 {
-    float* work = cutoff.get();
     BiquadFilterParameters main;
-    main.frequency.setBuffer (work);
+    main.frequency.setBuffer (cutoff.get());
     if (settings.resonance != nullptr)
         main.resonance.setBuffer (settings.resonance);
     else
         main.resonance.setConstant (0.0f);
     main.gain.setConstant (0.0f);
+    return main;
+}
+
+BiquadFilter::Job FilterStage::mainFilterJob (float* signal, std::size_t n, const Settings& settings) noexcept
+{
+    // The displayed voice hands its modulated cutoff back, once the smoother (which may read it
+    // from the same buffer) is done with it.
+    if (settings.shownCutoff != nullptr)
+        VectorKit::add (settings.shownCutoff, settings.cutoff, modulation.get(), (int) n);
+
+    float* work = cutoff.get();
+    const auto main = mainParameters (settings);
 
     // The main filter reads its frequency where a chunk starts, and nowhere else: only there
-    // does the smoothed note become Hz.
-    const float top = topNote (sampleRate);
+    // does the smoothed note become Hz, a batch of chunks at a time.
+    using VectorKernels::Batch;
+    constexpr std::size_t batchSize = VectorKernels::batchSize;
     const auto chunk = mainFilter.chunkLength (main, n);
-    for (std::size_t start = 0; start < n; start += chunk)
-        work[start] = VectorKernels::exp (std::max (std::min (work[start], top), bottomNote) * 0.0577622652f) * 8.17579937f;
+    for (std::size_t first = 0; first < n; first += chunk * batchSize)
+    {
+        alignas (64) float notes[batchSize] {};
+        std::size_t count = 0;
+        for (std::size_t start = first; start < n && count < batchSize; start += chunk)
+            notes[count++] = std::max (std::min (work[start], highestNote), bottomNote);
+        (xsimd::exp (Batch::load_aligned (notes) * 0.0577622652f) * 8.17579937f).store_aligned (notes);
+        for (std::size_t k = 0; k < count; ++k)
+            work[first + k * chunk] = notes[k];
+    }
     return { &mainFilter, signal, main };
 }

@@ -30,7 +30,8 @@ public:
     void process (float* signal, std::size_t n, const Settings& settings);
     // process in steps, for owners that run the filters of several voices together: the
     // modulated cutoff (false, doing nothing, while the filter is off), the call of its
-    // smoother, then (once the smoother has run) the call of the main filter on `signal`.
+    // smoother (on that call's settings), then (once the smoother has run) the call of the main
+    // filter on `signal`.
     bool beginCutoff (std::size_t n, const Settings& settings);
     BiquadFilter::Job smootherJob() noexcept;
     BiquadFilter::Job mainFilterJob (float* signal, std::size_t n, const Settings& settings) noexcept;
@@ -52,9 +53,20 @@ public:
     int keyReference = 0;
     BiquadFilter mainFilter { BiquadType::lowPass, 2 };
     BiquadFilter smoother { BiquadType::lowPass, 1 };
-    // The smoothed cutoff in note numbers, in Hz where the main filter reads it (its chunks' starts).
+    // The smoothed cutoff where the main filter reads it (its chunks' starts), in note
+    // numbers, then in Hz once mainFilterJob has converted it; other samples hold no meaning.
     WorkBuffer cutoff;
     WorkBuffer modulation;
     double sampleRate = 44100.0;
+    // topNote of sampleRate.
+    float highestNote = topNote (44100.0);
     std::uint64_t channelCount = 1;
+
+private:
+    BiquadFilterParameters mainParameters (const Settings& settings) noexcept;
+
+    // Of the call beginCutoff began: the cutoff the smoother reads (adding the modulation),
+    // and how far apart the main filter reads its outputs.
+    const float* smootherSource = nullptr;
+    std::size_t smootherKeeps = 1;
 };

@@ -9,6 +9,8 @@
 
 #include <xsimd/xsimd.hpp>
 
+#include <type_traits>
+
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
@@ -17,8 +19,8 @@ namespace
 {
     // Several biquad sections side by side, one per double lane of Arch's batch (a group).
     //
-    // Samples move four at a time: four samples of every section of a group are loaded and
-    // stored with a transpose instead of one lane at a time. Groups run one after another: one
+    // Samples move several at a time (eight where a batch holds four or more sections, else
+    // four): they are loaded and stored with a transpose instead of one lane at a time. Groups run one after another: one
     // group's loop keeps the floating-point units about as busy as its recursion lets it, so
     // interleaving several groups in one loop gained nothing (measured with two and four; slower
     // where the registers ran out).
@@ -28,6 +30,8 @@ namespace
         using Lanes = xsimd::batch<double, Arch>;
         using Section = VectorKit::BiquadSection;
         static constexpr int width = (int) Lanes::size;
+        // Samples a step: AVX's 256-bit rows transpose eight samples for the shuffles of four.
+        static constexpr int stepLength = width >= 4 ? 8 : 4;
 
         // Runs every section's cascade; a last lone one goes through VectorKit::biquad.
         static void run (const Section* sections, int count, int n) noexcept
@@ -40,8 +44,14 @@ namespace
             if (left == 1)
             {
                 const Section& alone = sections[s];
+                const float* input = alone.src;
+                if (alone.addend != nullptr)
+                {
+                    VectorKit::add (alone.dst, alone.src, alone.addend, n);
+                    input = alone.dst;
+                }
                 for (int k = 0; k < alone.stages; ++k)
-                    VectorKit::biquad (alone.dst, k == 0 ? alone.src : alone.dst, n, alone.taps, alone.state[k * alone.stateStride]);
+                    VectorKit::biquad (alone.dst, k == 0 ? input : alone.dst, n, alone.taps, alone.state[k * alone.stateStride]);
             }
             else if (left > 1)
             {
@@ -56,10 +66,12 @@ namespace
         }
 
         // The stages of a group's cascades, two at a time in one sample loop: the second takes
-        // the first's outputs (rounded to float, as stored) straight from the registers.
+        // the first's outputs (rounded to float, as stored) straight from the registers. Only
+        // the first pass adds the addend, only the last may leave outputs out.
         static void runCascade (const Section* group, int n) noexcept
         {
             const int stages = group[0].stages;
+            const bool sparse = group[0].keepEvery > 1 && group[0].keepEvery % stepLength == 0;
             Section later[width];
             for (int k = 0; k < stages; k += 2)
             {
@@ -70,26 +82,75 @@ namespace
                     {
                         later[lane] = group[lane];
                         later[lane].src = later[lane].dst;
+                        later[lane].addend = nullptr;
                         later[lane].state += k * later[lane].stateStride;
                     }
                     first = later;
                 }
+                const bool summed = first[0].addend != nullptr, last = stages - k <= 2;
                 if (stages - k >= 2)
-                    runGroup<2> (first, n);
+                    runPass<2> (first, n, summed, sparse && last);
                 else
-                    runGroup<1> (first, n);
+                    runPass<1> (first, n, summed, sparse && last);
             }
+        }
+
+        template <int stages>
+        static void runPass (const Section* group, int n, bool summed, bool sparse) noexcept
+        {
+            if (summed)
+            {
+                if (sparse)
+                    runGroup<stages, true, true> (group, n);
+                else
+                    runGroup<stages, true, false> (group, n);
+            }
+            else if (sparse)
+                runGroup<stages, false, true> (group, n);
+            else
+                runGroup<stages, false, false> (group, n);
+        }
+
+        // Sample i of a section's input: src, or src + addend summed in float.
+        template <bool summed>
+        static float inputAt (const Section& section, int i) noexcept
+        {
+            if constexpr (summed)
+                return section.src[i] + section.addend[i];
+            return section.src[i];
         }
 
         // Sample i of each section of a group, one per lane: of its input, or of its output
         // (the input of a later stage).
+        template <bool summed>
         static Lanes load (const Section* group, int i, bool fromOutput = false) noexcept
         {
             alignas (64) double values[width];
             for (int lane = 0; lane < width; ++lane)
-                values[lane] = (fromOutput ? group[lane].dst : group[lane].src)[i];
+                values[lane] = fromOutput ? group[lane].dst[i] : inputAt<summed> (group[lane], i);
             return Lanes::load_aligned (values);
         }
+
+#if defined(__SSE2__)
+        // Samples i to i + 3 of a section's input.
+        template <bool summed>
+        static __m128 fourOf (const Section& section, int i) noexcept
+        {
+            if constexpr (summed)
+                return _mm_add_ps (_mm_loadu_ps (section.src + i), _mm_loadu_ps (section.addend + i));
+            return _mm_loadu_ps (section.src + i);
+        }
+#endif
+#if defined(__AVX__)
+        // Samples i to i + 7 of a section's input.
+        template <bool summed>
+        static __m256 eightOf (const Section& section, int i) noexcept
+        {
+            if constexpr (summed)
+                return _mm256_add_ps (_mm256_loadu_ps (section.src + i), _mm256_loadu_ps (section.addend + i));
+            return _mm256_loadu_ps (section.src + i);
+        }
+#endif
 
         // Each lane rounded to float and back, as a stage's output is stored and read again.
         static Lanes throughFloat (const Lanes& y) noexcept
@@ -124,12 +185,13 @@ namespace
 
 #if defined(__AVX512F__)
         // Samples i to i + 3 of sections 0 to 3, each section's four in a row.
+        template <bool summed>
         static __m512 fourEach (const Section* sections, int i) noexcept
         {
-            __m512 all = _mm512_castps128_ps512 (_mm_loadu_ps (sections[0].src + i));
-            all = _mm512_insertf32x4 (all, _mm_loadu_ps (sections[1].src + i), 1);
-            all = _mm512_insertf32x4 (all, _mm_loadu_ps (sections[2].src + i), 2);
-            return _mm512_insertf32x4 (all, _mm_loadu_ps (sections[3].src + i), 3);
+            __m512 all = _mm512_castps128_ps512 (fourOf<summed> (sections[0], i));
+            all = _mm512_insertf32x4 (all, fourOf<summed> (sections[1], i), 1);
+            all = _mm512_insertf32x4 (all, fourOf<summed> (sections[2], i), 2);
+            return _mm512_insertf32x4 (all, fourOf<summed> (sections[3], i), 3);
         }
 
         static __m256 upperHalf (const __m512& all) noexcept
@@ -144,14 +206,15 @@ namespace
 #endif
 
         // Samples i to i + 3 of each section of a group: x[k] holds sample i + k.
-        static void loadFour (const Section* group, int i, Lanes (&x)[4]) noexcept
+        template <bool summed>
+        static void loadFour (const Section* group, int i, Lanes* x) noexcept
         {
 #if defined(__AVX512F__)
             if constexpr (width == 8)
             {
                 // Sections 0-3 and 4-7 as four samples each, then samples 0 and 1 (2 and 3) of
                 // all eight picked from the two.
-                const __m512 low = fourEach (group, i), high = fourEach (group + 4, i);
+                const __m512 low = fourEach<summed> (group, i), high = fourEach<summed> (group + 4, i);
                 const __m512 early = _mm512_permutex2var_ps (low, _mm512_setr_epi32 (0, 4, 8, 12, 16, 20, 24, 28, 1, 5, 9, 13, 17, 21, 25, 29), high);
                 const __m512 late = _mm512_permutex2var_ps (low, _mm512_setr_epi32 (2, 6, 10, 14, 18, 22, 26, 30, 3, 7, 11, 15, 19, 23, 27, 31), high);
                 x[0] = _mm512_cvtps_pd (_mm512_castps512_ps256 (early));
@@ -164,8 +227,8 @@ namespace
 #if defined(__AVX__)
             if constexpr (width == 4)
             {
-                __m128 r0 = _mm_loadu_ps (group[0].src + i), r1 = _mm_loadu_ps (group[1].src + i);
-                __m128 r2 = _mm_loadu_ps (group[2].src + i), r3 = _mm_loadu_ps (group[3].src + i);
+                __m128 r0 = fourOf<summed> (group[0], i), r1 = fourOf<summed> (group[1], i);
+                __m128 r2 = fourOf<summed> (group[2], i), r3 = fourOf<summed> (group[3], i);
                 _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
                 x[0] = _mm256_cvtps_pd (r0);
                 x[1] = _mm256_cvtps_pd (r1);
@@ -177,7 +240,7 @@ namespace
 #if defined(__SSE2__)
             if constexpr (width == 2)
             {
-                const __m128 first = _mm_loadu_ps (group[0].src + i), second = _mm_loadu_ps (group[1].src + i);
+                const __m128 first = fourOf<summed> (group[0], i), second = fourOf<summed> (group[1], i);
                 const __m128 low = _mm_unpacklo_ps (first, second), high = _mm_unpackhi_ps (first, second);
                 x[0] = _mm_cvtps_pd (low);
                 x[1] = _mm_cvtps_pd (_mm_movehl_ps (low, low));
@@ -187,11 +250,11 @@ namespace
             }
 #endif
             for (int k = 0; k < 4; ++k)
-                x[k] = load (group, i + k);
+                x[k] = load<summed> (group, i + k);
         }
 
         // y[k] rounded to float into sample i + k of each section of a group.
-        static void storeFour (const Section* group, int i, const Lanes (&y)[4]) noexcept
+        static void storeFour (const Section* group, int i, const Lanes* y) noexcept
         {
 #if defined(__AVX512F__)
             if constexpr (width == 8)
@@ -239,6 +302,116 @@ namespace
                 store (group, i + k, y[k]);
         }
 
+#if defined(__AVX__)
+        // Four rows of eight floats transposed within each 128-bit half: row k then holds sample
+        // k of the four rows in its lower half and sample k + 4 in its upper half. It is its own
+        // inverse.
+        static void transposeHalves (__m256& r0, __m256& r1, __m256& r2, __m256& r3) noexcept
+        {
+            const __m256 t0 = _mm256_unpacklo_ps (r0, r1), t1 = _mm256_unpackhi_ps (r0, r1);
+            const __m256 t2 = _mm256_unpacklo_ps (r2, r3), t3 = _mm256_unpackhi_ps (r2, r3);
+            r0 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0));
+            r1 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
+            r2 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0));
+            r3 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
+        }
+#endif
+#if defined(__AVX512F__)
+        // The same within each 128-bit quarter of four rows of sixteen.
+        static void transposeQuarters (__m512& r0, __m512& r1, __m512& r2, __m512& r3) noexcept
+        {
+            const __m512 t0 = _mm512_unpacklo_ps (r0, r1), t1 = _mm512_unpackhi_ps (r0, r1);
+            const __m512 t2 = _mm512_unpacklo_ps (r2, r3), t3 = _mm512_unpackhi_ps (r2, r3);
+            r0 = _mm512_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0));
+            r1 = _mm512_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
+            r2 = _mm512_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0));
+            r3 = _mm512_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
+        }
+
+        // Swaps the middle two 128-bit quarters.
+        static __m512 swapMiddleQuarters (const __m512& all) noexcept
+        {
+            return _mm512_shuffle_f32x4 (all, all, _MM_SHUFFLE (3, 1, 2, 0));
+        }
+#endif
+
+        // Samples i to i + 7 of each section of a group: x[k] holds sample i + k.
+        template <bool summed>
+        static void loadEight (const Section* group, int i, Lanes (&x)[8]) noexcept
+        {
+#if defined(__AVX512F__)
+            if constexpr (width == 8)
+            {
+                // Row j: sections j and j + 4, eight samples each. After the transpose row k's
+                // quarters hold sample k and k + 4 of sections 0-3, then k and k + 4 of 4-7.
+                __m512 r[4];
+                for (int j = 0; j < 4; ++j)
+                    r[j] = halves (eightOf<summed> (group[j], i), eightOf<summed> (group[j + 4], i));
+                transposeQuarters (r[0], r[1], r[2], r[3]);
+                for (int k = 0; k < 4; ++k)
+                {
+                    const __m512 ordered = swapMiddleQuarters (r[k]);
+                    x[k] = _mm512_cvtps_pd (_mm512_castps512_ps256 (ordered));
+                    x[k + 4] = _mm512_cvtps_pd (upperHalf (ordered));
+                }
+                return;
+            }
+#endif
+#if defined(__AVX__)
+            if constexpr (width == 4)
+            {
+                __m256 r0 = eightOf<summed> (group[0], i), r1 = eightOf<summed> (group[1], i);
+                __m256 r2 = eightOf<summed> (group[2], i), r3 = eightOf<summed> (group[3], i);
+                transposeHalves (r0, r1, r2, r3);
+                const __m256 rows[4] { r0, r1, r2, r3 };
+                for (int k = 0; k < 4; ++k)
+                {
+                    x[k] = _mm256_cvtps_pd (_mm256_castps256_ps128 (rows[k]));
+                    x[k + 4] = _mm256_cvtps_pd (_mm256_extractf128_ps (rows[k], 1));
+                }
+                return;
+            }
+#endif
+            loadFour<summed> (group, i, x);
+            loadFour<summed> (group, i + 4, x + 4);
+        }
+
+        // y[k] rounded to float into sample i + k of each section of a group.
+        static void storeEight (const Section* group, int i, const Lanes (&y)[8]) noexcept
+        {
+#if defined(__AVX512F__)
+            if constexpr (width == 8)
+            {
+                // Back through loadEight's steps: samples k and k + 4 of all eight in a row, its
+                // quarters in the transposed order, the transpose, sections j and j + 4 a row.
+                __m512 r[4];
+                for (int k = 0; k < 4; ++k)
+                    r[k] = swapMiddleQuarters (halves (_mm512_cvtpd_ps (y[k]), _mm512_cvtpd_ps (y[k + 4])));
+                transposeQuarters (r[0], r[1], r[2], r[3]);
+                for (int j = 0; j < 4; ++j)
+                {
+                    _mm256_storeu_ps (group[j].dst + i, _mm512_castps512_ps256 (r[j]));
+                    _mm256_storeu_ps (group[j + 4].dst + i, upperHalf (r[j]));
+                }
+                return;
+            }
+#endif
+#if defined(__AVX__)
+            if constexpr (width == 4)
+            {
+                __m256 r[4];
+                for (int k = 0; k < 4; ++k)
+                    r[k] = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm256_cvtpd_ps (y[k])), _mm256_cvtpd_ps (y[k + 4]), 1);
+                transposeHalves (r[0], r[1], r[2], r[3]);
+                for (int j = 0; j < 4; ++j)
+                    _mm256_storeu_ps (group[j].dst + i, r[j]);
+                return;
+            }
+#endif
+            storeFour (group, i, y);
+            storeFour (group, i + 4, y + 4);
+        }
+
         static Lanes tap (const Section* group, float VectorKit::BiquadTaps::*member) noexcept
         {
             alignas (64) double values[width];
@@ -268,10 +441,12 @@ namespace
         };
 
         // One cascade of `stages` sections per lane of a group. Each lane does what
-        // VectorKit::biquad does for each section alone, operation for operation, its pairs of
-        // samples included (the pair's second output written in terms of the outputs before
-        // the first).
-        template <int stages>
+        // VectorKit::biquad does for each section alone, operation for operation (but one, see
+        // nextTwo), its pairs of samples included (the pair's second output written in terms of
+        // the outputs before the first).
+        // With `summed` the first stage filters src + addend; with `sparse` only every
+        // keepEvery-th output of the steps is stored (the others where a step is cut short).
+        template <int stages, bool summed, bool sparse>
         static void runGroup (const Section* group, int n) noexcept
         {
             const Lanes b0 = tap (group, &VectorKit::BiquadTaps::b0), b1 = tap (group, &VectorKit::BiquadTaps::b1);
@@ -292,11 +467,12 @@ namespace
                 m.yOlder = y0;
                 m.yPrevious = y1;
             };
-            const Lanes zero (0.0);
+            // biquad's pair adds 0 * ffA to the first output, which leaves every finite ffA as it
+            // is: the lanes leave it out, and differ only where ffA is infinite (inf, not NaN).
             const auto nextTwo = [&] (Memory& m, const Lanes& xa, const Lanes& xb, Lanes& ya, Lanes& yb) {
                 const Lanes ffA = b0 * xa + b1 * m.xPrevious + b2 * m.xOlder;
                 const Lanes ffB = b0 * xb + b1 * xa + b2 * m.xPrevious;
-                ya = ((ffA + zero * ffA) + onOlderA * m.yOlder) + onPreviousA * m.yPrevious;
+                ya = (ffA + onOlderA * m.yOlder) + onPreviousA * m.yPrevious;
                 yb = ((ffB + onPreviousA * ffA) + onOlderB * m.yOlder) + onPreviousB * m.yPrevious;
                 m.xOlder = xa;
                 m.xPrevious = xb;
@@ -304,29 +480,60 @@ namespace
                 m.yPrevious = yb;
             };
 
-            // Four samples a step, every stage in turn on the outputs of the one before.
+            // Several samples a step, a pair at a time through every stage in turn (each on the
+            // outputs of the one before).
+            const auto pairs = [&] (auto& x, bool first) {
+                constexpr int length = (int) std::extent_v<std::remove_reference_t<decltype (x)>>;
+                // Unrolled, so that the samples and each stage's memory stay in registers.
+#pragma GCC unroll 8
+                for (int j = 0; j < length; j += 2)
+#pragma GCC unroll 4
+                    for (int k = 0; k < stages; ++k)
+                    {
+                        Lanes y0, y1;
+                        if (first && j == 0)
+                            firstTwo (memory[k], x[j], x[j + 1], y0, y1);
+                        else
+                            nextTwo (memory[k], x[j], x[j + 1], y0, y1);
+                        x[j] = k + 1 < stages ? throughFloat (y0) : y0;
+                        x[j + 1] = k + 1 < stages ? throughFloat (y1) : y1;
+                    }
+            };
             const auto fourSamples = [&] (int at, bool first) {
-                Lanes x[4], y[4];
-                loadFour (group, at, x);
-                for (int k = 0; k < stages; ++k)
+                Lanes x[4];
+                loadFour<summed> (group, at, x);
+                pairs (x, first);
+                storeFour (group, at, x);
+            };
+            // Where outputs may be left out, keepEvery is a multiple of the step: a kept one is
+            // always a step's first.
+            const int keepEvery = group[0].keepEvery;
+            int untilKept = 0;
+            const auto eightSamples = [&] (int at, bool first) {
+                Lanes x[8];
+                loadEight<summed> (group, at, x);
+                pairs (x, first);
+                if constexpr (sparse)
                 {
-                    if (k > 0)
-                        for (int j = 0; j < 4; ++j)
-                            x[j] = throughFloat (y[j]);
-                    if (first)
-                        firstTwo (memory[k], x[0], x[1], y[0], y[1]);
-                    else
-                        nextTwo (memory[k], x[0], x[1], y[0], y[1]);
-                    nextTwo (memory[k], x[2], x[3], y[2], y[3]);
+                    if (untilKept == 0)
+                    {
+                        store (group, at, x[0]);
+                        untilKept = keepEvery;
+                    }
+                    untilKept -= 8;
                 }
-                storeFour (group, at, y);
+                else
+                    storeEight (group, at, x);
             };
             int i = 2;
             if (n >= 4)
             {
-                fourSamples (0, true);
-                for (i = 4; i + 4 <= n; i += 4)
-                    fourSamples (i, false);
+                i = 0;
+                if constexpr (stepLength == 8)
+                    for (; i + 8 <= n; i += 8)
+                        eightSamples (i, i == 0);
+                for (; i + 4 <= n; i += 4)
+                    fourSamples (i, i == 0);
             }
 
             // What is left of the call, one stage after the other (each reading what the one
@@ -337,7 +544,7 @@ namespace
                 const bool fromOutput = k > 0;
                 if (n == 1)
                 {
-                    const Lanes x0 = load (group, 0, fromOutput);
+                    const Lanes x0 = load<summed> (group, 0, fromOutput);
                     const Lanes y0 = b0 * x0 + m.s1;
                     store (group, 0, y0);
                     m.s1 = b1 * x0 - a1 * y0 + m.s2;
@@ -347,7 +554,7 @@ namespace
                 if (n < 4)
                 {
                     Lanes y0, y1;
-                    firstTwo (m, load (group, 0, fromOutput), load (group, 1, fromOutput), y0, y1);
+                    firstTwo (m, load<summed> (group, 0, fromOutput), load<summed> (group, 1, fromOutput), y0, y1);
                     store (group, 0, y0);
                     store (group, 1, y1);
                 }
@@ -355,14 +562,14 @@ namespace
                 if (j + 2 <= n)
                 {
                     Lanes ya, yb;
-                    nextTwo (m, load (group, j, fromOutput), load (group, j + 1, fromOutput), ya, yb);
+                    nextTwo (m, load<summed> (group, j, fromOutput), load<summed> (group, j + 1, fromOutput), ya, yb);
                     store (group, j, ya);
                     store (group, j + 1, yb);
                     j += 2;
                 }
                 if (j < n)
                 {
-                    const Lanes x = load (group, j, fromOutput);
+                    const Lanes x = load<summed> (group, j, fromOutput);
                     const Lanes y = (b0 * x + b1 * m.xPrevious + b2 * m.xOlder - a2 * m.yOlder) - a1 * m.yPrevious;
                     m.xOlder = m.xPrevious;
                     m.xPrevious = x;

@@ -100,7 +100,9 @@ namespace VectorKit
 
     // One cascade's calls of biquad, for running several side by side: `stages` sections with
     // the same taps one after the other (the first from src into dst, the others on dst in
-    // place), section k keeping its memory at state[k * stateStride].
+    // place), section k keeping its memory at state[k * stateStride]. With an addend the first
+    // filters src + addend (as add sums them). A caller that reads only every keepEvery-th
+    // output, from the first, may find the others unwritten.
     struct BiquadSection
     {
         float* dst = nullptr;
@@ -109,12 +111,15 @@ namespace VectorKit
         BiquadState* state = nullptr;
         int stages = 1;
         int stateStride = 1;
+        const float* addend = nullptr;
+        int keepEvery = 1;
     };
 
     // Every cascade's biquad calls over the same n samples, several cascades in the lanes of one
     // instruction: each cascade's output and delay values are those of its own biquad calls, bit
-    // for bit. Independent cascades also overlap their recursions, which one alone cannot. All
-    // have the same number of stages; they must not share buffers or state.
+    // for bit while the signal stays finite. Independent cascades also overlap their recursions,
+    // which one alone cannot. All have the same number of stages, an addend or none and the same
+    // keepEvery; they must not share buffers or state.
     void biquadTogether (const BiquadSection* sections, int count, int n) noexcept;
     // The same with four (eight) sections per instruction; defined where the build compiles its
     // AVX2 (AVX-512) unit (x86-64), and to be called only on a CPU that runs AVX2 (AVX-512

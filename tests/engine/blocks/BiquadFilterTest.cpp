@@ -344,9 +344,10 @@ TEST (BiquadFilter, FiltersRunTogetherGiveWhatEachGivesAlone)
     // Filters of several types on signals and settings of their own, with one to three
     // sections, run side by side (in full and filled-up lane groups of each set, and one alone)
     // over calls of awkward lengths. Filter 4 has another number of sections and the last one
-    // holds its resonance (so it cuts its calls otherwise): both run alone.
-    constexpr std::size_t length = 600;
-    const std::vector<std::size_t> calls { 1, 2, 3, 5, 64, 130, 395 };
+    // holds its resonance (so it cuts its calls otherwise): both run alone. Fed jobs filter a
+    // source plus an addend into another buffer and read only every chunk's first output.
+    constexpr std::size_t length = 700;
+    const std::vector<std::size_t> calls { 1, 2, 3, 5, 7, 13, 64, 130, 395 };
     constexpr std::size_t filterCount = 16;
     std::vector<std::vector<float>> frequency (filterCount, std::vector<float> (length)), resonance = frequency;
     for (std::size_t f = 0; f < filterCount; ++f)
@@ -379,35 +380,58 @@ TEST (BiquadFilter, FiltersRunTogetherGiveWhatEachGivesAlone)
         return p;
     };
 
+    constexpr std::size_t chunk = 64;
     for (auto set : { FmLaneKernel::InstructionSet::portable, FmLaneKernel::InstructionSet::avx2, FmLaneKernel::InstructionSet::avx512 })
         for (std::size_t count : { 1u, 2u, 3u, 5u, 7u, 11u, 16u })
             for (int sections : { 1, 2, 3 })
-            {
-                if (! FmLaneKernel::isAvailable (set))
-                    continue;
-                SCOPED_TRACE (testing::Message() << count << " filters of " << sections << " sections on " << FmLaneKernel::nameOf (set));
-                const auto lanes = BiquadFilter::lanesFor (set);
-                auto alone = makeFilters (count, sections);
-                auto together = makeFilters (count, sections);
-                std::vector<std::vector<float>> expected, actual;
-                for (std::size_t f = 0; f < count; ++f)
-                    expected.push_back (noise (length, 20 + (unsigned) f));
-                actual = expected;
-
-                std::size_t start = 0;
-                for (std::size_t call = 0; start < length; ++call)
+                for (bool fed : { false, true })
                 {
-                    const auto n = std::min (calls[call % calls.size()], length - start);
-                    std::vector<BiquadFilter::Job> jobs;
+                    if (! FmLaneKernel::isAvailable (set))
+                        continue;
+                    SCOPED_TRACE (testing::Message() << count << (fed ? " fed" : "") << " filters of " << sections << " sections on " << FmLaneKernel::nameOf (set));
+                    const auto lanes = BiquadFilter::lanesFor (set);
+                    auto alone = makeFilters (count, sections);
+                    auto together = makeFilters (count, sections);
+                    std::vector<std::vector<float>> expected, actual, source, addend;
                     for (std::size_t f = 0; f < count; ++f)
                     {
-                        alone[f].process (expected[f].data() + start, n, 0, parametersAt (f, start));
-                        jobs.push_back ({ &together[f], actual[f].data() + start, parametersAt (f, start) });
+                        source.push_back (noise (length, 20 + (unsigned) f));
+                        addend.push_back (noise (length, 40 + (unsigned) f));
+                        expected.push_back (source.back());
+                        if (fed)
+                            for (std::size_t i = 0; i < length; ++i)
+                                expected.back()[i] += addend.back()[i];
                     }
-                    BiquadFilter::processTogether (jobs.data(), jobs.size(), n, lanes);
-                    start += n;
+                    actual = fed ? std::vector<std::vector<float>> (count, std::vector<float> (length)) : source;
+
+                    // The outputs a fed job's caller reads: the first of every chunk.
+                    std::vector<bool> read (length, ! fed);
+                    std::size_t start = 0;
+                    for (std::size_t call = 0; start < length; ++call)
+                    {
+                        const auto n = std::min (calls[call % calls.size()], length - start);
+                        std::vector<BiquadFilter::Job> jobs;
+                        for (std::size_t f = 0; f < count; ++f)
+                        {
+                            alone[f].process (expected[f].data() + start, n, 0, parametersAt (f, start));
+                            jobs.push_back ({ &together[f], actual[f].data() + start, parametersAt (f, start) });
+                            if (fed)
+                            {
+                                jobs.back().source = source[f].data() + start;
+                                jobs.back().addend = addend[f].data() + start;
+                                jobs.back().keepEvery = chunk;
+                            }
+                        }
+                        BiquadFilter::processTogether (jobs.data(), jobs.size(), n, lanes);
+                        for (std::size_t i = start; i < start + n; i += chunk)
+                            read[i] = true;
+                        start += n;
+                    }
+                    for (std::size_t f = 0; f < count; ++f)
+                        for (std::size_t i = 0; i < length; ++i)
+                            if (read[i])
+                            {
+                                ASSERT_EQ (actual[f][i], expected[f][i]) << "filter " << f << ", sample " << i;
+                            }
                 }
-                for (std::size_t f = 0; f < count; ++f)
-                    EXPECT_EQ (actual[f], expected[f]) << "filter " << f;
-            }
 }
