@@ -3,6 +3,8 @@
 #include "engine/core/LinearRamp.h"
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 
 // Shapes a value in -1..+1 with a bipolar curve; an amount of 0 leaves it unchanged.
 inline float bipolarCurve (float a, float b) noexcept
@@ -40,6 +42,10 @@ public:
     void setSlides (const ChannelValues& values, float curve) noexcept { publish (slideRamp, values, curve); }
     void setPressures (const ChannelValues& values, float curve) noexcept { publish (pressureRamp, values, curve); }
 
+    // Counts the setters' calls that published to any smoother: while it stands still and every
+    // ramp rests, a render call finds nothing new.
+    std::uint32_t publications() const noexcept { return publicationCount.load (std::memory_order_acquire); }
+
     // channel 0..15 (0 = MIDI channel 1), ramp 0..rampsPerChannel - 1
     LinearRamp& getRamp (int channel, int ramp) noexcept { return ramps[(std::size_t) channel][(std::size_t) ramp]; }
 
@@ -48,4 +54,5 @@ private:
 
     double sampleRate = 44100.0;
     std::array<std::array<LinearRamp, rampsPerChannel>, numChannels> ramps;
+    std::atomic<std::uint32_t> publicationCount { 0 };
 };

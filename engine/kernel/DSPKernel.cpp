@@ -110,6 +110,7 @@ void DSPKernel::setParameter (int id, float value, std::uint64_t rampLength)
     slot.rampLength.store (rampLength, std::memory_order_relaxed);
     slot.dirty.store (true, std::memory_order_release);
     anyPending.store (true, std::memory_order_release);
+    settingsCount.fetch_add (1, std::memory_order_release);
 }
 
 void DSPKernel::applyPendingParameterChanges()
@@ -324,6 +325,13 @@ void DSPKernel::findDisplayedEntries (const ParameterBufferList& list) noexcept
 
 void DSPKernel::publishDestinationFlags()
 {
+    // The choices are read from the values last set: no new setting, no new flag.
+    const auto settings = settingsCount.load (std::memory_order_acquire);
+    if (destinationsPublished && settings == destinationsSeenAt)
+        return;
+    destinationsPublished = true;
+    destinationsSeenAt = settings;
+
     bool changed = false;
     for (auto& choice : destinationChoices)
     {

@@ -126,6 +126,10 @@ private:
 
     std::unique_ptr<PendingChange[]> pending;
     std::atomic<bool> anyPending { false };
+    // Counts setParameter calls, so the destination flags are worked out only after one.
+    std::atomic<std::uint32_t> settingsCount { 0 };
+    std::uint32_t destinationsSeenAt = 0;
+    bool destinationsPublished = false;
     std::vector<std::unique_ptr<float[]>> displayStorage;
     std::unique_ptr<std::atomic<std::uint8_t>[]> displayFlags;
     // A value shown for display: its parameter, found once, and the source value it was last

@@ -138,11 +138,17 @@ bool FmMonoSynth::isSilent() const
 
 void FmMonoSynth::setTransport (const HostTransport& transport, double sampleOffset)
 {
+    SongPosition position (transport, sampleOffset);
+    followTransport (position);
+}
+
+void FmMonoSynth::followTransport (SongPosition& position) noexcept
+{
     for (auto& lfo : lfos)
     {
-        lfo.tempo = (float) transport.bpm;
-        lfo.playing = transport.isPlaying;
-        lfo.beatPosition = transport.ppqPosition + sampleOffset / lfo.sampleRate * transport.bpm / 60.0;
+        lfo.tempo = (float) position.transport.bpm;
+        lfo.playing = position.transport.isPlaying;
+        lfo.beatPosition = position.at (lfo.sampleRate);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "engine/blocks/DriveStage.h"
 #include "engine/blocks/FmGenerator.h"
 #include "engine/blocks/HeldValues.h"
+#include "engine/core/HostTransport.h"
 #include "engine/core/ParameterBufferList.h"
 #include "engine/core/RandomSource.h"
 #include "engine/modulation/Lfo.h"
@@ -47,6 +48,8 @@ public:
     // where it changes nothing (a volume of 1, a centred pan, a mono output).
     VoicePasses::MixCall mixCall (std::size_t n) const noexcept;
     void setTransport (const HostTransport& transport, double sampleOffset) override;
+    // As setTransport, for an owner that hands one position to every voice.
+    void followTransport (SongPosition& position) noexcept;
     void applyRetrigger() override;
     bool updateActive() override;
     void releaseEnvelopes() override;

@@ -45,8 +45,9 @@ void FmPolySynth::setOutputChannelCount (int count) noexcept
 
 void FmPolySynth::setTransport (const HostTransport& transport, double sampleOffset)
 {
+    SongPosition position (transport, sampleOffset);
     for (auto& v : voices)
-        v->setTransport (transport, sampleOffset);
+        v->followTransport (position);
 }
 
 const float* FmPolySynth::globalBuffer (int id) const noexcept

@@ -126,6 +126,10 @@ private:
                                                           ChannelExpressionBank::slideRamp };
     // The ramps' own buffers as rendered for this block, read in place.
     std::array<std::array<const float*, 3>, ChannelExpressionBank::numChannels> channelExpression {};
+    // The bank's publication count seen last call, and the call length for which every ramp
+    // rested after it (0: some ramp moved).
+    std::uint32_t expressionSeen = 0;
+    std::size_t expressionRestingLength = 0;
     std::array<Change, PendingNotes::capacity> gateChanges {};
     std::array<Change, PendingNotes::capacity> velocityChanges {};
 };
@@ -327,9 +331,16 @@ void PolySynth<Voice>::updateVoiceMode()
 template <typename Voice>
 void PolySynth<Voice>::renderChannelExpression (std::size_t n)
 {
+    // Without new MIDI expression, ramps that all rested last call give the same buffers again.
+    const auto published = expression.publications();
+    if (published == expressionSeen && n == expressionRestingLength)
+        return;
+    expressionSeen = published;
+
     const auto lengthFor = [this] (double seconds) { return (std::uint64_t) (seconds * sampleRate); };
     const std::array<std::uint64_t, 3> lengths { lengthFor (0.0125), lengthFor (0.08), lengthFor (0.0245) };
 
+    bool resting = true;
     for (int c = 0; c < ChannelExpressionBank::numChannels; ++c)
     {
         for (std::size_t k = 0; k < expressionRamps.size(); ++k)
@@ -338,8 +349,10 @@ void PolySynth<Voice>::renderChannelExpression (std::size_t n)
             ramp.startIfChanged (lengths[k]);
             bool changed = false;
             channelExpression[(std::size_t) c][k] = ramp.render (n, changed);
+            resting = resting && ramp.holds();
         }
     }
+    expressionRestingLength = resting ? n : 0;
 }
 
 template <typename Voice>
