@@ -27,6 +27,50 @@ void PeakMeter::process (float* data, std::size_t count, std::size_t channel, co
         done += n;
     }
 
+    updateLevel (channel);
+}
+
+bool PeakMeter::scaleAndProcess (float* data, std::size_t count, std::size_t channel, float first, float second) noexcept
+{
+    bool fault = false;
+    if (count == 0)
+        return fault;
+
+    // Samples older than the window are scaled but not kept.
+    const std::size_t older = count > windowLength ? count - windowLength : 0;
+    VectorKit::scaleKeepingFinite (data, nullptr, first, second, (int) older, fault);
+    data += older;
+    count -= older;
+
+    float* ring = history[channel];
+    float* peaks = segmentPeaks[channel];
+    std::size_t& at = position[channel];
+
+    for (std::size_t done = 0; done < count;)
+    {
+        const auto end = at + std::min (count - done, windowLength - at);
+        for (std::size_t from = at; from < end;)
+        {
+            const std::size_t s = from / segmentLength;
+            const std::size_t to = std::min ((s + 1) * segmentLength, end);
+            const float peakWritten = VectorKit::scaleKeepingFinite (data + done + (from - at), ring + from, first, second,
+                                                                     (int) (to - from), fault);
+            // A segment written whole peaks at what was written; one written in part keeps older samples.
+            const bool whole = from == s * segmentLength && to == (s + 1) * segmentLength;
+            peaks[s] = whole ? peakWritten : VectorKit::maxAbs (ring + s * segmentLength, (int) segmentLength);
+            from = to;
+        }
+        done += end - at;
+        at = end % windowLength;
+    }
+
+    updateLevel (channel);
+    return fault;
+}
+
+void PeakMeter::updateLevel (std::size_t channel) noexcept
+{
+    const float* peaks = segmentPeaks[channel];
     const float peak = *std::max_element (peaks, peaks + segmentCount);
     float level = 20.0f * std::log10 (std::max (peak, 0.000001f));
 

@@ -13,6 +13,9 @@ public:
     static constexpr int maxChannels = 2;
 
     void process (float* data, std::size_t count, std::size_t channel, const ProcessBlockParameters& parameters) override;
+    // Scales the samples in place as VectorKit::scaleKeepingFinite does and meters the result,
+    // in one pass over them. True when a result was not finite (and written as 0).
+    bool scaleAndProcess (float* data, std::size_t count, std::size_t channel, float first, float second) noexcept;
 
     // Longer than an engine block: the level falls back only after the window has passed.
     static constexpr std::size_t windowLength = 1024;
@@ -27,4 +30,8 @@ public:
     float segmentPeaks[maxChannels][segmentCount] {};
     float levels[maxChannels] = { 0.0f, 0.0f };
     bool offsetAndFloor = true;
+
+private:
+    // The level from the channel's segment peaks.
+    void updateLevel (std::size_t channel) noexcept;
 };

@@ -25,10 +25,13 @@ public:
 
     // Audio thread: starts a ramp to the published target when one arrived since last time.
     // Inline: every parameter's ramp is asked once per render call, and most never move.
-    void startIfChanged (std::uint64_t length) noexcept
+    // True when a ramp started.
+    bool startIfChanged (std::uint64_t length) noexcept
     {
-        if (changeCounter.load (std::memory_order_acquire) != seenCounter)
-            startPublished (length);
+        if (changeCounter.load (std::memory_order_acquire) == seenCounter)
+            return false;
+        startPublished (length);
+        return true;
     }
 
     // Renders n samples (n <= capacity) into the buffer and returns it. `changed` is set when

@@ -21,6 +21,8 @@ void ParameterBufferList::addBuffer (int id)
         return;
     while (entries.size() <= (std::size_t) id)
         entries.push_back (std::make_unique<ParameterBuffers>());
+    // Every entry fits in the list at once: noting a copy never allocates.
+    copiedEntries.reserve (entries.size());
 }
 
 void ParameterBufferList::addVoiceBuffers (int id, std::uint64_t count)
@@ -58,7 +60,7 @@ float* ParameterBufferList::claimVoiceCopy (std::uint64_t voice, int id, bool& w
     e.voiceCopyHolds[i] = false;
     wasFilled = e.voiceBufferFilled[i];
     e.voiceBufferFilled[i] = true;
-    e.anyVoiceBufferFilled = true;
+    noteCopy (e);
     return e.voiceBuffers[i].get();
 }
 
@@ -109,7 +111,28 @@ void ParameterBufferList::fillVoiceCopy (std::uint64_t voice, int id, float valu
     }
     e.voiceCopyHolds[i] = true;
     e.voiceBufferFilled[i] = true;
+    noteCopy (e);
+}
+
+void ParameterBufferList::noteCopy (ParameterBuffers& e) noexcept
+{
     e.anyVoiceBufferFilled = true;
+    if (! e.copyListed)
+    {
+        e.copyListed = true;
+        copiedEntries.push_back (&e);
+    }
+}
+
+void ParameterBufferList::forgetCopiesTaken() noexcept
+{
+    for (auto* e : copiedEntries)
+    {
+        if (e->anyVoiceBufferFilled)
+            forgetVoiceCopies (*e);
+        e->copyListed = false;
+    }
+    copiedEntries.clear();
 }
 
 void ParameterBufferList::forgetVoiceCopies (ParameterBuffers& e) noexcept

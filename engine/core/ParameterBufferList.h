@@ -24,6 +24,8 @@ struct ParameterBuffers
     std::vector<std::unique_ptr<float[]>> voiceBuffers;
     std::unique_ptr<bool[]> voiceBufferFilled;
     bool anyVoiceBufferFilled = false;
+    // In the list's copiedEntries.
+    bool copyListed = false;
     // Per voice copy: what fillVoiceCopy last wrote into it, untouched since (0 samples once
     // anyone else claims it), and whether this call's copy is that one value throughout.
     std::unique_ptr<std::uint32_t[]> heldBits;
@@ -119,10 +121,18 @@ public:
 
     bool hasEntry (int id) const noexcept { return id >= 0 && (std::size_t) id < entries.size(); }
 
+    // Forgets every voice copy taken since the last call, as clearVoiceCopies would for each entry
+    // that has one, without visiting the others.
+    void forgetCopiesTaken() noexcept;
+
     std::vector<std::unique_ptr<ParameterBuffers>> entries;
 
 private:
     static void forgetVoiceCopies (ParameterBuffers& entry) noexcept;
+    // Marks the entry as having a voice copy and lists it for forgetCopiesTaken.
+    void noteCopy (ParameterBuffers& entry) noexcept;
+    // Entries a voice copy was taken of since forgetCopiesTaken, each once.
+    std::vector<ParameterBuffers*> copiedEntries;
     // The voice's copy when it took one in this call, else the shared buffer. Inline: slots and
     // voices read through it dozens of times per block once any voice modulates a parameter.
     static const float* readTakenCopy (const ParameterBuffers& entry, std::uint64_t voice) noexcept

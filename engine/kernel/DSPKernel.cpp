@@ -159,7 +159,10 @@ void DSPKernel::applyParameter (Parameter& p, float value, std::uint64_t rampLen
     }
 
     if (p.ramp.linearRamp != nullptr)
+    {
         p.ramp.linearRamp->setTarget (target, length, p.ramp.roundToInteger);
+        ++rampChanges;
+    }
     else
         p.ramp.value = target;
 }
@@ -204,7 +207,8 @@ void DSPKernel::process (int, int, int subBlockIndex)
 
     if (subBlockIndex == 0 && parameterList != nullptr)
         for (auto* ramp : ramps)
-            ramp->startIfChanged (parameterList->rampLength);
+            if (ramp->startIfChanged (parameterList->rampLength))
+                ++rampChanges;
 }
 
 std::vector<std::pair<Parameter*, float>> DSPKernel::randomiseParameters()

@@ -105,6 +105,10 @@ protected:
     void writeDisplayValue (int id, int index, float value) noexcept;
     void writeDisplayFlag (int id, bool raised) noexcept;
 
+    // Counts the targets given to parameter ramps (set or started) on the audio thread: while it
+    // stands still, ramps that came to rest stay at rest.
+    std::uint64_t rampChangeCount() const noexcept { return rampChanges; }
+
     std::unique_ptr<ParameterList> parameterList;
     bool bound = false;
     std::atomic<bool> resetPending { false };
@@ -126,6 +130,7 @@ private:
 
     std::unique_ptr<PendingChange[]> pending;
     std::atomic<bool> anyPending { false };
+    std::uint64_t rampChanges = 0;
     // Counts setParameter calls, so the destination flags are worked out only after one.
     std::atomic<std::uint32_t> settingsCount { 0 };
     std::uint32_t destinationsSeenAt = 0;

@@ -231,14 +231,25 @@ void FmDSPKernel::renderMotionSequencer (int n, int startOffset)
 void FmDSPKernel::renderParameterRamps (int n)
 {
     bufferList.blockLength = (std::uint64_t) n;
-    for (const auto& [ramp, entry] : rampOutputs)
+    // Every ramp rested through the last call and none was given a target since: each would
+    // render and publish what its entry already holds.
+    const bool resting = rampsRestingLength == n && rampChangesSeen == rampChangeCount();
+    if (! resting)
     {
-        bool changed = false;
-        const float* values = ramp->render ((std::uint64_t) n, changed);
-        // Voice copies are taken again every call, so modulation never builds up from one
-        // block to the next, whether or not the ramp moved.
-        ParameterBufferList::publishShared (*entry, const_cast<float*> (values), ramp->holds());
+        bool allHold = true;
+        for (const auto& [ramp, entry] : rampOutputs)
+        {
+            bool changed = false;
+            const float* values = ramp->render ((std::uint64_t) n, changed);
+            ParameterBufferList::publishShared (*entry, const_cast<float*> (values), ramp->holds());
+            allHold = allHold && ramp->holds();
+        }
+        rampsRestingLength = allHold ? n : 0;
+        rampChangesSeen = rampChangeCount();
     }
+    // Voice copies are taken again every call, so modulation never builds up from one block to
+    // the next, whether or not the ramp moved.
+    bufferList.forgetCopiesTaken();
 }
 
 void FmDSPKernel::mixVoices (int n, int startOffset)
@@ -295,9 +306,7 @@ void FmDSPKernel::finishOutput (int n, int startOffset)
 
         // Nothing but finite samples leaves the instrument; a block that went wrong also resets
         // the engine so filters and delay lines do not keep the fault alive.
-        nonFinite = VectorKit::scaleKeepingFinite (out, volumeFactor, outputTrim, n) || nonFinite;
-
-        peakMeter->process (out, (std::size_t) n, (std::size_t) c, {});
+        nonFinite = peakMeter->scaleAndProcess (out, (std::size_t) n, (std::size_t) c, volumeFactor, outputTrim) || nonFinite;
         writeDisplayValue (FmParameterId::Peak, c, peakMeter->levels[c]);
     }
 

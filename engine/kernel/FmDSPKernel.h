@@ -108,4 +108,8 @@ private:
         ParameterBuffers* entry;
     };
     std::vector<RampOutput> rampOutputs;
+    // The call length for which every ramp held after the last full pass (0: some moved), and
+    // the ramp change count that pass saw.
+    int rampsRestingLength = 0;
+    std::uint64_t rampChangesSeen = 0;
 };
