@@ -32,13 +32,12 @@ void PeakMeter::process (float* data, std::size_t count, std::size_t channel, co
 
 bool PeakMeter::scaleAndProcess (float* data, std::size_t count, std::size_t channel, float first, float second) noexcept
 {
-    bool fault = false;
     if (count == 0)
-        return fault;
+        return false;
 
     // Samples older than the window are scaled but not kept.
     const std::size_t older = count > windowLength ? count - windowLength : 0;
-    VectorKit::scaleKeepingFinite (data, nullptr, first, second, (int) older, fault);
+    bool fault = VectorKit::scaleKeepingFinite (data, first, second, (int) older);
     data += older;
     count -= older;
 

@@ -120,6 +120,26 @@ TEST (FmKernel, TheMasterVolumeScalesEverySampleHeldOrMoving)
     EXPECT_GT (reference.peak (0, 4800, 9600), 0.1f);
 }
 
+TEST (FmKernel, AParameterSetAfterStillBlocksActsInTheNextBlock)
+{
+    // Whole blocks of one length with every parameter at rest, then a new volume: the very next
+    // block is already quieter than the same note left alone.
+    KernelHarness reference, changed;
+    for (auto* h : { &reference, &changed })
+    {
+        soloFirstOperator (*h);
+        h->noteOn (69);
+        h->render (256 * 40);
+    }
+    changed.set (Volume, -12.0f);
+    for (auto* h : { &reference, &changed })
+        h->render (256);
+
+    const auto end = reference.length();
+    EXPECT_GT (reference.peak (0, end - 128, end), 0.1f);
+    EXPECT_LT (changed.peak (0, end - 128, end), reference.peak (0, end - 128, end) * 0.999f);
+}
+
 TEST (FmKernel, PublishedPeakIsTheLevelThatLeavesTheKernel)
 {
     KernelHarness h;
