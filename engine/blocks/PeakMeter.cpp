@@ -1,5 +1,6 @@
 #include "engine/blocks/PeakMeter.h"
 
+#include "engine/blocks/PeakMeterBatches.h"
 #include "engine/vector/VectorKit.h"
 
 #include <algorithm>
@@ -35,9 +36,12 @@ bool PeakMeter::scaleAndProcess (float* data, std::size_t count, std::size_t cha
     if (count == 0)
         return false;
 
-    // Samples older than the window are scaled but not kept.
+    // Samples older than the window are scaled but not kept: the first segment's place in the
+    // ring takes them first, and the samples in view overwrite it.
     const std::size_t older = count > windowLength ? count - windowLength : 0;
-    bool fault = VectorKit::scaleKeepingFinite (data, first, second, (int) older);
+    bool fault = false;
+    for (std::size_t done = 0; done < older; done += segmentLength)
+        scaleAndPeak (data + done, history[channel], first, second, std::min (older - done, segmentLength), fault);
     data += older;
     count -= older;
 
@@ -52,8 +56,7 @@ bool PeakMeter::scaleAndProcess (float* data, std::size_t count, std::size_t cha
         {
             const std::size_t s = from / segmentLength;
             const std::size_t to = std::min ((s + 1) * segmentLength, end);
-            const float peakWritten = VectorKit::scaleKeepingFinite (data + done + (from - at), ring + from, first, second,
-                                                                     (int) (to - from), fault);
+            const float peakWritten = scaleAndPeak (data + done + (from - at), ring + from, first, second, to - from, fault);
             // A segment written whole peaks at what was written; one written in part keeps older samples.
             const bool whole = from == s * segmentLength && to == (s + 1) * segmentLength;
             peaks[s] = whole ? peakWritten : VectorKit::maxAbs (ring + s * segmentLength, (int) segmentLength);
@@ -77,4 +80,30 @@ void PeakMeter::updateLevel (std::size_t channel) noexcept
         level = std::max (level + 100.0f, 0.0f);
 
     levels[channel] = level;
+}
+
+float PeakMeter::scaleAndPeakPortable (float* data, float* copy, float first, float second, std::size_t count, bool& fault) noexcept
+{
+    return ScaleAndPeakBatches<xsimd::default_arch>::run (data, copy, first, second, count, fault);
+}
+
+FmLaneKernel::InstructionSet PeakMeter::chooseSet (FmLaneKernel::InstructionSet widest) noexcept
+{
+    using Set = FmLaneKernel::InstructionSet;
+    scaleAndPeak = scaleAndPeakPortable;
+#if defined(ILVEX_WIDE_LANES)
+    if (widest >= Set::avx512 && FmLaneKernel::isAvailable (Set::avx512))
+    {
+        scaleAndPeak = scaleAndPeakAvx512;
+        return Set::avx512;
+    }
+    if (widest >= Set::avx2 && FmLaneKernel::isAvailable (Set::avx2))
+    {
+        scaleAndPeak = scaleAndPeakAvx2;
+        return Set::avx2;
+    }
+#else
+    (void) widest;
+#endif
+    return Set::portable;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/blocks/FmLanes.h"
 #include "engine/blocks/ProcessBlock.h"
 
 #include <cstddef>
@@ -16,6 +17,17 @@ public:
     // Scales the samples in place as VectorKit::scaleKeepingFinite does and meters the result,
     // in one pass over them. True when a result was not finite (and written as 0).
     bool scaleAndProcess (float* data, std::size_t count, std::size_t channel, float first, float second) noexcept;
+
+    // scaleAndProcess's pass (PeakMeterBatches.h), once per instruction set; every set gives the
+    // same bits. The widest this CPU runs is picked on construction; chooseSet is for tests.
+    using ScaleAndPeak = float (*) (float* data, float* copy, float first, float second, std::size_t count, bool& fault) noexcept;
+    static float scaleAndPeakPortable (float* data, float* copy, float first, float second, std::size_t count, bool& fault) noexcept;
+    static float scaleAndPeakAvx2 (float* data, float* copy, float first, float second, std::size_t count, bool& fault) noexcept;
+    static float scaleAndPeakAvx512 (float* data, float* copy, float first, float second, std::size_t count, bool& fault) noexcept;
+    // The widest set this CPU and build run, no wider than `widest`; the set taken.
+    FmLaneKernel::InstructionSet chooseSet (FmLaneKernel::InstructionSet widest) noexcept;
+
+    PeakMeter() { chooseSet (FmLaneKernel::InstructionSet::avx512); }
 
     // Longer than an engine block: the level falls back only after the window has passed.
     static constexpr std::size_t windowLength = 1024;
@@ -34,4 +46,6 @@ public:
 private:
     // The level from the channel's segment peaks.
     void updateLevel (std::size_t channel) noexcept;
+
+    ScaleAndPeak scaleAndPeak = scaleAndPeakPortable;
 };

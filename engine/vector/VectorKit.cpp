@@ -204,64 +204,30 @@ namespace VectorKit
             dst[i] += a[i] * c;
     }
 
-    namespace
-    {
-        // data * first * second into data (and into `copy` when there is one), non-finite results
-        // as 0; `fault` is raised by one. Returns the largest magnitude written (0 for n <= 0).
-        template <bool copies>
-        float scaleFinite (float* data, float* copy, float first, float second, int n, bool& fault) noexcept
-        {
-            // A value is finite exactly when subtracting it from itself gives 0.
-            const Batch scale (first), rescale (second);
-            Batch::batch_bool_type faults (false);
-            Batch peaks (0.0f);
-            int i = 0;
-            for (; i + batchSize <= n; i += batchSize)
-            {
-                const Batch y = Batch::load_unaligned (data + i) * scale * rescale;
-                const auto finite = (y - y) == Batch (0.0f);
-                faults = faults || ! finite;
-                const Batch kept = xsimd::select (finite, y, Batch (0.0f));
-                kept.store_unaligned (data + i);
-                if constexpr (copies)
-                {
-                    kept.store_unaligned (copy + i);
-                    peaks = xsimd::max (xsimd::abs (kept), peaks);
-                }
-            }
-            fault = fault || xsimd::any (faults);
-            alignas (64) float lanes[batchSize];
-            peaks.store_aligned (lanes);
-            float peak = *std::max_element (lanes, lanes + batchSize);
-            for (; i < n; ++i)
-            {
-                float y = data[i] * first * second;
-                if (! std::isfinite (y))
-                {
-                    y = 0.0f;
-                    fault = true;
-                }
-                data[i] = y;
-                if constexpr (copies)
-                {
-                    copy[i] = y;
-                    peak = std::max (peak, std::fabs (y));
-                }
-            }
-            return peak;
-        }
-    }
-
     bool scaleKeepingFinite (float* data, float first, float second, int n) noexcept
     {
-        bool fault = false;
-        scaleFinite<false> (data, nullptr, first, second, n, fault);
+        // A value is finite exactly when subtracting it from itself gives 0.
+        const Batch scale (first), rescale (second);
+        Batch::batch_bool_type faults (false);
+        int i = 0;
+        for (; i + batchSize <= n; i += batchSize)
+        {
+            const Batch y = Batch::load_unaligned (data + i) * scale * rescale;
+            const auto finite = (y - y) == Batch (0.0f);
+            faults = faults || ! finite;
+            xsimd::select (finite, y, Batch (0.0f)).store_unaligned (data + i);
+        }
+        bool fault = xsimd::any (faults);
+        for (; i < n; ++i)
+        {
+            data[i] = data[i] * first * second;
+            if (! std::isfinite (data[i]))
+            {
+                data[i] = 0.0f;
+                fault = true;
+            }
+        }
         return fault;
-    }
-
-    float scaleKeepingFinite (float* data, float* copy, float first, float second, int n, bool& fault) noexcept
-    {
-        return scaleFinite<true> (data, copy, first, second, n, fault);
     }
 
 #define ILVEX_UNARY_OP(name, expr)                                                     \

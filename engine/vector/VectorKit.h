@@ -35,9 +35,6 @@ namespace VectorKit
     // data = data * first * second (two roundings, as two passes would give), every result that
     // is not finite (NaN, infinite, or overflowed by a factor) set to 0; true when there was one.
     bool scaleKeepingFinite (float* data, float first, float second, int n) noexcept;
-    // As above, also writing the results into `copy` and raising `fault` (never lowering it) on a
-    // non-finite one, in the same pass; returns the largest magnitude written (0 for n <= 0).
-    float scaleKeepingFinite (float* data, float* copy, float first, float second, int n, bool& fault) noexcept;
 
     void abs (float* dst, const float* src, int n) noexcept;
     void square (float* dst, const float* src, int n) noexcept;

@@ -412,9 +412,9 @@ TEST (PeakMeter, ReadsThePeakOfTheLastWindowWhateverTheCallSizes)
 
 TEST (PeakMeter, ScalingWhileMeteringGivesWhatScalingThenMeteringGives)
 {
-    // The same signal, faults included, in calls of every size: the one pass against
-    // VectorKit::scaleKeepingFinite followed by process, sample for sample, fault for fault and
-    // level for level.
+    // The same signal, faults included, in calls of every size: the one pass, on every
+    // instruction set this CPU runs, against VectorKit::scaleKeepingFinite followed by process,
+    // sample for sample, fault for fault and level for level.
     std::vector<float> signal (6000);
     for (std::size_t i = 0; i < signal.size(); ++i)
         signal[i] = 0.013f * (float) ((i * 7919) % 97) - 0.6f;
@@ -424,21 +424,28 @@ TEST (PeakMeter, ScalingWhileMeteringGivesWhatScalingThenMeteringGives)
     signal[4500] = -2.5f;
 
     constexpr float first = 1.5f, second = 2.5f;
-    std::vector<float> twoPasses = signal, onePass = signal;
-    PeakMeter separate, together;
-    std::size_t start = 0;
-    for (std::size_t call = 0; start < signal.size(); ++call)
+    using Set = FmLaneKernel::InstructionSet;
+    for (const Set set : { Set::portable, Set::avx2, Set::avx512 })
     {
-        constexpr std::size_t sizes[] = { 256, 1, 37, 64, 1500, 5, 63, 1024, 2, 256 };
-        const std::size_t n = std::min (sizes[call % std::size (sizes)], signal.size() - start);
-        const bool faultSeparate = VectorKit::scaleKeepingFinite (twoPasses.data() + start, first, second, (int) n);
-        separate.process (twoPasses.data() + start, n, 0, {});
-        const bool faultTogether = together.scaleAndProcess (onePass.data() + start, n, 0, first, second);
-        for (std::size_t i = start; i < start + n; ++i)
-            ASSERT_EQ (std::bit_cast<std::uint32_t> (onePass[i]), std::bit_cast<std::uint32_t> (twoPasses[i])) << "sample " << i;
-        start += n;
-        ASSERT_EQ (faultTogether, faultSeparate) << "after " << start << " samples";
-        ASSERT_EQ (together.levels[0], separate.levels[0]) << "after " << start << " samples";
+        std::vector<float> twoPasses = signal, onePass = signal;
+        PeakMeter separate, together;
+        if (together.chooseSet (set) != set)
+            continue;
+        SCOPED_TRACE (FmLaneKernel::nameOf (set));
+        std::size_t start = 0;
+        for (std::size_t call = 0; start < signal.size(); ++call)
+        {
+            constexpr std::size_t sizes[] = { 256, 1, 37, 64, 1500, 5, 63, 1024, 2, 256 };
+            const std::size_t n = std::min (sizes[call % std::size (sizes)], signal.size() - start);
+            const bool faultSeparate = VectorKit::scaleKeepingFinite (twoPasses.data() + start, first, second, (int) n);
+            separate.process (twoPasses.data() + start, n, 0, {});
+            const bool faultTogether = together.scaleAndProcess (onePass.data() + start, n, 0, first, second);
+            for (std::size_t i = start; i < start + n; ++i)
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (onePass[i]), std::bit_cast<std::uint32_t> (twoPasses[i])) << "sample " << i;
+            start += n;
+            ASSERT_EQ (faultTogether, faultSeparate) << "after " << start << " samples";
+            ASSERT_EQ (together.levels[0], separate.levels[0]) << "after " << start << " samples";
+        }
     }
 }
 

@@ -1,0 +1,12 @@
+// The output's trim, finite check and meter copy for AVX2; the build compiles this unit alone with those flags.
+#include "engine/blocks/PeakMeter.h"
+
+#if defined(__AVX2__)
+#include "engine/blocks/PeakMeterBatches.h"
+
+[[gnu::flatten]] float PeakMeter::scaleAndPeakAvx2 (float* data, float* copy, float first, float second, std::size_t count,
+                                                    bool& fault) noexcept
+{
+    return ScaleAndPeakBatches<xsimd::avx2>::run (data, copy, first, second, count, fault);
+}
+#endif

@@ -1,0 +1,12 @@
+// The output's trim, finite check and meter copy for AVX-512; the build compiles this unit alone with those flags.
+#include "engine/blocks/PeakMeter.h"
+
+#if defined(__AVX512F__)
+#include "engine/blocks/PeakMeterBatches.h"
+
+[[gnu::flatten]] float PeakMeter::scaleAndPeakAvx512 (float* data, float* copy, float first, float second, std::size_t count,
+                                                      bool& fault) noexcept
+{
+    return ScaleAndPeakBatches<xsimd::avx512f>::run (data, copy, first, second, count, fault);
+}
+#endif
