@@ -115,7 +115,9 @@ void DSPKernel::setParameter (int id, float value, std::uint64_t rampLength)
 
 void DSPKernel::applyPendingParameterChanges()
 {
-    if (parameterList == nullptr || ! anyPending.exchange (false, std::memory_order_acquire))
+    // Read before the exchange: most calls find nothing, and a plain load costs no locked write.
+    if (parameterList == nullptr || ! anyPending.load (std::memory_order_relaxed)
+        || ! anyPending.exchange (false, std::memory_order_acquire))
         return;
 
     for (auto* p : parameterList->hostParameters)
@@ -200,7 +202,7 @@ void DSPKernel::renderInto (float* const* channels, int numSamples, int startOff
 
 void DSPKernel::process (int, int, int subBlockIndex)
 {
-    if (resetPending.exchange (false, std::memory_order_acq_rel))
+    if (resetPending.load (std::memory_order_relaxed) && resetPending.exchange (false, std::memory_order_acq_rel))
         resetProcessing();
 
     applyPendingParameterChanges();
