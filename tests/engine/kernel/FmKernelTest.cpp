@@ -140,6 +140,21 @@ TEST (FmKernel, AParameterSetAfterStillBlocksActsInTheNextBlock)
     EXPECT_LT (changed.peak (0, end - 128, end), reference.peak (0, end - 128, end) * 0.999f);
 }
 
+TEST (FmKernel, AChannelBendAfterStillBlocksMovesThePitch)
+{
+    // Still blocks with no expression to render, then a bend on the note's channel: it arrives.
+    KernelHarness h;
+    soloFirstOperator (h);
+    h.noteOn (69, 100, 1);
+    h.render (256 * 40);
+    const double before = h.frequency (0, h.length() - 4800, h.length());
+    h.midi (0xe1, 0x7f, 0x7f);
+    h.render (9600);
+    const double after = h.frequency (0, h.length() - 4800, h.length());
+    EXPECT_NEAR (before, 440.0, 0.5);
+    EXPECT_GT (after, before * 1.5);
+}
+
 TEST (FmKernel, PublishedPeakIsTheLevelThatLeavesTheKernel)
 {
     KernelHarness h;
