@@ -36,6 +36,8 @@ void LinearRamp::publish (float x) noexcept
 {
     requested.store (x, std::memory_order_relaxed);
     changeCounter.fetch_add (1, std::memory_order_release);
+    if (publications != nullptr)
+        publications->fetch_add (1, std::memory_order_release);
 }
 
 void LinearRamp::startPublished (std::uint64_t length) noexcept

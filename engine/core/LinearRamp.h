@@ -22,6 +22,9 @@ public:
 
     // Any thread: stores the target for the next startIfChanged.
     void publish (float x) noexcept;
+    // Every later publish also counts in `signal`, so an owner of many ramps can tell that none
+    // was published to without asking each. Set before the ramp is shared with other threads.
+    void countPublicationsIn (std::atomic<std::uint32_t>* signal) noexcept { publications = signal; }
 
     // Audio thread: starts a ramp to the published target when one arrived since last time.
     // Inline: every parameter's ramp is asked once per render call, and most never move.
@@ -61,6 +64,7 @@ private:
     std::uint64_t remaining = 0;
     std::atomic<std::uint32_t> changeCounter { 0 };
     std::uint32_t seenCounter = 0;
+    std::atomic<std::uint32_t>* publications = nullptr;
     bool bufferValid = false;
     std::uint64_t lastLength = 0;
     std::unique_ptr<float[]> buffer;

@@ -68,8 +68,13 @@ void DSPKernel::bindParameterList (std::unique_ptr<ParameterList> list)
             destinationChoices.push_back ({ p, -1 });
 
     for (auto* p : parameterList->hostParameters)
+    {
         if (p->ramp.linearRamp != nullptr)
+        {
             ramps.push_back (p->ramp.linearRamp.get());
+            p->ramp.linearRamp->countPublicationsIn (&rampPublications);
+        }
+    }
 
     bound = true;
 }
@@ -207,10 +212,17 @@ void DSPKernel::process (int, int, int subBlockIndex)
 
     applyPendingParameterChanges();
 
-    if (subBlockIndex == 0 && parameterList != nullptr)
-        for (auto* ramp : ramps)
-            if (ramp->startIfChanged (parameterList->rampLength))
-                ++rampChanges;
+    if (subBlockIndex != 0 || parameterList == nullptr)
+        return;
+    // Only a publication since the last look can have given a ramp a new target.
+    const auto published = rampPublications.load (std::memory_order_acquire);
+    if (rampsAsked && published == rampPublicationsSeen)
+        return;
+    rampsAsked = true;
+    rampPublicationsSeen = published;
+    for (auto* ramp : ramps)
+        if (ramp->startIfChanged (parameterList->rampLength))
+            ++rampChanges;
 }
 
 std::vector<std::pair<Parameter*, float>> DSPKernel::randomiseParameters()

@@ -161,8 +161,12 @@ private:
     // buffer has been added), so a render call does not look them up again.
     void findDisplayedEntries (const ParameterBufferList& list) noexcept;
 
-    // Every host parameter's ramp, found once: each render call asks them all for a new target.
+    // Every host parameter's ramp, found once: a render call asks them all for a new target
+    // when any was published to since the last time (or on the first call).
     std::vector<LinearRamp*> ramps;
+    std::atomic<std::uint32_t> rampPublications { 0 };
+    std::uint32_t rampPublicationsSeen = 0;
+    bool rampsAsked = false;
     std::vector<DisplayedValue> displayedValues;
     const ParameterBufferList* displayedEntriesFrom = nullptr;
     std::vector<DestinationChoice> destinationChoices;

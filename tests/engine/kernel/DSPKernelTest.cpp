@@ -41,6 +41,17 @@ TEST_F (KernelFixture, SteppedValuesAreStoredScaledAndClampedButPassedOnAsGiven)
     EXPECT_FLOAT_EQ (kernel.getParameterValue (Id::mode), 3.0f);
 }
 
+TEST_F (KernelFixture, ATargetPublishedToARampAfterQuietCallsStartsIt)
+{
+    // Calls in which no ramp was published to, then a target published from another thread:
+    // the next call starts the ramp.
+    for (int call = 0; call < 3; ++call)
+        kernel.process (16, 0, 0);
+    std::thread ([this] { parameter (Id::mix).ramp.linearRamp->publish (0.25f); }).join();
+    kernel.process (16, 0, 0);
+    EXPECT_FLOAT_EQ (parameter (Id::mix).ramp.linearRamp->getTarget(), 0.25f);
+}
+
 TEST_F (KernelFixture, ChoiceParametersHeadForTheChosenValue)
 {
     struct Case { float value; float index; float target; };
