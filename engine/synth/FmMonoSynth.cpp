@@ -94,7 +94,9 @@ void FmMonoSynth::prepare (int channels, double rate)
     }
     filter.prepare (rate);
     drive.prepare (rate);
-    modulateFilter = VoicePasses::widest().filterModulation;
+    const auto passes = VoicePasses::widest();
+    modulateFilter = passes.filterModulation;
+    addVibrato = passes.vibrato;
 
     if (! destinationsBound)
         bindModulationDestinations();
@@ -205,20 +207,24 @@ bool FmMonoSynth::fillPeak (VelocityAmount& velocityAmount, std::size_t n) noexc
     return false;
 }
 
-ADSRParameters FmMonoSynth::envelopeSettings (int attackId) const noexcept
+void FmMonoSynth::envelopeSettings (int attackId, ADSRParameters& settings) const noexcept
 {
     // Times that hold for the block are flagged as such, so the envelope converts them unscanned;
-    // a sustain that holds is one value. Each slot is built whole, not cleared and then set.
-    const auto slot = [this] (int id, float fallback, bool heldIsConstant = false) {
+    // a sustain that holds is one value. Each slot is built whole, in the caller's record.
+    const auto slot = [this] (BlockParameter& setting, int id, float fallback, bool heldIsConstant = false) {
         bool holds = false;
         const float* values = parameterBuffers != nullptr ? parameterBuffers->readBuffer (voiceIndex, id, holds) : nullptr;
         if (values == nullptr)
-            return BlockParameter { fallback, nullptr, false, false };
-        if (holds && heldIsConstant)
-            return BlockParameter { values[0], nullptr, false, false };
-        return BlockParameter { 0.0f, values, true, holds };
+            setting = { fallback, nullptr, false, false };
+        else if (holds && heldIsConstant)
+            setting = { values[0], nullptr, false, false };
+        else
+            setting = { 0.0f, values, true, holds };
     };
-    return { slot (attackId, 0.0f), slot (attackId + 1, 0.0f), slot (attackId + 2, 1.0f, true), slot (attackId + 3, 0.0f) };
+    slot (settings.attack, attackId, 0.0f);
+    slot (settings.decay, attackId + 1, 0.0f);
+    slot (settings.sustain, attackId + 2, 1.0f, true);
+    slot (settings.release, attackId + 3, 0.0f);
 }
 
 void FmMonoSynth::bindModulationDestinations()
@@ -344,8 +350,11 @@ void FmMonoSynth::applyTimeRatio (std::size_t n)
     int count = 0;
     for (const int id : timeRatioTargets)
     {
+        // A ratio of 0 stretches nothing: times this voice does not modulate stay the shared ones,
+        // told without a look-up where no voice took a copy of the time.
+        if (r == 0.0f && (! parameterBuffers->hasEntry (id) || ! parameterBuffers->entries[(std::size_t) id]->anyVoiceBufferFilled))
+            continue;
         const float* values = buffer (id);
-        // A ratio of 0 stretches nothing: times this voice does not modulate stay the shared ones.
         if (values == nullptr || (r == 0.0f && values == parameterBuffers->entries[(std::size_t) id]->shared))
             continue;
         ids[(std::size_t) count] = id;
@@ -397,9 +406,12 @@ void FmMonoSynth::renderModulation (std::size_t n)
         return ! isHeldSilent (s) && s.isHeard ((int) n, destinationLists[(std::size_t) ModulationSource::envelope]);
     };
     const bool envelopeHeard = heard (4) || heard (5);
-    const bool peakHolds = fillPeak (envelopeVelocity, n);
-    const KeltroDSP::ADSR::Job job { &envelope, envelopeHeard ? envelopeOutput.get() : nullptr, envelopeVelocity.peak.get(),
-                                     envelopeSettings (FmParameterId::EnvelopeAttack), peakHolds };
+    KeltroDSP::ADSR::Job job;
+    job.envelope = &envelope;
+    job.output = envelopeHeard ? envelopeOutput.get() : nullptr;
+    job.peak = envelopeVelocity.peak.get();
+    job.peakHolds = fillPeak (envelopeVelocity, n);
+    envelopeSettings (FmParameterId::EnvelopeAttack, job.parameters);
     KeltroDSP::ADSR::renderTogether (&job, 1, n, inputs.gate.get(), inputs.trigger.get(), noteSignalFacts());
 
     if (envelopeHeard)
@@ -486,28 +498,30 @@ bool FmMonoSynth::renderOperatorInputs (std::size_t n)
 
     if (vibratoSource != nullptr)
         if (const float* vibrato = buffer (FmParameterId::VibratoAmount))
-            for (std::size_t i = 0; i < n; ++i)
-                pitch[i] += vibratoSource[i] * vibrato[i];
+            addVibrato ({ pitch, vibratoSource, vibrato, n });
 
     // The four operator envelopes and the filter envelope follow the same gate, so they render
     // side by side.
     float* modulation = filter.modulation.get();
     std::array<KeltroDSP::ADSR::Job, FmGenerator::operatorCount + 1> envelopes;
+    // Each job is built where it lies: its settings are written straight into it.
+    const auto setJob = [this, n] (KeltroDSP::ADSR::Job& job, KeltroDSP::ADSR& envelopeOfJob, float* jobOutput,
+                                   VelocityAmount& velocityAmount, int attackId) {
+        job.envelope = &envelopeOfJob;
+        job.output = jobOutput;
+        job.peak = velocityAmount.peak.get();
+        job.peakHolds = fillPeak (velocityAmount, n);
+        envelopeSettings (attackId, job.parameters);
+    };
     for (std::size_t k = 0; k < FmGenerator::operatorCount; ++k)
     {
         auto& op = generator.getOperator (k);
-        const bool peakHolds = fillPeak (operatorVelocity[k], n);
-        envelopes[k] = { &op.getEnvelope(), op.getEnvelopeBuffer(), operatorVelocity[k].peak.get(),
-                         envelopeSettings (operatorAttackIds[k]), peakHolds };
+        setJob (envelopes[k], op.getEnvelope(), op.getEnvelopeBuffer(), operatorVelocity[k], operatorAttackIds[k]);
     }
-    const bool filterPeakHolds = fillPeak (filterVelocity, n);
-    envelopes.back() = { &filter.envelope, modulation, filterVelocity.peak.get(), envelopeSettings (FmParameterId::FilterAttack),
-                         filterPeakHolds };
     // A filter envelope nobody hears only moves on, so it is where it should be once heard.
     const float* envelopeAmount = filter.enabled ? buffer (FmParameterId::FilterEnvelope) : nullptr;
     const bool filterEnvelopeHeard = ! isSilentAmount (FmParameterId::FilterEnvelope, envelopeAmount, n);
-    if (! filterEnvelopeHeard)
-        envelopes.back().output = nullptr;
+    setJob (envelopes.back(), filter.envelope, filterEnvelopeHeard ? modulation : nullptr, filterVelocity, FmParameterId::FilterAttack);
     KeltroDSP::ADSR::renderTogether (envelopes.data(), envelopes.size(), n, inputs.gate.get(), inputs.trigger.get(),
                                      noteSignalFacts());
     finishFilterModulation (n, filterEnvelopeHeard ? envelopeAmount : nullptr, pitch);

@@ -142,6 +142,8 @@ public:
     HeldFill heldModulation;
     // The widest filter modulation pass the CPU runs (chosen in prepare).
     VoicePasses::FilterModulation modulateFilter = &VoicePasses::filterModulationPortable;
+    // The widest vibrato pass the CPU runs (chosen in prepare).
+    VoicePasses::Vibrato addVibrato = &VoicePasses::vibratoPortable;
     KeltroDSP::ADSR envelope;
     WorkBuffer envelopeOutput;
     WorkBuffer output;
@@ -165,7 +167,8 @@ private:
     void applyToVolumeOrPan (ModulationSlot& s, float* target, std::size_t n, const float* source,
                              const ModulationDestinationList& destinations, bool centre, bool sourceHolds);
     void applyTimeRatio (std::size_t n);
-    ADSRParameters envelopeSettings (int attackId) const noexcept;
+    // The four envelope settings from `attackId` on, written into `settings`.
+    void envelopeSettings (int attackId, ADSRParameters& settings) const noexcept;
     // The filter's modulation from what the filter envelope wrote into it (heard when
     // `envelopeAmount` is not null) and the key tracking of `pitch`.
     void finishFilterModulation (std::size_t n, const float* envelopeAmount, const float* pitch) noexcept;

@@ -153,4 +153,24 @@ namespace
                                                           tracked ? pitch[i] : 0.0f, tracked ? tracking[i] : 0.0f, call.reference);
         }
     };
+
+    template <class Arch>
+    struct VibratoLanes
+    {
+        using Floats = xsimd::batch<float, Arch>;
+
+        static void add (const VoicePasses::VibratoCall& call) noexcept
+        {
+            float* const pitch = call.pitch;
+            const float* const source = call.source;
+            const float* const amount = call.amount;
+            const std::size_t n = call.count;
+            std::size_t i = 0;
+            for (; i + Floats::size <= n; i += Floats::size)
+                (Floats::load_unaligned (pitch + i) + Floats::load_unaligned (source + i) * Floats::load_unaligned (amount + i))
+                    .store_unaligned (pitch + i);
+            for (; i < n; ++i)
+                pitch[i] += source[i] * amount[i];
+        }
+    };
 }

@@ -12,15 +12,20 @@ void VoicePasses::filterModulationPortable (const FilterModulationCall& call) no
     FilterModulationLanes<xsimd::default_arch>::write (call);
 }
 
+void VoicePasses::vibratoPortable (const VibratoCall& call) noexcept
+{
+    VibratoLanes<xsimd::default_arch>::add (call);
+}
+
 VoicePasses::Passes VoicePasses::forInstructionSet (FmLaneKernel::InstructionSet set) noexcept
 {
     switch (set)
     {
 #if defined(ILVEX_WIDE_LANES)
-        case FmLaneKernel::InstructionSet::avx2: return { &mixAvx2, &filterModulationAvx2 };
-        case FmLaneKernel::InstructionSet::avx512: return { &mixAvx512, &filterModulationAvx512 };
+        case FmLaneKernel::InstructionSet::avx2: return { &mixAvx2, &filterModulationAvx2, &vibratoAvx2 };
+        case FmLaneKernel::InstructionSet::avx512: return { &mixAvx512, &filterModulationAvx512, &vibratoAvx512 };
 #endif
-        default: return { &mixPortable, &filterModulationPortable };
+        default: return { &mixPortable, &filterModulationPortable, &vibratoPortable };
     }
 }
 

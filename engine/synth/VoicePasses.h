@@ -5,7 +5,7 @@
 #include <cstddef>
 
 // A voice's whole-block passes that are built once per instruction set: the mix of a voice into
-// both channels with its volume and pan, and the filter's modulation. Every set does the same
+// both channels with its volume and pan, the filter's modulation and the vibrato on the pitch. Every set does the same
 // float operations on each sample, so all of them give the same values.
 namespace VoicePasses
 {
@@ -42,10 +42,21 @@ namespace VoicePasses
     };
     using FilterModulation = void (*) (const FilterModulationCall& call) noexcept;
 
+    // pitch += source * amount, sample by sample.
+    struct VibratoCall
+    {
+        float* pitch;
+        const float* source;
+        const float* amount;
+        std::size_t count;
+    };
+    using Vibrato = void (*) (const VibratoCall& call) noexcept;
+
     struct Passes
     {
         Mix mix;
         FilterModulation filterModulation;
+        Vibrato vibrato;
     };
     // The passes of the unit for `set`, which must run on this CPU.
     Passes forInstructionSet (FmLaneKernel::InstructionSet set) noexcept;
@@ -59,4 +70,7 @@ namespace VoicePasses
     void filterModulationPortable (const FilterModulationCall& call) noexcept;
     void filterModulationAvx2 (const FilterModulationCall& call) noexcept;
     void filterModulationAvx512 (const FilterModulationCall& call) noexcept;
+    void vibratoPortable (const VibratoCall& call) noexcept;
+    void vibratoAvx2 (const VibratoCall& call) noexcept;
+    void vibratoAvx512 (const VibratoCall& call) noexcept;
 }

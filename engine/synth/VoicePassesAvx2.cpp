@@ -13,4 +13,9 @@ void VoicePasses::filterModulationAvx2 (const FilterModulationCall& call) noexce
 {
     FilterModulationLanes<xsimd::avx2>::write (call);
 }
+
+void VoicePasses::vibratoAvx2 (const VibratoCall& call) noexcept
+{
+    VibratoLanes<xsimd::avx2>::add (call);
+}
 #endif

@@ -13,4 +13,9 @@ void VoicePasses::filterModulationAvx512 (const FilterModulationCall& call) noex
 {
     FilterModulationLanes<xsimd::avx512f>::write (call);
 }
+
+void VoicePasses::vibratoAvx512 (const VibratoCall& call) noexcept
+{
+    VibratoLanes<xsimd::avx512f>::add (call);
+}
 #endif

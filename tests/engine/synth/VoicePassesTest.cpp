@@ -153,3 +153,33 @@ TEST (VoicePasses, EveryInstructionSetModulatesTheFilterAsTheSeparatePassesDo)
                 }
     }
 }
+
+// The vibrato pass gives, bit for bit, the separate multiply-and-add on every instruction set this
+// CPU runs (no fused multiply-add), for lengths that end inside a batch.
+TEST (VoicePasses, EveryInstructionSetAddsTheVibratoAsMultiplyThenAdd)
+{
+    using Set = FmLaneKernel::InstructionSet;
+    for (const auto set : { Set::portable, Set::avx2, Set::avx512 })
+    {
+        if (! FmLaneKernel::isAvailable (set))
+            continue;
+        const auto addVibrato = VoicePasses::forInstructionSet (set).vibrato;
+        for (const std::size_t n : { std::size_t (256), std::size_t (37), std::size_t (3) })
+        {
+            SCOPED_TRACE (::testing::Message() << FmLaneKernel::nameOf (set) << ", " << n << " samples");
+            std::vector<float> pitch (n), source (n), amount (n);
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                pitch[i] = 60.1f + 0.013f * (float) i;
+                source[i] = std::sin (0.07f * (float) i);
+                amount[i] = 0.31f + 0.0017f * (float) i;
+            }
+            std::vector<float> expected = pitch;
+            VectorKit::multiplyAccumulate (expected.data(), source.data(), amount.data(), (int) n);
+            addVibrato ({ pitch.data(), source.data(), amount.data(), n });
+            for (std::size_t i = 0; i < n; ++i)
+                ASSERT_EQ (std::memcmp (&pitch[i], &expected[i], sizeof (float)), 0)
+                    << "sample " << i << ": " << pitch[i] << " against " << expected[i];
+        }
+    }
+}
