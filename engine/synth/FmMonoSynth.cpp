@@ -209,11 +209,25 @@ bool FmMonoSynth::fillPeak (VelocityAmount& velocityAmount, std::size_t n) noexc
 
 void FmMonoSynth::envelopeSettings (int attackId, ADSRParameters& settings) const noexcept
 {
+    // The four settings' entries exist together or are looked up one by one. The list's storage
+    // is read once: the writes into the caller's record would make each look-up reload it.
+    const bool entriesExist = parameterBuffers != nullptr && attackId >= 0 && parameterBuffers->hasEntry (attackId + 3);
+    const auto* const entries = entriesExist ? parameterBuffers->entries.data() : nullptr;
+    const auto read = [this, entries] (int id, bool& holds) -> const float* {
+        if (entries != nullptr && ! entries[id]->anyVoiceBufferFilled)
+        {
+            const float* shared = entries[id]->shared;
+            holds = entries[id]->sharedHolds && shared != nullptr;
+            return shared;
+        }
+        return parameterBuffers != nullptr ? parameterBuffers->readBuffer (voiceIndex, id, holds) : nullptr;
+    };
+
     // Times that hold for the block are flagged as such, so the envelope converts them unscanned;
     // a sustain that holds is one value. Each slot is built whole, in the caller's record.
-    const auto slot = [this] (BlockParameter& setting, int id, float fallback, bool heldIsConstant = false) {
+    const auto slot = [&read] (BlockParameter& setting, int id, float fallback, bool heldIsConstant = false) {
         bool holds = false;
-        const float* values = parameterBuffers != nullptr ? parameterBuffers->readBuffer (voiceIndex, id, holds) : nullptr;
+        const float* values = read (id, holds);
         if (values == nullptr)
             setting = { fallback, nullptr, false, false };
         else if (holds && heldIsConstant)
@@ -343,6 +357,12 @@ void FmMonoSynth::applyTimeRatio (std::size_t n)
     if (ratio == nullptr)
         return;
     const float r = ratio[0];
+    // A ratio of 0 stretches nothing: times this voice does not modulate stay the shared ones. Where
+    // no voice took a copy of any of them, that is told without looking each one up.
+    if (r == 0.0f && std::none_of (timeRatioTargets.begin(), timeRatioTargets.end(), [this] (int id) {
+            return parameterBuffers->hasEntry (id) && parameterBuffers->entries[(std::size_t) id]->anyVoiceBufferFilled;
+        }))
+        return;
 
     // All targets through each conversion step together.
     std::array<int, timeRatioTargets.size()> ids {};
@@ -350,10 +370,6 @@ void FmMonoSynth::applyTimeRatio (std::size_t n)
     int count = 0;
     for (const int id : timeRatioTargets)
     {
-        // A ratio of 0 stretches nothing: times this voice does not modulate stay the shared ones,
-        // told without a look-up where no voice took a copy of the time.
-        if (r == 0.0f && (! parameterBuffers->hasEntry (id) || ! parameterBuffers->entries[(std::size_t) id]->anyVoiceBufferFilled))
-            continue;
         const float* values = buffer (id);
         if (values == nullptr || (r == 0.0f && values == parameterBuffers->entries[(std::size_t) id]->shared))
             continue;
