@@ -207,7 +207,7 @@ bool FmMonoSynth::fillPeak (VelocityAmount& velocityAmount, std::size_t n) noexc
     return false;
 }
 
-void FmMonoSynth::envelopeSettings (int attackId, ADSRParameters& settings) const noexcept
+ADSRParameters FmMonoSynth::envelopeSettings (int attackId) const noexcept
 {
     // The four settings' entries exist together or are looked up one by one. The list's storage
     // is read once: the writes into the caller's record would make each look-up reload it.
@@ -224,21 +224,18 @@ void FmMonoSynth::envelopeSettings (int attackId, ADSRParameters& settings) cons
     };
 
     // Times that hold for the block are flagged as such, so the envelope converts them unscanned;
-    // a sustain that holds is one value. Each slot is built whole, in the caller's record.
-    const auto slot = [&read] (BlockParameter& setting, int id, float fallback, bool heldIsConstant = false) {
+    // a sustain that holds is one value. Each slot is built whole, straight into the record the
+    // caller initialises with it.
+    const auto slot = [&read] (int id, float fallback, bool heldIsConstant = false) {
         bool holds = false;
         const float* values = read (id, holds);
         if (values == nullptr)
-            setting = { fallback, nullptr, false, false };
-        else if (holds && heldIsConstant)
-            setting = { values[0], nullptr, false, false };
-        else
-            setting = { 0.0f, values, true, holds };
+            return BlockParameter { fallback, nullptr, false, false };
+        if (holds && heldIsConstant)
+            return BlockParameter { values[0], nullptr, false, false };
+        return BlockParameter { 0.0f, values, true, holds };
     };
-    slot (settings.attack, attackId, 0.0f);
-    slot (settings.decay, attackId + 1, 0.0f);
-    slot (settings.sustain, attackId + 2, 1.0f, true);
-    slot (settings.release, attackId + 3, 0.0f);
+    return { slot (attackId, 0.0f), slot (attackId + 1, 0.0f), slot (attackId + 2, 1.0f, true), slot (attackId + 3, 0.0f) };
 }
 
 void FmMonoSynth::bindModulationDestinations()
@@ -422,12 +419,9 @@ void FmMonoSynth::renderModulation (std::size_t n)
         return ! isHeldSilent (s) && s.isHeard ((int) n, destinationLists[(std::size_t) ModulationSource::envelope]);
     };
     const bool envelopeHeard = heard (4) || heard (5);
-    KeltroDSP::ADSR::Job job;
-    job.envelope = &envelope;
-    job.output = envelopeHeard ? envelopeOutput.get() : nullptr;
-    job.peak = envelopeVelocity.peak.get();
-    job.peakHolds = fillPeak (envelopeVelocity, n);
-    envelopeSettings (FmParameterId::EnvelopeAttack, job.parameters);
+    const bool peakHolds = fillPeak (envelopeVelocity, n);
+    const KeltroDSP::ADSR::Job job { &envelope, envelopeHeard ? envelopeOutput.get() : nullptr, envelopeVelocity.peak.get(),
+                                     envelopeSettings (FmParameterId::EnvelopeAttack), peakHolds };
     KeltroDSP::ADSR::renderTogether (&job, 1, n, inputs.gate.get(), inputs.trigger.get(), noteSignalFacts());
 
     if (envelopeHeard)
@@ -518,26 +512,24 @@ bool FmMonoSynth::renderOperatorInputs (std::size_t n)
 
     // The four operator envelopes and the filter envelope follow the same gate, so they render
     // side by side.
-    float* modulation = filter.modulation.get();
-    std::array<KeltroDSP::ADSR::Job, FmGenerator::operatorCount + 1> envelopes;
-    // Each job is built where it lies: its settings are written straight into it.
-    const auto setJob = [this, n] (KeltroDSP::ADSR::Job& job, KeltroDSP::ADSR& envelopeOfJob, float* jobOutput,
-                                   VelocityAmount& velocityAmount, int attackId) {
-        job.envelope = &envelopeOfJob;
-        job.output = jobOutput;
-        job.peak = velocityAmount.peak.get();
-        job.peakHolds = fillPeak (velocityAmount, n);
-        envelopeSettings (attackId, job.parameters);
-    };
-    for (std::size_t k = 0; k < FmGenerator::operatorCount; ++k)
-    {
-        auto& op = generator.getOperator (k);
-        setJob (envelopes[k], op.getEnvelope(), op.getEnvelopeBuffer(), operatorVelocity[k], operatorAttackIds[k]);
-    }
     // A filter envelope nobody hears only moves on, so it is where it should be once heard.
     const float* envelopeAmount = filter.enabled ? buffer (FmParameterId::FilterEnvelope) : nullptr;
     const bool filterEnvelopeHeard = ! isSilentAmount (FmParameterId::FilterEnvelope, envelopeAmount, n);
-    setJob (envelopes.back(), filter.envelope, filterEnvelopeHeard ? modulation : nullptr, filterVelocity, FmParameterId::FilterAttack);
+    // The jobs are initialised from the values that make them, so each is built where it lies:
+    // neither cleared first nor copied.
+    const auto jobFor = [this, n] (KeltroDSP::ADSR& envelopeOfJob, float* jobOutput, VelocityAmount& velocityAmount, int attackId) {
+        const bool peakHolds = fillPeak (velocityAmount, n);
+        return KeltroDSP::ADSR::Job { &envelopeOfJob, jobOutput, velocityAmount.peak.get(), envelopeSettings (attackId), peakHolds };
+    };
+    const auto operatorJob = [this, &jobFor] (std::size_t k) {
+        auto& op = generator.getOperator (k);
+        return jobFor (op.getEnvelope(), op.getEnvelopeBuffer(), operatorVelocity[k], operatorAttackIds[k]);
+    };
+    static_assert (FmGenerator::operatorCount == 4);
+    const std::array<KeltroDSP::ADSR::Job, FmGenerator::operatorCount + 1> envelopes {
+        operatorJob (0), operatorJob (1), operatorJob (2), operatorJob (3),
+        jobFor (filter.envelope, filterEnvelopeHeard ? filter.modulation.get() : nullptr, filterVelocity, FmParameterId::FilterAttack)
+    };
     KeltroDSP::ADSR::renderTogether (envelopes.data(), envelopes.size(), n, inputs.gate.get(), inputs.trigger.get(),
                                      noteSignalFacts());
     finishFilterModulation (n, filterEnvelopeHeard ? envelopeAmount : nullptr, pitch);

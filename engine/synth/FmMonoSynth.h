@@ -167,8 +167,7 @@ private:
     void applyToVolumeOrPan (ModulationSlot& s, float* target, std::size_t n, const float* source,
                              const ModulationDestinationList& destinations, bool centre, bool sourceHolds);
     void applyTimeRatio (std::size_t n);
-    // The four envelope settings from `attackId` on, written into `settings`.
-    void envelopeSettings (int attackId, ADSRParameters& settings) const noexcept;
+    ADSRParameters envelopeSettings (int attackId) const noexcept;
     // The filter's modulation from what the filter envelope wrote into it (heard when
     // `envelopeAmount` is not null) and the key tracking of `pitch`.
     void finishFilterModulation (std::size_t n, const float* envelopeAmount, const float* pitch) noexcept;
