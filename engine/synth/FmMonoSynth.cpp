@@ -190,21 +190,13 @@ float* FmMonoSynth::mutableBuffer (int id) const noexcept
     return parameterBuffers != nullptr ? parameterBuffers->getBuffer (voiceIndex, id) : nullptr;
 }
 
-bool FmMonoSynth::fillPeak (VelocityAmount& velocityAmount, std::size_t n) noexcept
+void FmMonoSynth::fillMovingPeak (VelocityAmount& velocityAmount, float b, std::size_t n) noexcept
 {
-    // 1 - (a / 100) * (1 - velocity), written the way the velocity curve is defined in MIDI units.
-    const float b = (float) (127.0 - 1.27 * (double) velocityAmount.amount);
     const float* velocity = inputs.velocity.get();
     float* peak = velocityAmount.peak.get();
-    if (inputs.velocityHolds)
-    {
-        velocityAmount.heldPeak.fill (peak, (velocity[0] * (127.0f - b) + b) * 0.007874016f, n);
-        return true;
-    }
     for (std::size_t i = 0; i < n; ++i)
-        peak[i] = (velocity[i] * (127.0f - b) + b) * 0.007874016f;
+        peak[i] = peakOf (velocity[i], b);
     velocityAmount.heldPeak.forget();
-    return false;
 }
 
 ADSRParameters FmMonoSynth::envelopeSettings (int attackId) const noexcept

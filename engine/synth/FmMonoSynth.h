@@ -158,7 +158,21 @@ private:
     LfoInputs lfoSettings (std::size_t k);
     float* mutableBuffer (int id) const noexcept;
     // The peak level of `velocityAmount` for the block; true when it holds one value throughout.
-    bool fillPeak (VelocityAmount& velocityAmount, std::size_t n) noexcept;
+    // Inline: every envelope takes one per block, and the velocity mostly holds.
+    bool fillPeak (VelocityAmount& velocityAmount, std::size_t n) noexcept
+    {
+        // 1 - (a / 100) * (1 - velocity), written the way the velocity curve is defined in MIDI units.
+        const float b = (float) (127.0 - 1.27 * (double) velocityAmount.amount);
+        if (! inputs.velocityHolds)
+        {
+            fillMovingPeak (velocityAmount, b, n);
+            return false;
+        }
+        velocityAmount.heldPeak.fill (velocityAmount.peak.get(), peakOf (inputs.velocity[0], b), n);
+        return true;
+    }
+    static float peakOf (float velocity, float b) noexcept { return (velocity * (127.0f - b) + b) * 0.007874016f; }
+    void fillMovingPeak (VelocityAmount& velocityAmount, float b, std::size_t n) noexcept;
     // Points the slot at this block's amount buffer and says whether that holds.
     ModulationSlot& bindAmount (std::size_t slot) noexcept;
     // `sourceHolds`: the caller knows the source holds one value for the block.
