@@ -170,7 +170,8 @@ TEST (VoicePasses, EveryInstructionSetAddsTheVibratoAsMultiplyThenAdd)
             std::vector<float> pitch (n), source (n), amount (n);
             for (std::size_t i = 0; i < n; ++i)
             {
-                pitch[i] = 60.1f + 0.013f * (float) i;
+                // A pitch of the product's size, so a fused multiply-add rounds differently.
+                pitch[i] = 0.2f * std::cos (0.11f * (float) i);
                 source[i] = std::sin (0.07f * (float) i);
                 amount[i] = 0.31f + 0.0017f * (float) i;
             }
