@@ -47,6 +47,8 @@ namespace
         FmParameterId::Operator3AmpAttack, FmParameterId::Operator3AmpDecay, FmParameterId::Operator3AmpRelease,
         FmParameterId::Operator4AmpAttack, FmParameterId::Operator4AmpDecay, FmParameterId::Operator4AmpRelease,
     };
+    constexpr auto lastTimeRatioTarget = (std::size_t) *std::max_element (timeRatioTargets.begin(), timeRatioTargets.end());
+    static_assert (*std::min_element (timeRatioTargets.begin(), timeRatioTargets.end()) >= 0);
 
     constexpr float envelopeTimeMinimum = 2.0f;
     constexpr float envelopeTimeMaximum = 16000.0f;
@@ -347,9 +349,11 @@ void FmMonoSynth::applyTimeRatio (std::size_t n)
         return;
     const float r = ratio[0];
     // A ratio of 0 stretches nothing: times this voice does not modulate stay the shared ones. Where
-    // no voice took a copy of any of them, that is told without looking each one up.
-    if (r == 0.0f && std::none_of (timeRatioTargets.begin(), timeRatioTargets.end(), [this] (int id) {
-            return parameterBuffers->hasEntry (id) && parameterBuffers->entries[(std::size_t) id]->anyVoiceBufferFilled;
+    // every target has an entry and no voice took a copy of any of them, that is told without
+    // looking each one up.
+    const auto& entries = parameterBuffers->entries;
+    if (r == 0.0f && lastTimeRatioTarget < entries.size() && std::none_of (timeRatioTargets.begin(), timeRatioTargets.end(), [&entries] (int id) {
+            return entries[(std::size_t) id]->anyVoiceBufferFilled;
         }))
         return;
 
