@@ -292,13 +292,23 @@ void FmMonoSynth::bindModulationDestinations()
     destinationsBound = true;
 }
 
-ModulationSlot& FmMonoSynth::bindAmount (std::size_t slot) noexcept
+void FmMonoSynth::lookUpAmount (std::size_t slot) noexcept
 {
     auto& s = modulationSlots[slot];
     const int amountId = slotRoutes[slot].amountId;
     s.amount = buffer (amountId);
     s.amountHolds = s.amount != nullptr && parameterBuffers->holdsConstant (voiceIndex, amountId);
-    return s;
+}
+
+void FmMonoSynth::planSlotAmounts (const ParameterBufferList& list, SlotAmounts& plan) noexcept
+{
+    static constexpr auto ids = [] {
+        std::array<int, slotCount> amountIds {};
+        for (std::size_t slot = 0; slot < slotCount; ++slot)
+            amountIds[slot] = slotRoutes[slot].amountId;
+        return amountIds;
+    }();
+    plan.plan (list, ids);
 }
 
 void FmMonoSynth::applySlot (std::size_t slot, std::size_t n, const float* source, int list, bool centre, bool sourceHolds)
@@ -463,8 +473,8 @@ bool FmMonoSynth::hearsLfo (std::size_t n, std::size_t k)
     const auto& destinations = destinationLists[(std::size_t) (k == 0 ? ModulationSource::lfo1 : ModulationSource::lfo2)];
     for (const std::size_t slot : { 2 * k, 2 * k + 1 })
     {
-        auto& s = bindAmount (slot);
-        if (! isSilentAmount (slotRoutes[slot].amountId, s.amount, n) && s.isHeard ((int) n, destinations))
+        // isHeard tells an amount of 0 throughout, as isSilentAmount would.
+        if (bindAmount (slot).isHeard ((int) n, destinations))
             return true;
     }
     return false;

@@ -14,6 +14,7 @@
 #include "engine/core/RandomSource.h"
 #include "engine/modulation/Lfo.h"
 #include "engine/modulation/ModulationSlot.h"
+#include "engine/modulation/SlotAmountPlan.h"
 #include "engine/parameters/ModulationDestination.h"
 #include "engine/parameters/ModulationDestinations.h"
 
@@ -74,6 +75,11 @@ public:
         modWheelSource = modWheel;
         modWheelSourceHolds = modWheelHolds;
     }
+    // The slots' amounts of the next block, looked up once for every voice (planSlotAmounts);
+    // without a plan each voice looks its own up.
+    using SlotAmounts = SlotAmountPlan<slotCount>;
+    static void planSlotAmounts (const ParameterBufferList& list, SlotAmounts& plan) noexcept;
+    void setSlotAmounts (const SlotAmounts* plan) noexcept { slotAmounts = plan; }
     // The motion value of the voice's newest note, taken while the motion is held.
     void latchMotionValue (float value) noexcept { heldMotionValue = value; }
     // While held the voice reads its latched motion value instead of the running sequencer.
@@ -126,6 +132,7 @@ public:
     std::array<Lfo, 2> lfos;
     std::array<WorkBuffer, 2> lfoOutputs;
     std::array<ModulationSlot, slotCount> modulationSlots {};
+    const SlotAmounts* slotAmounts = nullptr;
     const ParameterList* parameterList = nullptr;
     FilterStage filter;
     DriveStage drive;
@@ -173,8 +180,17 @@ private:
     }
     static float peakOf (float velocity, float b) noexcept { return (velocity * (127.0f - b) + b) * 0.007874016f; }
     void fillMovingPeak (VelocityAmount& velocityAmount, float b, std::size_t n) noexcept;
-    // Points the slot at this block's amount buffer and says whether that holds.
-    ModulationSlot& bindAmount (std::size_t slot) noexcept;
+    // Points the slot at this block's amount buffer and says whether that holds. Inline: it runs
+    // for every slot of every voice, and mostly only copies the plan's amount.
+    ModulationSlot& bindAmount (std::size_t slot) noexcept
+    {
+        auto& s = modulationSlots[slot];
+        if (slotAmounts == nullptr || ! slotAmounts->shared (slot, s.amount, s.amountHolds))
+            lookUpAmount (slot);
+        return s;
+    }
+    // bindAmount for a voice that took its own copy of the amount, or has no plan.
+    void lookUpAmount (std::size_t slot) noexcept;
     // `sourceHolds`: the caller knows the source holds one value for the block.
     void applySlot (std::size_t slot, std::size_t n, const float* source, int list, bool centre, bool sourceHolds = false);
     // applySlot's work for a slot into the voice's volume or pan, which start each block unwritten.

@@ -22,7 +22,10 @@ FmPolySynth::FmPolySynth (std::uint64_t numVoices, ParameterBufferList& list, co
     voiceGain = 0.4f;
     matchBySerial = 1;
     for (auto& v : voices)
+    {
         v->parameterList = &parameters;
+        v->setSlotAmounts (&slotAmounts);
+    }
 }
 
 void FmPolySynth::prepare (int channels, double rate)
@@ -160,6 +163,7 @@ void FmPolySynth::process (std::size_t n)
     vibratoRendered = false;
     // The motion sequencer's steps hold for most blocks: tested once for every voice's slots.
     motionHolds = motionBuffer != nullptr && n > 0 && ModulationSlot::holdsThroughout (motionBuffer, (int) n);
+    FmMonoSynth::planSlotAmounts (*parameterBuffers, slotAmounts);
     // Voice 0 carries the LFOs the voices share, so it runs its modulation while any voice sounds.
     std::size_t rendered = 0;
     for (auto& v : voices)

@@ -62,6 +62,8 @@ private:
     std::array<bool, 2> sharedLfoWritten {};
     // The shared LFO's wave holds one value for the block, tested once for all voices.
     std::array<bool, 2> sharedLfoHolds {};
+    // The voices' slot amounts, looked up once per block for all of them.
+    FmMonoSynth::SlotAmounts slotAmounts;
     bool motionHolds = false;
     int filterSections = 1;
     std::array<FmVoiceLane, maxVoices> lanes;
