@@ -86,6 +86,15 @@ public:
         holds = values == e.shared ? e.sharedHolds && values != nullptr : takenCopyHolds (e, voice);
         return values;
     }
+    // holdsConstant and, when it holds, the one value, in one look-up.
+    bool heldValue (std::uint64_t voice, int id, float& value) const noexcept
+    {
+        bool holds = false;
+        const float* values = readBuffer (voice, id, holds);
+        if (holds)
+            value = values[0];
+        return holds;
+    }
     // As getBuffer, for a caller that overwrites the whole block: the copy is not taken.
     float* overwriteBuffer (std::uint64_t voice, int id) noexcept;
     // Writes one value into the first n samples of the voice's copy, as overwriteBuffer and a fill

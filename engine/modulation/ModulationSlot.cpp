@@ -19,11 +19,6 @@ namespace
     constexpr float semitonesPerLn = 17.312340491f;      // 12 / ln 2
     constexpr float lnPerSemitone = 0.057762265047f;     // ln 2 / 12
 
-    bool hasDestination (const ModulationDestination& entry) noexcept
-    {
-        return entry.buffer != nullptr || (entry.bufferList != nullptr && entry.parameter != nullptr);
-    }
-
     float* destinationBuffer (const ModulationDestination& entry) noexcept
     {
         if (entry.buffer != nullptr)
@@ -383,10 +378,10 @@ void ModulationSlot::addShare (const ModulationDestination& entry, bool centring
         // A destination that held as well comes out as one value, written as a held copy (not
         // written at all while it holds the same value as in the last block).
         auto* const list = static_cast<ParameterBufferList*> (entry.bufferList);
-        if (entry.buffer == nullptr && list->holdsConstant (entry.voice, entry.parameter->id))
+        float value = 0.0f;
+        if (entry.buffer == nullptr && list->heldValue (entry.voice, entry.parameter->id, value))
         {
-            const float value = held (list->readBuffer (entry.voice, entry.parameter->id)[0]);
-            list->fillVoiceCopy (entry.voice, entry.parameter->id, value, (std::uint64_t) n);
+            list->fillVoiceCopy (entry.voice, entry.parameter->id, held (value), (std::uint64_t) n);
             return;
         }
         if (float* const target = destinationBuffer (entry))
@@ -426,13 +421,6 @@ bool ModulationSlot::chooseInstructionSet (FmLaneKernel::InstructionSet set) noe
         return false;
     addStraightWide = adderFor (set);
     return true;
-}
-
-bool ModulationSlot::isHeard (int numSamples, const ModulationDestinationList& destinations) const noexcept
-{
-    return numSamples > 0 && amount != nullptr && destination < destinations.entries.size()
-           && hasDestination (destinations.entries[destination])
-           && ! (amountHolds ? amount[0] == 0.0f : VectorKit::isConstantZero (amount, numSamples));
 }
 
 bool ModulationSlot::apply (int numSamples, const float* source, float* scratch,
@@ -480,10 +468,10 @@ bool ModulationSlot::apply (int numSamples, const float* source, float* scratch,
     // published as holding gives it from its one value and is written as a held copy.
     const bool amountSteady = amountHolds || VectorKernels::allEqual (amount, (std::size_t) n);
     auto* const list = static_cast<ParameterBufferList*> (entry.bufferList);
-    if (amountSteady && entry.buffer == nullptr && list->holdsConstant (entry.voice, entry.parameter->id)
+    float value = 0.0f;
+    if (amountSteady && entry.buffer == nullptr && list->heldValue (entry.voice, entry.parameter->id, value)
         && (sourceHolds || holdsThroughout (source, n)))
     {
-        float value = list->readBuffer (entry.voice, entry.parameter->id)[0];
         modulate (entry, k, centring, &value, source, amount, scratch, 1);
         list->fillVoiceCopy (entry.voice, entry.parameter->id, value, (std::uint64_t) n);
         return true;

@@ -2,6 +2,7 @@
 
 #include "engine/blocks/FmLanes.h"
 #include "engine/parameters/ModulationDestination.h"
+#include "engine/vector/VectorKit.h"
 
 #include <cmath>
 #include <cstddef>
@@ -55,7 +56,15 @@ struct ModulationSlot
 
     // False when apply adds nothing whatever the source: no amount, an amount of 0 throughout or
     // a destination that is not bound.
-    bool isHeard (int numSamples, const ModulationDestinationList& destinations) const noexcept;
+    // Inline: every slot of every voice asks it each block.
+    bool isHeard (int numSamples, const ModulationDestinationList& destinations) const noexcept
+    {
+        if (numSamples <= 0 || amount == nullptr || destination >= destinations.entries.size())
+            return false;
+        const auto& entry = destinations.entries[destination];
+        const bool bound = entry.buffer != nullptr || (entry.bufferList != nullptr && entry.parameter != nullptr);
+        return bound && ! (amountHolds ? amount[0] == 0.0f : VectorKit::isConstantZero (amount, numSamples));
+    }
 
     // Adds source × amount into the destination's buffer; false when it left every buffer as it
     // was (nothing heard, or a source of 0 throughout). `scratch` holds numSamples floats
