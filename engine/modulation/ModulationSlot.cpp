@@ -469,8 +469,8 @@ bool ModulationSlot::apply (int numSamples, const float* source, float* scratch,
     const bool amountSteady = amountHolds || VectorKernels::allEqual (amount, (std::size_t) n);
     auto* const list = static_cast<ParameterBufferList*> (entry.bufferList);
     float value = 0.0f;
-    if (amountSteady && entry.buffer == nullptr && list->heldValue (entry.voice, entry.parameter->id, value)
-        && (sourceHolds || holdsThroughout (source, n)))
+    const bool publishedHolding = entry.buffer == nullptr && list->heldValue (entry.voice, entry.parameter->id, value);
+    if (amountSteady && publishedHolding && (sourceHolds || holdsThroughout (source, n)))
     {
         modulate (entry, k, centring, &value, source, amount, scratch, 1);
         list->fillVoiceCopy (entry.voice, entry.parameter->id, value, (std::uint64_t) n);
@@ -480,7 +480,8 @@ bool ModulationSlot::apply (int numSamples, const float* source, float* scratch,
     float* const target = destinationBuffer (entry);
     if (target == nullptr)
         return false;
-    const bool targetHolds = VectorKernels::allEqual (target, (std::size_t) n);
+    // The voice's copy of a destination published as holding holds as well: no scan.
+    const bool targetHolds = publishedHolding || VectorKernels::allEqual (target, (std::size_t) n);
     if (amountSteady && targetHolds && (sourceHolds || holdsThroughout (source, n)))
     {
         modulate (entry, k, centring, target, source, amount, scratch, 1);
