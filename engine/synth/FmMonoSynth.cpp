@@ -311,12 +311,8 @@ void FmMonoSynth::planSlotAmounts (const ParameterBufferList& list, SlotAmounts&
     plan.plan (list, ids);
 }
 
-void FmMonoSynth::applySlot (std::size_t slot, std::size_t n, const float* source, int list, bool centre, bool sourceHolds)
+void FmMonoSynth::applyBoundSlot (ModulationSlot& s, std::size_t n, const float* source, int list, bool centre, bool sourceHolds)
 {
-    auto& s = bindAmount (slot);
-    // A slot whose amount holds at 0 adds nothing; settled here without its scan.
-    if (isHeldSilent (s))
-        return;
     const auto& destinations = destinationLists[(std::size_t) list];
     float* const target = s.destination < destinations.entries.size() ? destinations.entries[s.destination].buffer : nullptr;
     if (target != nullptr && volumeAndPan.owns (target))

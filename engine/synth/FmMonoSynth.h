@@ -191,8 +191,16 @@ private:
     }
     // bindAmount for a voice that took its own copy of the amount, or has no plan.
     void lookUpAmount (std::size_t slot) noexcept;
-    // `sourceHolds`: the caller knows the source holds one value for the block.
-    void applySlot (std::size_t slot, std::size_t n, const float* source, int list, bool centre, bool sourceHolds = false);
+    // `sourceHolds`: the caller knows the source holds one value for the block. Inline: most
+    // slots of most patches have an amount held at 0, settled here without a call.
+    void applySlot (std::size_t slot, std::size_t n, const float* source, int list, bool centre, bool sourceHolds = false)
+    {
+        const auto& s = bindAmount (slot);
+        if (! isHeldSilent (s))
+            applyBoundSlot (modulationSlots[slot], n, source, list, centre, sourceHolds);
+    }
+    // applySlot's work for a slot whose amount is bound and not held at 0.
+    void applyBoundSlot (ModulationSlot& s, std::size_t n, const float* source, int list, bool centre, bool sourceHolds);
     // applySlot's work for a slot into the voice's volume or pan, which start each block unwritten.
     void applyToVolumeOrPan (ModulationSlot& s, float* target, std::size_t n, const float* source,
                              const ModulationDestinationList& destinations, bool centre, bool sourceHolds);
