@@ -69,23 +69,23 @@ void BiquadFilter::processTogether (Job* jobs, std::size_t jobCount, std::size_t
     if (jobCount == 0)
         return;
 
-    // The jobs that share the first one's chunks, sections, kind of input and keepEvery move
-    // to the front.
+    // The jobs that share the first one's chunks and sections move to the front, those without an
+    // addend first among them, so that few lane groups mix kinds.
     const Job& lead = jobs[0];
     const auto chunk = lead.filter->chunkLength (lead.parameters, count);
     const int sections = lead.filter->sections;
-    const bool summed = lead.addend != nullptr;
-    const auto keepEvery = lead.keepEvery;
     const auto alike = std::partition (jobs, jobs + jobCount, [&] (const Job& job) {
-        return job.filter->chunkLength (job.parameters, count) == chunk && job.filter->sections == sections
-               && (job.addend != nullptr) == summed && job.keepEvery == keepEvery;
+        return job.filter->chunkLength (job.parameters, count) == chunk && job.filter->sections == sections;
     });
     for (auto* job = alike; job != jobs + jobCount; ++job)
         processJob (*job, count);
     if (sections <= 0)
         return;
+    std::partition (jobs, alike, [] (const Job& job) { return job.addend == nullptr; });
     // Each chunk counts the outputs its caller reads from its own start.
-    const int keep = keepEvery > 1 && chunk % keepEvery == 0 ? (int) keepEvery : 1;
+    const auto keepOf = [chunk] (const Job& job) {
+        return job.keepEvery > 1 && chunk % job.keepEvery == 0 ? (int) job.keepEvery : 1;
+    };
 
     constexpr std::size_t maxTogether = 16;
     std::array<VectorKit::BiquadSection, maxTogether> together;
@@ -95,7 +95,7 @@ void BiquadFilter::processTogether (Job* jobs, std::size_t jobCount, std::size_t
         for (std::size_t j = 0; j < group; ++j)
         {
             const Job& job = jobs[first + j];
-            together[j] = { job.data, job.source != nullptr ? job.source : job.data, {}, &job.filter->sectionState (0, 0), sections, job.filter->numChannels, job.addend, keep };
+            together[j] = { job.data, job.source != nullptr ? job.source : job.data, {}, &job.filter->sectionState (0, 0), sections, job.filter->numChannels, job.addend, keepOf (job) };
         }
         for (std::size_t start = 0; start < count; start += chunk)
         {
@@ -110,7 +110,7 @@ void BiquadFilter::processTogether (Job* jobs, std::size_t jobCount, std::size_t
                 {
                     together[j].dst += chunk;
                     together[j].src += chunk;
-                    if (summed)
+                    if (together[j].addend != nullptr)
                         together[j].addend += chunk;
                 }
         }
