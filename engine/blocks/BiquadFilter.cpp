@@ -126,13 +126,6 @@ VectorKit::BiquadLanes BiquadFilter::lanesFor (FmLaneKernel::InstructionSet set)
     return ILVEX_AVX2_OR_BASELINE (set, VectorKit::biquadTogetherAvx2, VectorKit::biquadTogether);
 }
 
-std::size_t BiquadFilter::chunkLength (const BiquadFilterParameters& parameters, std::size_t count) const noexcept
-{
-    if (! followsEverySample (parameters))
-        return count;
-    return (std::size_t) std::max<std::uint64_t> (1, std::min<std::uint64_t> (maxBlockSize, count));
-}
-
 void BiquadFilter::updateCoefficients (float frequency, float resonance, float gain) noexcept
 {
     computeBiquadCoefficients (coefficients, frequency, resonance, gain, type);

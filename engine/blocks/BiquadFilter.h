@@ -7,6 +7,8 @@
 
 #include "engine/vector/VectorKit.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 struct BiquadFilterParameters
@@ -65,7 +67,12 @@ public:
     {
         return parameters.frequency.useBuffer && parameters.resonance.useBuffer;
     }
-    std::size_t chunkLength (const BiquadFilterParameters& parameters, std::size_t count) const noexcept;
+    std::size_t chunkLength (const BiquadFilterParameters& parameters, std::size_t count) const noexcept
+    {
+        if (! followsEverySample (parameters))
+            return count;
+        return (std::size_t) std::max<std::uint64_t> (1, std::min<std::uint64_t> (maxBlockSize, count));
+    }
     VectorKit::BiquadTaps tapsFor (float frequency, float resonance, float gain) noexcept
     {
         if (dirty || frequency != lastFrequency || resonance != lastResonance || gain != lastGain || type != lastType)
