@@ -34,6 +34,11 @@ void BiquadFilter::reset()
     std::fill (states.begin(), states.end(), VectorKit::BiquadState {});
 }
 
+bool BiquadFilter::atRest() const noexcept
+{
+    return std::all_of (states.begin(), states.end(), [] (const VectorKit::BiquadState& state) { return state.s1 == 0.0 && state.s2 == 0.0; });
+}
+
 void BiquadFilter::clearSections (int firstSection) noexcept
 {
     const auto first = (std::size_t) std::max (firstSection, 0) * (std::size_t) std::max (numChannels, 0);

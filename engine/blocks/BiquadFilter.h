@@ -32,6 +32,9 @@ public:
 
     void prepare (int newNumChannels, double newSampleRate) override;
     void reset() override;
+    // Whether every section of every channel holds no memory (as after reset, or after silence
+    // through a filter at rest).
+    bool atRest() const noexcept;
     // Clears the memory of every section from firstSection on, on every channel.
     void clearSections (int firstSection) noexcept;
     void process (float* data, std::size_t count, std::size_t channel, const BiquadFilterParameters& parameters) override;
