@@ -34,6 +34,11 @@ void BiquadFilter::reset()
     std::fill (states.begin(), states.end(), VectorKit::BiquadState {});
 }
 
+bool BiquadFilter::atRest() const noexcept
+{
+    return std::all_of (states.begin(), states.end(), [] (const VectorKit::BiquadState& state) { return state.s1 == 0.0 && state.s2 == 0.0; });
+}
+
 void BiquadFilter::clearSections (int firstSection) noexcept
 {
     const auto first = (std::size_t) std::max (firstSection, 0) * (std::size_t) std::max (numChannels, 0);
@@ -69,23 +74,23 @@ void BiquadFilter::processTogether (Job* jobs, std::size_t jobCount, std::size_t
     if (jobCount == 0)
         return;
 
-    // The jobs that share the first one's chunks, sections, kind of input and keepEvery move
-    // to the front.
+    // The jobs that share the first one's chunks and sections move to the front, those without an
+    // addend first among them, so that few lane groups mix kinds.
     const Job& lead = jobs[0];
     const auto chunk = lead.filter->chunkLength (lead.parameters, count);
     const int sections = lead.filter->sections;
-    const bool summed = lead.addend != nullptr;
-    const auto keepEvery = lead.keepEvery;
     const auto alike = std::partition (jobs, jobs + jobCount, [&] (const Job& job) {
-        return job.filter->chunkLength (job.parameters, count) == chunk && job.filter->sections == sections
-               && (job.addend != nullptr) == summed && job.keepEvery == keepEvery;
+        return job.filter->chunkLength (job.parameters, count) == chunk && job.filter->sections == sections;
     });
     for (auto* job = alike; job != jobs + jobCount; ++job)
         processJob (*job, count);
     if (sections <= 0)
         return;
+    std::partition (jobs, alike, [] (const Job& job) { return job.addend == nullptr; });
     // Each chunk counts the outputs its caller reads from its own start.
-    const int keep = keepEvery > 1 && chunk % keepEvery == 0 ? (int) keepEvery : 1;
+    const auto keepOf = [chunk] (const Job& job) {
+        return job.keepEvery > 1 && chunk % job.keepEvery == 0 ? (int) job.keepEvery : 1;
+    };
 
     constexpr std::size_t maxTogether = 16;
     std::array<VectorKit::BiquadSection, maxTogether> together;
@@ -95,7 +100,7 @@ void BiquadFilter::processTogether (Job* jobs, std::size_t jobCount, std::size_t
         for (std::size_t j = 0; j < group; ++j)
         {
             const Job& job = jobs[first + j];
-            together[j] = { job.data, job.source != nullptr ? job.source : job.data, {}, &job.filter->sectionState (0, 0), sections, job.filter->numChannels, job.addend, keep };
+            together[j] = { job.data, job.source != nullptr ? job.source : job.data, {}, &job.filter->sectionState (0, 0), sections, job.filter->numChannels, job.addend, keepOf (job) };
         }
         for (std::size_t start = 0; start < count; start += chunk)
         {
@@ -110,7 +115,7 @@ void BiquadFilter::processTogether (Job* jobs, std::size_t jobCount, std::size_t
                 {
                     together[j].dst += chunk;
                     together[j].src += chunk;
-                    if (summed)
+                    if (together[j].addend != nullptr)
                         together[j].addend += chunk;
                 }
         }
@@ -124,13 +129,6 @@ VectorKit::BiquadLanes BiquadFilter::lanesFor (FmLaneKernel::InstructionSet set)
         return VectorKit::biquadTogetherAvx512;
 #endif
     return ILVEX_AVX2_OR_BASELINE (set, VectorKit::biquadTogetherAvx2, VectorKit::biquadTogether);
-}
-
-std::size_t BiquadFilter::chunkLength (const BiquadFilterParameters& parameters, std::size_t count) const noexcept
-{
-    if (! followsEverySample (parameters))
-        return count;
-    return (std::size_t) std::max<std::uint64_t> (1, std::min<std::uint64_t> (maxBlockSize, count));
 }
 
 void BiquadFilter::updateCoefficients (float frequency, float resonance, float gain) noexcept

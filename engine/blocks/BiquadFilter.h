@@ -7,6 +7,8 @@
 
 #include "engine/vector/VectorKit.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 struct BiquadFilterParameters
@@ -30,6 +32,9 @@ public:
 
     void prepare (int newNumChannels, double newSampleRate) override;
     void reset() override;
+    // Whether every section of every channel holds no memory (as after reset, or after silence
+    // through a filter at rest).
+    bool atRest() const noexcept;
     // Clears the memory of every section from firstSection on, on every channel.
     void clearSections (int firstSection) noexcept;
     void process (float* data, std::size_t count, std::size_t channel, const BiquadFilterParameters& parameters) override;
@@ -65,7 +70,12 @@ public:
     {
         return parameters.frequency.useBuffer && parameters.resonance.useBuffer;
     }
-    std::size_t chunkLength (const BiquadFilterParameters& parameters, std::size_t count) const noexcept;
+    std::size_t chunkLength (const BiquadFilterParameters& parameters, std::size_t count) const noexcept
+    {
+        if (! followsEverySample (parameters))
+            return count;
+        return (std::size_t) std::max<std::uint64_t> (1, std::min<std::uint64_t> (maxBlockSize, count));
+    }
     VectorKit::BiquadTaps tapsFor (float frequency, float resonance, float gain) noexcept
     {
         if (dirty || frequency != lastFrequency || resonance != lastResonance || gain != lastGain || type != lastType)

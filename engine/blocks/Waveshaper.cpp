@@ -105,6 +105,10 @@ void Waveshaper::settleFilter (const WaveshaperParameters& parameters)
     dcFilterEnabled = false;
     process (&rest, 1, 0, parameters);
     dcFilterEnabled = filtering;
+    // Silence through a filter at rest leaves it at rest, bit for bit: its memory is stored as
+    // +0 whenever it falls below the silence threshold, never as -0.
+    if (rest == 0.0f && dcFilter.atRest())
+        return;
 
     // One pass over the whole stretch, longer than an engine block: the filter's arithmetic
     // differs at the seams of shorter passes.

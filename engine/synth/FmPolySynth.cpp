@@ -179,8 +179,8 @@ void FmPolySynth::process (std::size_t n)
 
 void FmPolySynth::renderAfterOperators (std::size_t rendered, std::size_t n)
 {
-    // Three rounds, each running one filter of every voice side by side: the drive's DC filter,
-    // the cutoff smoother, the main filter.
+    // Two rounds, each running filters of every voice side by side: the drive's DC filter with
+    // the cutoff smoother (neither reads the other's buffers), then the main filter.
     std::size_t jobs = 0;
     for (std::size_t l = 0; l < rendered; ++l)
     {
@@ -190,15 +190,6 @@ void FmPolySynth::renderAfterOperators (std::size_t rendered, std::size_t n)
         if (driving[l])
             if (const auto job = v.drive.dcFilterJob(); job.filter != nullptr)
                 voiceFilters[jobs++] = job;
-    }
-    BiquadFilter::processTogether (voiceFilters.data(), jobs, n, filterLanes);
-
-    jobs = 0;
-    for (std::size_t l = 0; l < rendered; ++l)
-    {
-        auto& v = *laneVoices[l];
-        if (driving[l])
-            v.drive.blendShaped (v.output.get(), n, driveSettings[l]);
         filterSettings[l] = v.filterSettings();
         filtering[l] = v.filter.beginCutoff (n, filterSettings[l]);
         if (filtering[l])
@@ -208,8 +199,13 @@ void FmPolySynth::renderAfterOperators (std::size_t rendered, std::size_t n)
 
     jobs = 0;
     for (std::size_t l = 0; l < rendered; ++l)
+    {
+        auto& v = *laneVoices[l];
+        if (driving[l])
+            v.drive.blendShaped (v.output.get(), n, driveSettings[l]);
         if (filtering[l])
-            voiceFilters[jobs++] = laneVoices[l]->filter.mainFilterJob (laneVoices[l]->output.get(), n, filterSettings[l]);
+            voiceFilters[jobs++] = v.filter.mainFilterJob (v.output.get(), n, filterSettings[l]);
+    }
     BiquadFilter::processTogether (voiceFilters.data(), jobs, n, filterLanes);
 }
 

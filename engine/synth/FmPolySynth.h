@@ -68,7 +68,8 @@ private:
     int filterSections = 1;
     std::array<FmVoiceLane, maxVoices> lanes;
     std::array<FmMonoSynth*, maxVoices> laneVoices {};
-    std::array<BiquadFilter::Job, maxVoices> voiceFilters;
+    // Up to two filters a voice in one round: its DC filter and its cutoff smoother.
+    std::array<BiquadFilter::Job, 2 * maxVoices> voiceFilters;
     // The voice filters' lanes, as wide as the operators' (chosen in prepare).
     VectorKit::BiquadLanes filterLanes = VectorKit::biquadTogether;
     // The voice mix, as wide as the operators' lanes (chosen in prepare).

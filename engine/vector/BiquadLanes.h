@@ -9,6 +9,7 @@
 
 #include <xsimd/xsimd.hpp>
 
+#include <array>
 #include <type_traits>
 
 #if defined(__SSE2__)
@@ -24,6 +25,13 @@ namespace
     // group's loop keeps the floating-point units about as busy as its recursion lets it, so
     // interleaving several groups in one loop gained nothing (measured with two and four; slower
     // where the registers ran out).
+    // What a section without an addend adds where it shares a group with sections that have one.
+    constexpr auto negativeZeros = [] {
+        std::array<float, VectorKit::biquadMixedLength> zeros {};
+        zeros.fill (-0.0f);
+        return zeros;
+    }();
+
     template <class Arch>
     struct BiquadLaneGroups
     {
@@ -38,7 +46,7 @@ namespace
         {
             int s = 0;
             for (; s + width <= count; s += width)
-                runCascade (sections + s, n);
+                runMixed (sections + s, n);
 
             const int left = count - s;
             if (left == 1)
@@ -61,8 +69,41 @@ namespace
                 Section padded[width];
                 for (int lane = 0; lane < width; ++lane)
                     padded[lane] = sections[s + (lane < left ? lane : left - 1)];
-                runCascade (padded, n);
+                runMixed (padded, n);
             }
+        }
+
+        // A group whose sections differ in having an addend or in keepEvery is made alike: every
+        // output stored, and the sections without an addend add -0, which leaves every sample as
+        // it is (-0 and NaN included). Past the row of -0 the others add theirs in a pass first.
+        static void runMixed (const Section* group, int n) noexcept
+        {
+            bool anySummed = false, allSummed = true, sameKeep = true;
+            for (int lane = 0; lane < width; ++lane)
+            {
+                anySummed = anySummed || group[lane].addend != nullptr;
+                allSummed = allSummed && group[lane].addend != nullptr;
+                sameKeep = sameKeep && group[lane].keepEvery == group[0].keepEvery;
+            }
+            const bool mixed = anySummed && ! allSummed;
+            Section alike[width];
+            for (int lane = 0; lane < width; ++lane)
+            {
+                alike[lane] = group[lane];
+                if (! sameKeep)
+                    alike[lane].keepEvery = 1;
+                if (! mixed)
+                    continue;
+                if (n > VectorKit::biquadMixedLength && alike[lane].addend != nullptr)
+                {
+                    VectorKit::add (alike[lane].dst, alike[lane].src, alike[lane].addend, n);
+                    alike[lane].src = alike[lane].dst;
+                    alike[lane].addend = nullptr;
+                }
+                else if (n <= VectorKit::biquadMixedLength && alike[lane].addend == nullptr)
+                    alike[lane].addend = negativeZeros.data();
+            }
+            runCascade (alike, n);
         }
 
         // The stages of a group's cascades, two at a time in one sample loop: the second takes

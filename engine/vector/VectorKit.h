@@ -98,6 +98,10 @@ namespace VectorKit
     // Relies on flush-to-zero (ScopedFlushToZero) to keep subnormals out of its output.
     void biquad (float* dst, const float* src, int n, const BiquadTaps& taps, BiquadState& state) noexcept;
 
+    // The longest call of biquadTogether in which cascades with and without an addend share
+    // lanes without a pass of their own (an engine block).
+    inline constexpr int biquadMixedLength = 256;
+
     // One cascade's calls of biquad, for running several side by side: `stages` sections with
     // the same taps one after the other (the first from src into dst, the others on dst in
     // place), section k keeping its memory at state[k * stateStride]. With an addend the first
@@ -118,8 +122,9 @@ namespace VectorKit
     // Every cascade's biquad calls over the same n samples, several cascades in the lanes of one
     // instruction: each cascade's output and delay values are those of its own biquad calls, bit
     // for bit while the signal stays finite. Independent cascades also overlap their recursions,
-    // which one alone cannot. All have the same number of stages, an addend or none and the same
-    // keepEvery; they must not share buffers or state.
+    // which one alone cannot. All have the same number of stages; they must not share buffers or
+    // state. Cascades with and without an addend, or with another keepEvery, may share a call, at
+    // their cheapest up to biquadMixedLength samples.
     void biquadTogether (const BiquadSection* sections, int count, int n) noexcept;
     // The same with four (eight) sections per instruction; defined where the build compiles its
     // AVX2 (AVX-512) unit (x86-64), and to be called only on a CPU that runs AVX2 (AVX-512

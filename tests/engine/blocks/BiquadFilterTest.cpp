@@ -345,7 +345,10 @@ TEST (BiquadFilter, FiltersRunTogetherGiveWhatEachGivesAlone)
     // sections, run side by side (in full and filled-up lane groups of each set, and one alone)
     // over calls of awkward lengths. Filter 4 has another number of sections and the last one
     // holds its resonance (so it cuts its calls otherwise): both run alone. Fed jobs filter a
-    // source plus an addend into another buffer and read only every chunk's first output.
+    // source plus an addend into another buffer and read only every chunk's first output; in
+    // mixed calls every other filter is fed, so lane groups hold both kinds. With held settings
+    // no call is cut into chunks (and a call longer than an engine block adds the addend of a
+    // mixed group in a pass first).
     constexpr std::size_t length = 700;
     const std::vector<std::size_t> calls { 1, 2, 3, 5, 7, 13, 64, 130, 395 };
     constexpr std::size_t filterCount = 16;
@@ -369,9 +372,12 @@ TEST (BiquadFilter, FiltersRunTogetherGiveWhatEachGivesAlone)
         }
         return filters;
     };
-    const auto parametersAt = [&] (std::size_t f, std::size_t start) {
+    const auto parametersAt = [&] (std::size_t f, std::size_t start, bool held) {
         BiquadFilterParameters p;
-        p.frequency.setBuffer (frequency[f].data() + start);
+        if (held)
+            p.frequency.setConstant (frequency[f][start]);
+        else
+            p.frequency.setBuffer (frequency[f].data() + start);
         if (f == filterCount - 1)
             p.resonance.setConstant (resonance[f][start]);
         else
@@ -384,54 +390,58 @@ TEST (BiquadFilter, FiltersRunTogetherGiveWhatEachGivesAlone)
     for (auto set : { FmLaneKernel::InstructionSet::portable, FmLaneKernel::InstructionSet::avx2, FmLaneKernel::InstructionSet::avx512 })
         for (std::size_t count : { 1u, 2u, 3u, 5u, 7u, 11u, 16u })
             for (int sections : { 1, 2, 3 })
-                for (bool fed : { false, true })
-                {
-                    if (! FmLaneKernel::isAvailable (set))
-                        continue;
-                    SCOPED_TRACE (testing::Message() << count << (fed ? " fed" : "") << " filters of " << sections << " sections on " << FmLaneKernel::nameOf (set));
-                    const auto lanes = BiquadFilter::lanesFor (set);
-                    auto alone = makeFilters (count, sections);
-                    auto together = makeFilters (count, sections);
-                    std::vector<std::vector<float>> expected, actual, source, addend;
-                    for (std::size_t f = 0; f < count; ++f)
+                for (int feeding : { 0, 1, 2 })
+                    for (bool held : { false, true })
                     {
-                        source.push_back (noise (length, 20 + (unsigned) f));
-                        addend.push_back (noise (length, 40 + (unsigned) f));
-                        expected.push_back (source.back());
-                        if (fed)
-                            for (std::size_t i = 0; i < length; ++i)
-                                expected.back()[i] += addend.back()[i];
-                    }
-                    actual = fed ? std::vector<std::vector<float>> (count, std::vector<float> (length)) : source;
-
-                    // The outputs a fed job's caller reads: the first of every chunk.
-                    std::vector<bool> read (length, ! fed);
-                    std::size_t start = 0;
-                    for (std::size_t call = 0; start < length; ++call)
-                    {
-                        const auto n = std::min (calls[call % calls.size()], length - start);
-                        std::vector<BiquadFilter::Job> jobs;
+                        const auto fed = [feeding] (std::size_t f) { return feeding == 1 || (feeding == 2 && f % 2 == 1); };
+                        if (! FmLaneKernel::isAvailable (set))
+                            continue;
+                        SCOPED_TRACE (testing::Message() << count << (feeding == 1 ? " fed" : feeding == 2 ? " mixed"
+                                                                                                           : "")
+                                                         << " filters of " << sections << " sections on " << FmLaneKernel::nameOf (set) << (held ? ", held" : ""));
+                        const auto lanes = BiquadFilter::lanesFor (set);
+                        auto alone = makeFilters (count, sections);
+                        auto together = makeFilters (count, sections);
+                        std::vector<std::vector<float>> expected, actual, source, addend;
                         for (std::size_t f = 0; f < count; ++f)
                         {
-                            alone[f].process (expected[f].data() + start, n, 0, parametersAt (f, start));
-                            jobs.push_back ({ &together[f], actual[f].data() + start, parametersAt (f, start) });
-                            if (fed)
-                            {
-                                jobs.back().source = source[f].data() + start;
-                                jobs.back().addend = addend[f].data() + start;
-                                jobs.back().keepEvery = chunk;
-                            }
+                            source.push_back (noise (length, 20 + (unsigned) f));
+                            addend.push_back (noise (length, 40 + (unsigned) f));
+                            expected.push_back (source.back());
+                            actual.push_back (fed (f) ? std::vector<float> (length) : source.back());
+                            if (fed (f))
+                                for (std::size_t i = 0; i < length; ++i)
+                                    expected.back()[i] += addend.back()[i];
                         }
-                        BiquadFilter::processTogether (jobs.data(), jobs.size(), n, lanes);
-                        for (std::size_t i = start; i < start + n; i += chunk)
-                            read[i] = true;
-                        start += n;
-                    }
-                    for (std::size_t f = 0; f < count; ++f)
-                        for (std::size_t i = 0; i < length; ++i)
-                            if (read[i])
+
+                        // The outputs a fed job's caller reads: the first of every chunk.
+                        std::vector<bool> read (length, false);
+                        std::size_t start = 0;
+                        for (std::size_t call = 0; start < length; ++call)
+                        {
+                            const auto n = std::min (calls[call % calls.size()], length - start);
+                            std::vector<BiquadFilter::Job> jobs;
+                            for (std::size_t f = 0; f < count; ++f)
                             {
-                                ASSERT_EQ (actual[f][i], expected[f][i]) << "filter " << f << ", sample " << i;
+                                alone[f].process (expected[f].data() + start, n, 0, parametersAt (f, start, held));
+                                jobs.push_back ({ &together[f], actual[f].data() + start, parametersAt (f, start, held) });
+                                if (fed (f))
+                                {
+                                    jobs.back().source = source[f].data() + start;
+                                    jobs.back().addend = addend[f].data() + start;
+                                    jobs.back().keepEvery = chunk;
+                                }
                             }
-                }
+                            BiquadFilter::processTogether (jobs.data(), jobs.size(), n, lanes);
+                            for (std::size_t i = start; i < start + n; i += chunk)
+                                read[i] = true;
+                            start += n;
+                        }
+                        for (std::size_t f = 0; f < count; ++f)
+                            for (std::size_t i = 0; i < length; ++i)
+                                if (read[i] || ! fed (f))
+                                {
+                                    ASSERT_EQ (actual[f][i], expected[f][i]) << "filter " << f << ", sample " << i;
+                                }
+                    }
 }

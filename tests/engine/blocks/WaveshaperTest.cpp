@@ -442,6 +442,43 @@ TEST (DriveStage, AHeldDriveScalesLikeAMovingOne)
     }
 }
 
+TEST (Waveshaper, SettlingOnSilenceDrainsWhatTheFilterStillHolds)
+{
+    // A curve that maps silence to 0: settling runs 2048 zeros through the DC filter, which a
+    // filter at rest may skip, but one still holding a note's memory may not.
+    WaveshaperParameters settings;
+    settings.strength.setConstant (0.5f);
+    settings.depth.setConstant (0.4f);
+    settings.period.setConstant (0.3f);
+    settings.offset.setConstant (0.0f);
+    for (bool played : { false, true })
+    {
+        SCOPED_TRACE (played ? "after a note" : "at rest");
+        const auto afterSettling = [&] (bool bySettle) {
+            Waveshaper shaper;
+            shaper.prepare (1, 44100.0);
+            shaper.rippleEnabled = shaper.dcFilterEnabled = true;
+            shaper.setAlgorithm (A::sinoidFold);
+            if (played)
+            {
+                auto note = sine (512, 0.8f, 220.0, 44100.0);
+                shaper.process (note.data(), note.size(), 0, settings);
+            }
+            if (bySettle)
+                shaper.settleFilter (settings);
+            else
+            {
+                std::vector<float> zeros (2048, 0.0f);
+                shaper.process (zeros.data(), zeros.size(), 0, settings);
+            }
+            auto next = sine (256, 0.5f, 330.0, 44100.0);
+            shaper.process (next.data(), next.size(), 0, settings);
+            return next;
+        };
+        EXPECT_EQ (afterSettling (true), afterSettling (false));
+    }
+}
+
 TEST (DriveStage, FullDriveOnFullScaleStaysFinite)
 {
     std::vector<float> driveDb (WorkBuffer::capacity, 60.0f);
