@@ -423,16 +423,11 @@ bool ModulationSlot::chooseInstructionSet (FmLaneKernel::InstructionSet set) noe
     return true;
 }
 
-bool ModulationSlot::apply (int numSamples, const float* source, float* scratch,
-                            const ModulationDestinationList& destinations, bool centre, float sourceScale,
-                            bool sourceHolds) const noexcept
+bool ModulationSlot::applyHeard (const ModulationDestination& entry, int numSamples, const float* source, float* scratch,
+                                 bool centre, float sourceScale, bool sourceHolds) const noexcept
 {
     const int n = numSamples;
-    if (source == nullptr || ! isHeard (n, destinations))
-        return false;
-
     // Tested before the destination is fetched: fetching takes the voice's own copy of it.
-    const auto& entry = destinations.entries[destination];
     const bool centring = centre && entry.centred;
     if (! centring && (sourceHolds ? source[0] == 0.0f : VectorKit::isConstantZero (source, n)))
         return false;

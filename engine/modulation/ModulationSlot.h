@@ -74,7 +74,16 @@ struct ModulationSlot
     // change of units are worked out every 16 samples and joined by straight lines wherever
     // those run within a hair of the exact result; elsewhere sample by sample.
     bool apply (int numSamples, const float* source, float* scratch, const ModulationDestinationList& destinations,
-                bool centre, float sourceScale, bool sourceHolds = false) const noexcept;
+                bool centre, float sourceScale, bool sourceHolds = false) const noexcept
+    {
+        if (source == nullptr || ! isHeard (numSamples, destinations))
+            return false;
+        return applyHeard (destinations.entries[destination], numSamples, source, scratch, centre, sourceScale, sourceHolds);
+    }
+    // apply for an owner that has found isHeard true and `source` not null: `entry` is the
+    // slot's destination, which the owner has already looked up.
+    bool applyHeard (const ModulationDestination& entry, int numSamples, const float* source, float* scratch, bool centre,
+                     float sourceScale, bool sourceHolds) const noexcept;
 
     // All n (>= 1) values equal the first: what apply tests of a source it is not told holds,
     // for owners that feed one source to several slots and test it once.

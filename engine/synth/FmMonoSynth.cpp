@@ -314,25 +314,28 @@ void FmMonoSynth::planSlotAmounts (const ParameterBufferList& list, SlotAmounts&
 void FmMonoSynth::applyBoundSlot (ModulationSlot& s, std::size_t n, const float* source, int list, bool centre, bool sourceHolds)
 {
     const auto& destinations = destinationLists[(std::size_t) list];
-    float* const target = s.destination < destinations.entries.size() ? destinations.entries[s.destination].buffer : nullptr;
-    if (target != nullptr && volumeAndPan.owns (target))
-        applyToVolumeOrPan (s, target, n, source, destinations, centre, sourceHolds);
+    if (source == nullptr || ! s.isHeard ((int) n, destinations))
+        return;
+    const auto& entry = destinations.entries[s.destination];
+    if (entry.buffer != nullptr && volumeAndPan.owns (entry.buffer))
+        applyToVolumeOrPan (s, entry, n, source, centre, sourceHolds);
     else
-        s.apply ((int) n, source, work.get(), destinations, centre, 1.0f, sourceHolds);
+        s.applyHeard (entry, (int) n, source, work.get(), centre, 1.0f, sourceHolds);
 }
 
-void FmMonoSynth::applyToVolumeOrPan (ModulationSlot& s, float* target, std::size_t n, const float* source,
-                                      const ModulationDestinationList& destinations, bool centre, bool sourceHolds)
+void FmMonoSynth::applyToVolumeOrPan (ModulationSlot& s, const ModulationDestination& entry, std::size_t n,
+                                      const float* source, bool centre, bool sourceHolds)
 {
+    float* const target = entry.buffer;
     float start = 0.0f;
-    if (n > 0 && source != nullptr && volumeAndPan.holdsStart (target, start) && s.amountHolds
+    if (volumeAndPan.holdsStart (target, start) && s.amountHolds
         && (sourceHolds || ModulationSlot::holdsThroughout (source, (int) n)))
     {
         // A held share into a volume or pan still at its start value: one value for the block,
         // worked out on the first sample and kept (not written again while it holds).
         const float before = target[0];
         target[0] = start;
-        const bool wrote = s.apply (1, source, work.get(), destinations, centre, 1.0f, true);
+        const bool wrote = s.applyHeard (entry, 1, source, work.get(), centre, 1.0f, true);
         const float value = target[0];
         target[0] = before;
         if (wrote)
@@ -342,7 +345,7 @@ void FmMonoSynth::applyToVolumeOrPan (ModulationSlot& s, float* target, std::siz
     // Volume and pan keep their start values where the slot adds nothing (a source at 0); one
     // still at its start value is written whole from it, without being filled first.
     s.destinationAtStart = volumeAndPan.holdsStart (target, s.destinationStart);
-    const bool wrote = s.apply ((int) n, source, work.get(), destinations, centre, 1.0f, sourceHolds);
+    const bool wrote = s.applyHeard (entry, (int) n, source, work.get(), centre, 1.0f, sourceHolds);
     s.destinationAtStart = false;
     if (wrote)
         volumeAndPan.mayWrite (target);
@@ -420,7 +423,8 @@ void FmMonoSynth::renderModulation (std::size_t n)
         auto& s = bindAmount (slot);
         return ! isHeldSilent (s) && s.isHeard ((int) n, destinationLists[(std::size_t) ModulationSource::envelope]);
     };
-    const bool envelopeHeard = heard (4) || heard (5);
+    const bool firstHeard = heard (4);
+    const bool envelopeHeard = firstHeard || heard (5);
     const bool peakHolds = fillPeak (envelopeVelocity, n);
     const KeltroDSP::ADSR::Job job { &envelope, envelopeHeard ? envelopeOutput.get() : nullptr, envelopeVelocity.peak.get(),
                                      envelopeSettings (FmParameterId::EnvelopeAttack), peakHolds };
@@ -430,7 +434,10 @@ void FmMonoSynth::renderModulation (std::size_t n)
     {
         // Tested once for both slots: an envelope at its sustain holds.
         const bool envelopeHolds = ModulationSlot::holdsThroughout (envelopeOutput.get(), (int) n);
-        applySlot (4, n, envelopeOutput.get(), ModulationSource::envelope, false, envelopeHolds);
+        // Slot 4 stays as the test bound it (nothing has written an amount since); slot 5 is
+        // bound again, as slot 4 may have modulated its amount.
+        if (firstHeard)
+            applyBoundSlot (modulationSlots[4], n, envelopeOutput.get(), ModulationSource::envelope, false, envelopeHolds);
         applySlot (5, n, envelopeOutput.get(), ModulationSource::envelope, false, envelopeHolds);
     }
 }
@@ -489,7 +496,10 @@ bool FmMonoSynth::hearsVibrato (std::size_t n) const noexcept
 void FmMonoSynth::applyLfoSlots (std::size_t n, std::size_t k, const float* wave, bool waveHolds)
 {
     const int list = k == 0 ? ModulationSource::lfo1 : ModulationSource::lfo2;
-    applySlot (2 * k, n, wave, list, false, waveHolds);
+    // Slot 2k stays as hearsLfo bound it (rendering the wave writes no amount); slot 2k + 1 is
+    // bound again, as slot 2k may have modulated its amount.
+    if (auto& first = modulationSlots[2 * k]; ! isHeldSilent (first))
+        applyBoundSlot (first, n, wave, list, false, waveHolds);
     applySlot (2 * k + 1, n, wave, list, false, waveHolds);
 }
 

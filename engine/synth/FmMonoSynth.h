@@ -108,7 +108,8 @@ public:
     // The same for a slot bindAmount has just bound: its amount and "holds" flag are looked up.
     static bool isHeldSilent (const ModulationSlot& s) noexcept { return s.amount == nullptr || (s.amountHolds && s.amount[0] == 0.0f); }
     // The slots of LFO k fed by `wave`: the voice's own LFO output or the LFO the voices share.
-    // `waveHolds`: the caller knows the wave holds one value for the block.
+    // `waveHolds`: the caller knows the wave holds one value for the block. Right after
+    // hearsLfo (n, k), which binds the first slot's amount.
     void applyLfoSlots (std::size_t n, std::size_t k, const float* wave, bool waveHolds);
     void render (std::size_t n);
     // render in three steps, for a poly synth that renders the operators of all its voices
@@ -202,8 +203,9 @@ private:
     // applySlot's work for a slot whose amount is bound and not held at 0.
     void applyBoundSlot (ModulationSlot& s, std::size_t n, const float* source, int list, bool centre, bool sourceHolds);
     // applySlot's work for a slot into the voice's volume or pan, which start each block unwritten.
-    void applyToVolumeOrPan (ModulationSlot& s, float* target, std::size_t n, const float* source,
-                             const ModulationDestinationList& destinations, bool centre, bool sourceHolds);
+    // `entry`: the slot's heard destination, whose buffer the voice's volume or pan owns.
+    void applyToVolumeOrPan (ModulationSlot& s, const ModulationDestination& entry, std::size_t n, const float* source,
+                             bool centre, bool sourceHolds);
     void applyTimeRatio (std::size_t n);
     ADSRParameters envelopeSettings (int attackId) const noexcept;
     // The filter's modulation from what the filter envelope wrote into it (heard when
