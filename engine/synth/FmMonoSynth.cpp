@@ -434,8 +434,8 @@ void FmMonoSynth::renderModulation (std::size_t n)
     {
         // Tested once for both slots: an envelope at its sustain holds.
         const bool envelopeHolds = ModulationSlot::holdsThroughout (envelopeOutput.get(), (int) n);
-        // Slot 4 stays as the test bound it (nothing has written an amount since); slot 5 is
-        // bound again, as slot 4 may have modulated its amount.
+        // Slot 4 stays as the test bound it: nothing since wrote an amount, and no source
+        // modulates its own amounts.
         if (firstHeard)
             applyBoundSlot (modulationSlots[4], n, envelopeOutput.get(), ModulationSource::envelope, false, envelopeHolds);
         applySlot (5, n, envelopeOutput.get(), ModulationSource::envelope, false, envelopeHolds);
@@ -490,14 +490,19 @@ bool FmMonoSynth::isSilentAmount (int id, const float* amount, std::size_t n) co
 
 bool FmMonoSynth::hearsVibrato (std::size_t n) const noexcept
 {
-    return sounding && n > 0 && ! isSilentAmount (FmParameterId::VibratoAmount, buffer (FmParameterId::VibratoAmount), n);
+    if (! sounding || n == 0 || parameterBuffers == nullptr)
+        return false;
+    // isSilentAmount's test, with the buffer and whether it holds found in one look-up.
+    bool holds = false;
+    const float* amount = parameterBuffers->readBuffer (voiceIndex, FmParameterId::VibratoAmount, holds);
+    return amount != nullptr && ! (amount[0] == 0.0f && (holds || VectorKernels::allEqual (amount, n)));
 }
 
 void FmMonoSynth::applyLfoSlots (std::size_t n, std::size_t k, const float* wave, bool waveHolds)
 {
     const int list = k == 0 ? ModulationSource::lfo1 : ModulationSource::lfo2;
-    // Slot 2k stays as hearsLfo bound it (rendering the wave writes no amount); slot 2k + 1 is
-    // bound again, as slot 2k may have modulated its amount.
+    // Slot 2k stays as hearsLfo bound it: rendering the wave writes no amount, and no source
+    // modulates its own amounts.
     if (auto& first = modulationSlots[2 * k]; ! isHeldSilent (first))
         applyBoundSlot (first, n, wave, list, false, waveHolds);
     applySlot (2 * k + 1, n, wave, list, false, waveHolds);
