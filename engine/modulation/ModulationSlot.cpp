@@ -216,7 +216,8 @@ namespace
     }
 
     // True when x[0..length] lies within `tolerance` of the straight line from x[0] to x[length].
-    bool isStraight (const float* x, int length, float tolerance) noexcept
+    // Inlined into every test of a stretch: the call cost a good part of the short test.
+    [[gnu::always_inline]] inline bool isStraight (const float* x, int length, float tolerance) noexcept
     {
         using VectorKernels::Batch;
         const float first = x[0];
