@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
 #include <random>
 
 namespace
@@ -441,5 +443,62 @@ TEST (FmKernel, StaysFiniteUnderRandomAutomationAndMidi)
             }
         for (auto& channel : h.output)
             channel.clear();
+    }
+}
+
+TEST (FmKernel, EveryOutputSampleIsWrittenWhateverTheBufferHeld)
+{
+    // The host's buffers may hold anything. Silence before the first note, a note through the
+    // reverb, its tail and the idle kernel after it must come out the same as rendered into
+    // cleared buffers, on every channel, in calls shorter and longer than one render block.
+    for (const int channels : { 1, 2, 3 })
+    {
+        FmDSPKernel clean, dirty;
+        for (auto* k : { &clean, &dirty })
+        {
+            k->prepare ({ 48000.0, channels, 960 });
+            k->setParameter (ReverbState, 1.0f, 0);
+            k->setParameter (ReverbMix, 50.0f, 0);
+            k->setParameter (Operator1AmpRelease, 20.0f, 0);
+        }
+        std::vector<std::vector<float>> cleanOut ((std::size_t) channels), dirtyOut ((std::size_t) channels);
+        std::vector<float*> cleanPointers ((std::size_t) channels), dirtyPointers ((std::size_t) channels);
+        const auto render = [&] (int samples) {
+            for (std::size_t c = 0; c < (std::size_t) channels; ++c)
+            {
+                cleanOut[c].assign ((std::size_t) samples, 0.0f);
+                dirtyOut[c].assign ((std::size_t) samples, std::numeric_limits<float>::quiet_NaN());
+                dirtyOut[c][0] = 1.0e30f;
+                cleanPointers[c] = cleanOut[c].data();
+                dirtyPointers[c] = dirtyOut[c].data();
+            }
+            clean.renderInto (cleanPointers.data(), samples, 0);
+            dirty.renderInto (dirtyPointers.data(), samples, 0);
+            for (std::size_t c = 0; c < (std::size_t) channels; ++c)
+                ASSERT_EQ (0, std::memcmp (cleanOut[c].data(), dirtyOut[c].data(), (std::size_t) samples * sizeof (float)))
+                    << channels << " channels, channel " << c;
+        };
+        const auto midi = [&] (std::uint8_t status, std::uint8_t note) {
+            const std::uint8_t bytes[3] = { status, note, 100 };
+            for (auto* k : { &clean, &dirty })
+                k->handleMidiMessage (bytes, 3, 1, 0);
+        };
+
+        render (256);
+        midi (0x90, 60);
+        for (const int samples : { 256, 1000, 77, 4096 })
+            render (samples);
+        EXPECT_GT (std::fabs (cleanOut[0][0]) + std::fabs (cleanOut[0][40]), 0.0f) << channels;
+        midi (0x80, 60);
+        // Through the tail until the kernel writes silence, then idle blocks.
+        bool silent = false;
+        for (int i = 0; i < 1000 && ! silent; ++i)
+        {
+            render (i % 2 == 0 ? 256 : 1500);
+            silent = std::all_of (cleanOut[0].begin(), cleanOut[0].end(), [] (float x) { return x == 0.0f; });
+        }
+        EXPECT_TRUE (silent) << channels;
+        render (256);
+        render (1000);
     }
 }
