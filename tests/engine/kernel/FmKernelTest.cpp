@@ -273,6 +273,61 @@ TEST (FmKernel, VoicePitchFollowsEverySampleOfTheGlobalOffsetAndTheBend)
     EXPECT_GT (std::abs (v.inputs.pitch[0] - 60.0f), 1.0f);
 }
 
+TEST (FmKernel, AHeldGlobalPitchOffsetCoversEveryCallLength)
+{
+    // Octave and tune change, then hold through calls of other lengths: once their ramps end,
+    // the global offset is their sum on every sample of each call, also past the end of a
+    // shorter call before.
+    struct Step
+    {
+        float octave, tune;
+        int blockSize, blocks;
+    };
+    const Step steps[] = {
+        { 0.0f, 0.0f, 256, 8 },
+        { 0.0f, 12.0f, 64, 1 },
+        { 0.0f, 12.0f, 256, 2 },
+        { 1.0f, 12.0f, 32, 3 },
+        { 1.0f, 12.0f, 256, 1 },
+        { 1.0f, -5.0f, 100, 2 },
+        { 1.0f, -5.0f, 256, 2 },
+        { 0.0f, 0.0f, 256, 2 },
+    };
+    KernelHarness h;
+    h.noteOn (60);
+    auto& synth = h.kernel.getPolySynth();
+    float octave = 0.0f, tune = 0.0f;
+    for (const auto& step : steps)
+    {
+        if (step.octave != octave || step.tune != tune)
+        {
+            h.set (Octave, octave = step.octave);
+            h.set (Tune, tune = step.tune);
+            h.render (2048, step.blockSize);
+        }
+        for (int block = 0; block < step.blocks; ++block)
+        {
+            h.render (step.blockSize, step.blockSize);
+            for (std::size_t i = 0; i < (std::size_t) step.blockSize; ++i)
+                ASSERT_EQ (synth.pitchOffset[i], step.octave * 12.0f + step.tune)
+                    << step.octave << " / " << step.tune << ", block of " << step.blockSize << ", sample " << i;
+        }
+    }
+
+    // A new bend range scales a held bend at once.
+    h.midi (0xe0, 0x7f, 0x7f);
+    h.render (4096);
+    const float bentTwo = synth.pitchOffset[0];
+    EXPECT_GT (bentTwo, 1.9f);
+    h.set (PitchBend, 12.0f);
+    for (int block = 0; block < 3; ++block)
+    {
+        h.render (256);
+        for (std::size_t i = 0; i < 256; ++i)
+            ASSERT_EQ (synth.pitchOffset[i], bentTwo * 6.0f) << "block " << block << ", sample " << i;
+    }
+}
+
 TEST (FmKernel, ModulationNeverBuildsUpAcrossBlocksOrVoices)
 {
     KernelHarness h;
