@@ -30,6 +30,8 @@ FmDSPKernel::FmDSPKernel()
     arpStage = std::make_unique<ArpStage> (random);
     motionStage = std::make_unique<MotionSequencerStage> (random);
     restartArpeggio = true;
+    // The voice mix (silence included) or writeSilence writes every output channel whole.
+    writesWholeOutput = true;
 
     peakMeter = std::make_unique<PeakMeter>();
     peakMeter->offsetAndFloor = true;
@@ -151,7 +153,9 @@ void FmDSPKernel::process (int numSamples, int startOffset, int subBlockIndex)
     }
 
     newNoteSerialCount = 0;
-    VectorKit::zero (noteTriggers.get(), n);
+    if (noteTriggersSet)
+        VectorKit::zero (noteTriggers.get(), n);
+    noteTriggersSet = false;
     publishDisplayValues (bufferList);
 }
 
@@ -196,7 +200,10 @@ void FmDSPKernel::renderArpeggiator (int n, int startOffset)
     for (const auto& record : arp.output.heldNotes)
     {
         if (record.velocity != 0 && record.startOffset >= 0 && record.startOffset < n)
+        {
             noteTriggers[(std::size_t) record.startOffset] = 1.0f;
+            noteTriggersSet = true;
+        }
         if (record.serial > lastNoteSerial)
         {
             appendNewSerial (record.serial);
@@ -412,6 +419,7 @@ void FmDSPKernel::noteOnReceived (std::int64_t timeStamp)
     if (timeStamp != lastNoteTimeStamp)
     {
         noteTriggers[0] = 1.0f;
+        noteTriggersSet = true;
         lastNoteTimeStamp = timeStamp;
     }
     lastNoteSerial = notes.heldNotes.back().serial;

@@ -95,6 +95,7 @@ private:
     std::unique_ptr<Gain> outputGain;
     WorkBuffer sequencerOutput;
     WorkBuffer noteTriggers;
+    bool noteTriggersSet = false; // a trigger was written since noteTriggers was last cleared
     std::int64_t lastNoteTimeStamp = 0;
     std::array<std::uint64_t, 512> newNoteSerials {};
     std::size_t newNoteSerialCount = 0;

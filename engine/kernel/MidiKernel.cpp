@@ -52,7 +52,7 @@ void MidiKernel::process (int numSamples, int startOffset, int subBlockIndex)
 {
     DSPKernel::process (numSamples, startOffset, subBlockIndex);
 
-    if (outputChannels != nullptr)
+    if (outputChannels != nullptr && ! writesWholeOutput)
         for (int c = 0; c < numChannels; ++c)
             if (outputChannels[c] != nullptr)
                 VectorKit::zero (outputChannels[c] + startOffset, numSamples);

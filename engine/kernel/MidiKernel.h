@@ -25,8 +25,8 @@ public:
     void prepare() override;
     void reset() override;
 
-    // Clears the output from startOffset, then hands changed held notes and channel expression
-    // on (first sub-block only).
+    // Clears the output from startOffset (unless the kernel writes all of it itself), then hands
+    // changed held notes and channel expression on (first sub-block only).
     void process (int numSamples, int startOffset, int subBlockIndex) override;
 
     // One channel message of `size` bytes. Truncated messages, data bytes above 127 and
@@ -59,6 +59,9 @@ protected:
     float controller113 = 0.0f;    // -1..+1
     float controller114 = 0.0f;    // -1..+1
     bool notesChanged = false;     // held notes or pedal changed since the last hand-over
+    // Set by a kernel that writes every sample of every output channel in each process call
+    // whatever happens, so process need not clear them first.
+    bool writesWholeOutput = false;
 
     // Indexed by the message's channel nibble (0 = MIDI channel 1).
     ChannelValues releaseVelocity {};       // note-off velocity / 127

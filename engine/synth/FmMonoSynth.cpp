@@ -176,7 +176,9 @@ void FmMonoSynth::setOperatorMode (std::size_t operatorIndex, bool fixed) noexce
 bool FmMonoSynth::updateActive()
 {
     const bool wasActive = active;
-    if (lastNote.velocity == 0 && inputs.gate[0] == 0.0f && pendingNotes.empty() && isSilent())
+    // A voice found idle was parked (every envelope at 0) and renders nothing until it is active
+    // again, so it is still silent: its carriers need not be asked.
+    if (lastNote.velocity == 0 && inputs.gate[0] == 0.0f && pendingNotes.empty() && (! wasActive || isSilent()))
     {
         sounding = false;
         if (wasActive)

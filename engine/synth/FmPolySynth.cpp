@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -67,21 +68,40 @@ void FmPolySynth::renderGlobalPitch (std::size_t n)
     modWheel = modWheelSmoother.render (n, changed);
 
     pitchBendSmoother.startIfChanged ((std::uint64_t) (0.045 * sampleRate));
-    VectorKit::multiplyConstant (pitchOffset.get(), pitchBendSmoother.render (n, changed), bendRange, count);
-
-    if (const float* octave = globalBuffer (FmParameterId::Octave))
-        VectorKit::multiplyConstantAccumulate (pitchOffset.get(), octave, 12.0f, count);
-    if (const float* tune = globalBuffer (FmParameterId::Tune))
-        VectorKit::add (pitchOffset.get(), pitchOffset.get(), tune, count);
-    if (const float* fine = globalBuffer (FmParameterId::Fine))
-        VectorKit::add (pitchOffset.get(), pitchOffset.get(), fine, count);
-    const auto holdsOrAbsent = [this] (int id) {
-        return globalBuffer (id) == nullptr || parameterBuffers->holdsConstant (0, id);
-    };
-    pitchOffsetHolds = pitchBendSmoother.holds() && holdsOrAbsent (FmParameterId::Octave)
-                       && holdsOrAbsent (FmParameterId::Tune) && holdsOrAbsent (FmParameterId::Fine);
-
+    const float* bend = pitchBendSmoother.render (n, changed);
+    const float* octave = globalBuffer (FmParameterId::Octave);
+    const float* tune = globalBuffer (FmParameterId::Tune);
+    const float* fine = globalBuffer (FmParameterId::Fine);
     glideBuffer = globalBuffer (FmParameterId::Glide);
+
+    const auto holdsOrAbsent = [this] (const float* values, int id) {
+        return values == nullptr || parameterBuffers->holdsConstant (0, id);
+    };
+    pitchOffsetHolds = pitchBendSmoother.holds() && holdsOrAbsent (octave, FmParameterId::Octave)
+                       && holdsOrAbsent (tune, FmParameterId::Tune) && holdsOrAbsent (fine, FmParameterId::Fine);
+
+    // Held inputs equal to the last held ones give the same sums: the buffer already holds them
+    // over at least this call's length.
+    HeldPitchInputs inputs;
+    if (pitchOffsetHolds)
+    {
+        const auto valueOf = [] (const float* values) { return values != nullptr ? values[0] : 0.0f; };
+        inputs.values = { bendRange, bend[0], valueOf (octave), valueOf (tune), valueOf (fine) };
+        inputs.present = (octave != nullptr ? 1 : 0) | (tune != nullptr ? 2 : 0) | (fine != nullptr ? 4 : 0);
+        if (n <= heldPitchLength && std::memcmp (&inputs, &heldPitchInputs, sizeof (inputs)) == 0)
+            return;
+    }
+
+    VectorKit::multiplyConstant (pitchOffset.get(), bend, bendRange, count);
+    if (octave != nullptr)
+        VectorKit::multiplyConstantAccumulate (pitchOffset.get(), octave, 12.0f, count);
+    if (tune != nullptr)
+        VectorKit::add (pitchOffset.get(), pitchOffset.get(), tune, count);
+    if (fine != nullptr)
+        VectorKit::add (pitchOffset.get(), pitchOffset.get(), fine, count);
+
+    heldPitchInputs = inputs;
+    heldPitchLength = pitchOffsetHolds ? n : 0;
 }
 
 bool FmPolySynth::renderVoice (FmMonoSynth& v, std::size_t n)

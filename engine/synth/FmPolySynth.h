@@ -8,6 +8,7 @@
 #include "engine/modulation/Lfo.h"
 
 #include <array>
+#include <cstdint>
 
 class ParameterList;
 
@@ -57,6 +58,15 @@ private:
     void mixInto (float* left, float* right, std::size_t n) const noexcept;
 
     static constexpr std::size_t minimumLaneVoices = 3;
+    // The inputs of the global pitch offset when they last held, compared bit for bit; the
+    // offset buffer holds their sum over heldPitchLength samples (0: it holds nothing known).
+    struct HeldPitchInputs
+    {
+        std::array<float, 5> values {}; // bend range, bend, octave, tune, fine
+        std::uint32_t present = 0;      // which of octave, tune and fine have a buffer
+    };
+    HeldPitchInputs heldPitchInputs;
+    std::size_t heldPitchLength = 0;
     LfoInputs vibratoInputs;
     bool vibratoRendered = false;
     std::array<bool, 2> sharedLfoWritten {};

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
 #include <random>
 
 namespace
@@ -271,6 +273,61 @@ TEST (FmKernel, VoicePitchFollowsEverySampleOfTheGlobalOffsetAndTheBend)
     EXPECT_GT (std::abs (v.inputs.pitch[0] - 60.0f), 1.0f);
 }
 
+TEST (FmKernel, AHeldGlobalPitchOffsetCoversEveryCallLength)
+{
+    // Octave and tune change, then hold through calls of other lengths: once their ramps end,
+    // the global offset is their sum on every sample of each call, also past the end of a
+    // shorter call before.
+    struct Step
+    {
+        float octave, tune;
+        int blockSize, blocks;
+    };
+    const Step steps[] = {
+        { 0.0f, 0.0f, 256, 8 },
+        { 0.0f, 12.0f, 64, 1 },
+        { 0.0f, 12.0f, 256, 2 },
+        { 1.0f, 12.0f, 32, 3 },
+        { 1.0f, 12.0f, 256, 1 },
+        { 1.0f, -5.0f, 100, 2 },
+        { 1.0f, -5.0f, 256, 2 },
+        { 0.0f, 0.0f, 256, 2 },
+    };
+    KernelHarness h;
+    h.noteOn (60);
+    auto& synth = h.kernel.getPolySynth();
+    float octave = 0.0f, tune = 0.0f;
+    for (const auto& step : steps)
+    {
+        if (step.octave != octave || step.tune != tune)
+        {
+            h.set (Octave, octave = step.octave);
+            h.set (Tune, tune = step.tune);
+            h.render (2048, step.blockSize);
+        }
+        for (int block = 0; block < step.blocks; ++block)
+        {
+            h.render (step.blockSize, step.blockSize);
+            for (std::size_t i = 0; i < (std::size_t) step.blockSize; ++i)
+                ASSERT_EQ (synth.pitchOffset[i], step.octave * 12.0f + step.tune)
+                    << step.octave << " / " << step.tune << ", block of " << step.blockSize << ", sample " << i;
+        }
+    }
+
+    // A new bend range scales a held bend at once.
+    h.midi (0xe0, 0x7f, 0x7f);
+    h.render (4096);
+    const float bentTwo = synth.pitchOffset[0];
+    EXPECT_GT (bentTwo, 1.9f);
+    h.set (PitchBend, 12.0f);
+    for (int block = 0; block < 3; ++block)
+    {
+        h.render (256);
+        for (std::size_t i = 0; i < 256; ++i)
+            ASSERT_EQ (synth.pitchOffset[i], bentTwo * 6.0f) << "block " << block << ", sample " << i;
+    }
+}
+
 TEST (FmKernel, ModulationNeverBuildsUpAcrossBlocksOrVoices)
 {
     KernelHarness h;
@@ -441,5 +498,62 @@ TEST (FmKernel, StaysFiniteUnderRandomAutomationAndMidi)
             }
         for (auto& channel : h.output)
             channel.clear();
+    }
+}
+
+TEST (FmKernel, EveryOutputSampleIsWrittenWhateverTheBufferHeld)
+{
+    // The host's buffers may hold anything. Silence before the first note, a note through the
+    // reverb, its tail and the idle kernel after it must come out the same as rendered into
+    // cleared buffers, on every channel, in calls shorter and longer than one render block.
+    for (const int channels : { 1, 2, 3 })
+    {
+        FmDSPKernel clean, dirty;
+        for (auto* k : { &clean, &dirty })
+        {
+            k->prepare ({ 48000.0, channels, 960 });
+            k->setParameter (ReverbState, 1.0f, 0);
+            k->setParameter (ReverbMix, 50.0f, 0);
+            k->setParameter (Operator1AmpRelease, 20.0f, 0);
+        }
+        std::vector<std::vector<float>> cleanOut ((std::size_t) channels), dirtyOut ((std::size_t) channels);
+        std::vector<float*> cleanPointers ((std::size_t) channels), dirtyPointers ((std::size_t) channels);
+        const auto render = [&] (int samples) {
+            for (std::size_t c = 0; c < (std::size_t) channels; ++c)
+            {
+                cleanOut[c].assign ((std::size_t) samples, 0.0f);
+                dirtyOut[c].assign ((std::size_t) samples, std::numeric_limits<float>::quiet_NaN());
+                dirtyOut[c][0] = 1.0e30f;
+                cleanPointers[c] = cleanOut[c].data();
+                dirtyPointers[c] = dirtyOut[c].data();
+            }
+            clean.renderInto (cleanPointers.data(), samples, 0);
+            dirty.renderInto (dirtyPointers.data(), samples, 0);
+            for (std::size_t c = 0; c < (std::size_t) channels; ++c)
+                ASSERT_EQ (0, std::memcmp (cleanOut[c].data(), dirtyOut[c].data(), (std::size_t) samples * sizeof (float)))
+                    << channels << " channels, channel " << c;
+        };
+        const auto midi = [&] (std::uint8_t status, std::uint8_t note) {
+            const std::uint8_t bytes[3] = { status, note, 100 };
+            for (auto* k : { &clean, &dirty })
+                k->handleMidiMessage (bytes, 3, 1, 0);
+        };
+
+        render (256);
+        midi (0x90, 60);
+        for (const int samples : { 256, 1000, 77, 4096 })
+            render (samples);
+        EXPECT_GT (std::fabs (cleanOut[0][0]) + std::fabs (cleanOut[0][40]), 0.0f) << channels;
+        midi (0x80, 60);
+        // Through the tail until the kernel writes silence, then idle blocks.
+        bool silent = false;
+        for (int i = 0; i < 1000 && ! silent; ++i)
+        {
+            render (i % 2 == 0 ? 256 : 1500);
+            silent = std::all_of (cleanOut[0].begin(), cleanOut[0].end(), [] (float x) { return x == 0.0f; });
+        }
+        EXPECT_TRUE (silent) << channels;
+        render (256);
+        render (1000);
     }
 }
