@@ -207,10 +207,12 @@ namespace
             alignas (64) float approaches[operators][width];
             alignas (64) float approachShape[operators][chunk][width];
             alignas (64) float approachTarget[operators][width];
-            double approachOffset[operators][width];
-            double anchorShare[operators][width];
-            double intervalShare[operators][width];
+            alignas (64) double approachOffset[operators][width];
+            alignas (64) double anchorShare[operators][width];
+            alignas (64) double intervalShare[operators][width];
             bool formsApproach[operators];
+            // Every lane with a voice forms its approach: the rows need no other lane's values.
+            bool formsEveryLane[operators];
             bool transposesEnvelope[operators];
             alignas (64) float ratio[operators][width];
             alignas (64) double secondsPerSample[operators][width];
@@ -455,6 +457,7 @@ namespace
         static void setUpApproaches (Workspace& w, std::size_t k, const FmVoiceLane* voices, std::size_t lanes) noexcept
         {
             static_assert (chunk == KeltroDSP::ADSR::anchorInterval);
+            w.formsEveryLane[k] = true;
             for (std::size_t l = 0; l < width; ++l)
             {
                 const FmOperatorLane* op = l < lanes ? &voices[l].operators[k] : nullptr;
@@ -464,6 +467,7 @@ namespace
                 w.approachOffset[k][l] = forms ? op->approachOffset : 0.0;
                 w.intervalShare[k][l] = forms ? op->approachIntervalShare : 1.0;
                 w.anchorShare[k][l] = 1.0;
+                w.formsEveryLane[k] = w.formsEveryLane[k] && (forms || l >= lanes);
                 for (std::size_t i = 0; i < chunk; ++i)
                     w.approachShape[k][i][l] = forms ? op->approachShape[i] : 0.0f;
             }
@@ -473,26 +477,37 @@ namespace
         // as batches, the last shorter one sample by sample, as the envelope's writer does.
         static void formApproaches (Workspace& w, std::size_t k, std::size_t n) noexcept
         {
-            alignas (64) float slopes[width];
-            for (std::size_t l = 0; l < width; ++l)
+            // offset * intervalShare^c in double, rounded to float in each lane.
+            Doubles offsets[halves];
+            for (std::size_t h = 0; h < halves; ++h)
             {
-                slopes[l] = (float) (w.approachOffset[k][l] * w.anchorShare[k][l]);
-                w.anchorShare[k][l] *= w.intervalShare[k][l];
+                double* share = w.anchorShare[k] + h * doublesWidth;
+                const Doubles anchor = Doubles::load_aligned (share);
+                offsets[h] = Doubles::load_aligned (w.approachOffset[k] + h * doublesWidth) * anchor;
+                (anchor * Doubles::load_aligned (w.intervalShare[k] + h * doublesWidth)).store_aligned (share);
             }
+            const Floats slope = narrow (offsets);
             auto& rows = w.envelope[k].perSample;
             if (n == chunk)
             {
-                const Floats slope = load (slopes), target = load (w.approachTarget[k]), forms = load (w.approaches[k]);
-                const Floats zero (0.0f), one (1.0f);
-                const auto lanesForming = forms == one;
-                for (std::size_t i = 0; i < chunk; ++i)
+                const Floats target = load (w.approachTarget[k]), zero (0.0f), one (1.0f);
+                const auto formed = [&] (std::size_t i) {
+                    const Floats x = xsimd::max (xsimd::min (target + slope * load (w.approachShape[k][i]), one), zero);
+                    return x * x;
+                };
+                if (w.formsEveryLane[k])
+                    for (std::size_t i = 0; i < chunk; ++i)
+                        formed (i).store_aligned (rows[i]);
+                else
                 {
-                    auto x = target + slope * load (w.approachShape[k][i]);
-                    x = xsimd::max (xsimd::min (x, one), zero);
-                    xsimd::select (lanesForming, x * x, load (rows[i])).store_aligned (rows[i]);
+                    const auto lanesForming = load (w.approaches[k]) == one;
+                    for (std::size_t i = 0; i < chunk; ++i)
+                        xsimd::select (lanesForming, formed (i), load (rows[i])).store_aligned (rows[i]);
                 }
                 return;
             }
+            alignas (64) float slopes[width];
+            slope.store_aligned (slopes);
             for (std::size_t l = 0; l < width; ++l)
                 if (w.approaches[k][l] != 0.0f)
                     for (std::size_t i = 0; i < n; ++i)

@@ -67,14 +67,16 @@ namespace
         return rig;
     }
 
-    // In every third voice the operators' own envelopes decay, rendered block by block over the
-    // rig's envelopes: after the first block they are steady approaches, which the kernel forms
-    // itself and the voice's own path writes out when it reads them. A peak of 1 needs the clamp
-    // to 0..1, a lower one not.
+    // From voice 5 on the operators' own envelopes decay, rendered block by block over the rig's
+    // envelopes: after the first block they are steady approaches, which the kernel forms itself
+    // and the voice's own path writes out when it reads them. Groups of lanes mix them with other
+    // envelopes; the last group of four lanes holds decays alone. A peak of 1 needs the clamp to
+    // 0..1, a lower one not. Voices with moving levels keep their envelopes: at full scale their
+    // known rounding (see below) would pass the tolerance.
     void bindDecayingBlock (GeneratorRig& rig, std::size_t v, std::size_t start, std::size_t count)
     {
         rig.bindBlock (start, count);
-        if (v % 3 != 2)
+        if (v < 5 || v % 3 == 1)
             return;
         const std::vector<float> gate (count, 1.0f), retrigger (count, 0.0f);
         for (std::size_t k = 0; k < FmGenerator::operatorCount; ++k)
