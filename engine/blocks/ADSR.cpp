@@ -286,7 +286,15 @@ namespace KeltroDSP
             approachShape.intervalShare = share;
             approachShape.ratio = lane.ratio;
         }
-        writeApproach ({ target, offset, &approachShape, approachStaysInRange (lane.start, lane.target) }, output, count);
+        const Approach approach { target, offset, &approachShape, approachStaysInRange (lane.start, lane.target) };
+        if (defersApproaches)
+        {
+            deferred = approach;
+            deferredCount = count;
+            outputDeferred = true;
+        }
+        else
+            writeApproach (approach, output, count);
         return false;
     }
 
@@ -320,6 +328,7 @@ namespace KeltroDSP
             auto& envelope = *jobs[j].envelope;
             const auto& job = jobs[j];
             envelope.beginBlock (job.parameters);
+            envelope.outputDeferred = false;
 
             SteadyLane lane;
             const bool quiet = envelope.blockIsQuiet (gateHolds, gate, retriggerSilent);
