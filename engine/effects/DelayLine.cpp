@@ -248,7 +248,7 @@ void DelayLine::readLinear (const float* delaySeconds, float* out, std::size_t c
     }
 }
 
-void DelayLine::readTap (float delaySamples, float* out, std::size_t channel, std::size_t count) noexcept
+const float* DelayLine::readTap (float delaySamples, float* spare, std::size_t channel, std::size_t count) noexcept
 {
     const Ring& ring = rings[channel];
     Reader& reader = readers[channel];
@@ -261,18 +261,23 @@ void DelayLine::readTap (float delaySamples, float* out, std::size_t channel, st
     int start = reader.writePos - readOffset - whole - 1;
     if (start < 4)
         start += n;
+    reader.writePos = (int) (((std::int64_t) reader.writePos + (std::int64_t) count) % n);
 
-    auto remaining = (int) count;
-    while (remaining > 0)
+    const int first = std::min (n + 4 - start, (int) count);
+    if (first == (int) count)
+        return s + start;
+
+    float* out = spare;
+    VectorKit::copy (out, s + start, first);
+    out += first;
+    for (auto remaining = (int) count - first; remaining > 0;)
     {
-        const int piece = std::min (n + 4 - start, remaining);
-        VectorKit::copy (out, s + start, piece);
+        const int piece = std::min (n, remaining);
+        VectorKit::copy (out, s + 4, piece);
         out += piece;
         remaining -= piece;
-        start = 4;
     }
-
-    reader.writePos = (int) (((std::int64_t) reader.writePos + (std::int64_t) count) % n);
+    return spare;
 }
 
 void DelayLine::writeBlock (const float* block, std::size_t count, std::size_t channel) noexcept

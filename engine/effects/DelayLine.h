@@ -61,8 +61,10 @@ public:
     void readHeldDelay (float delaySeconds, float* out, std::size_t channel, std::size_t count) noexcept;
     // The reader for a delay that never moves: the whole delay in samples (limited as in
     // readDelayed) is rounded to the nearest sample, where the cubic reader would give the very
-    // sample it lands on, so the block is a copy of the ring. Advances the reader.
-    void readTap (float delaySamples, float* out, std::size_t channel, std::size_t count) noexcept;
+    // sample it lands on, so the block is a stretch of the ring. Returns where the block lies: in
+    // the ring itself (good until the next write) when the stretch does not wrap, else copied
+    // into `spare`. Advances the reader.
+    const float* readTap (float delaySamples, float* spare, std::size_t channel, std::size_t count) noexcept;
     // Appends `count` samples to the channel's ring.
     void writeBlock (const float* block, std::size_t count, std::size_t channel) noexcept;
 

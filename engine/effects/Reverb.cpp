@@ -100,22 +100,18 @@ namespace KeltroDSP
 
     void Reverb::renderChunk (float* left, float* right, std::size_t offset, std::size_t count)
     {
+        // The lines' delayed blocks are read where they lie in the rings (no ring is written
+        // before the mix has read them).
+        const float* delayed[4];
         float* lines[4];
-        VectorKit::BiquadTaps taps[4];
+        VectorKit::BiquadSection sections[4];
         for (std::size_t j = 0; j < 4; ++j)
         {
             auto& entry = entries[j];
             lines[j] = lineOutputs[j].get();
-            entry.line->readTap (entry.delayMs * 0.001f * (float) sampleRate, lines[j], 0, count);
-            taps[j] = entry.line->dampingTaps (colourHz[offset], entry.line->resonance[offset]);
-        }
-
-        float* lowPassed[4];
-        VectorKit::BiquadSection sections[4];
-        for (std::size_t j = 0; j < 4; ++j)
-        {
-            lowPassed[j] = lowPassedLines[j].get();
-            sections[j] = { lowPassed[j], lines[j], taps[j], &entries[j].line->dampingState (0) };
+            delayed[j] = entry.line->readTap (entry.delayMs * 0.001f * (float) sampleRate, lines[j], 0, count);
+            sections[j] = { lowPassedLines[j].get(), delayed[j], entry.line->dampingTaps (colourHz[offset], entry.line->resonance[offset]),
+                            &entry.line->dampingState (0) };
         }
         // The lines' low-passes, the one step that runs sample after sample, side by side.
         dampingLanes (sections, 4, (int) count);
@@ -125,8 +121,9 @@ namespace KeltroDSP
         Mix call;
         for (std::size_t j = 0; j < 4; ++j)
         {
+            call.delayed[j] = delayed[j];
             call.lines[j] = lines[j];
-            call.lowPassed[j] = lowPassed[j];
+            call.lowPassed[j] = lowPassedLines[j].get();
         }
         call.dampingPercent = dampingPercent + offset;
         call.gain = loopGain.get() + offset;

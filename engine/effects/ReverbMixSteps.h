@@ -42,7 +42,7 @@ namespace
             Samples line[4], low[4];
             for (std::size_t j = 0; j < 4; ++j)
             {
-                line[j] = Samples::load_aligned (call.lines[j] + i);
+                line[j] = Samples::load_unaligned (call.delayed[j] + i);
                 low[j] = Samples::load_aligned (call.lowPassed[j] + i);
             }
             Samples l, r;
@@ -56,7 +56,7 @@ namespace
         }
         for (; i < call.count; ++i)
         {
-            float line[4] { call.lines[0][i], call.lines[1][i], call.lines[2][i], call.lines[3][i] };
+            float line[4] { call.delayed[0][i], call.delayed[1][i], call.delayed[2][i], call.delayed[3][i] };
             const float low[4] { call.lowPassed[0][i], call.lowPassed[1][i], call.lowPassed[2][i], call.lowPassed[3][i] };
             mixSamples (line, low, call.dampingPercent[i] * 0.01f, call.gain[i], call.inLeft[i], call.inRight[i], call.outLeft[i],
                         call.outRight[i]);

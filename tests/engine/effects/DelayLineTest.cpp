@@ -208,17 +208,18 @@ TEST (DelayLine, TapReadsTheCubicReadersSampleAtTheNearestWholeDelay)
             const std::vector<float> seconds (callSize, whole / 44100.0f);
 
             const auto input = noise ((std::size_t) tapped.getRingLength() * 4 + 777, 5);
-            std::vector<float> fromTap (callSize), fromCubic (callSize);
+            std::vector<float> spare (callSize), fromCubic (callSize);
             for (std::size_t start = 0; start + callSize <= input.size(); start += callSize)
             {
-                tapped.readTap (delaySamples, fromTap.data(), 0, callSize);
+                const float* fromTap = tapped.readTap (delaySamples, spare.data(), 0, callSize);
                 cubic.readDelayed (seconds.data(), fromCubic.data(), 0, callSize);
-                tapped.writeBlock (input.data() + start, callSize, 0);
-                cubic.writeBlock (input.data() + start, callSize, 0);
                 // The cubic reader's delay comes back from seconds with a rounding error of its own.
+                // A tap in the ring holds only until the next write.
                 for (std::size_t i = 0; i < callSize; ++i)
                     ASSERT_NEAR (fromTap[i], fromCubic[i], 1.0e-4f) << "delay " << delaySamples << ", call size " << callSize
                                                                    << ", at " << start + i;
+                tapped.writeBlock (input.data() + start, callSize, 0);
+                cubic.writeBlock (input.data() + start, callSize, 0);
             }
         }
     }

@@ -304,8 +304,9 @@ TEST (Reverb, MatchesASampleBySampleReferenceNetwork)
 }
 
 // The network's mix gives the same samples on every set this CPU runs: noise on every input, a
-// moving loop gain and damping, in place as the network runs it, for counts that leave each set
-// a tail of single samples.
+// moving loop gain and damping, for counts that leave each set a tail of single samples. Each set
+// runs in place, and with the delayed blocks read from elsewhere (off the lines' alignment, as a
+// stretch of a ring lies) over lines that start as garbage.
 TEST (Reverb, EveryMixGivesTheSameSamples)
 {
     if (! FmLaneKernel::isAvailable (FmLaneKernel::InstructionSet::avx2))
@@ -315,14 +316,21 @@ TEST (Reverb, EveryMixGivesTheSameSamples)
     const auto damping = noise (WorkBuffer::capacity, 30), gain = noise (WorkBuffer::capacity, 31);
     for (std::size_t count : { 1u, 7u, 12u, 37u, 256u })
     {
-        // Two copies of everything the mix writes: lines and outputs (the outputs start as the inputs).
-        std::array<std::array<WorkBuffer, 6>, 2> written;
+        // A copy of everything the mix writes for each run: lines and outputs (the outputs start
+        // as the inputs).
+        std::array<std::array<WorkBuffer, 6>, 4> written;
+        std::array<std::vector<float>, 4> delayedElsewhere;
         std::array<WorkBuffer, 4> lowPassed;
         for (std::size_t j = 0; j < 6; ++j)
         {
             const auto values = noise (count, 40 + (unsigned) j);
             for (auto& copy : written)
                 std::copy (values.begin(), values.end(), copy[j].get());
+            if (j < 4)
+            {
+                delayedElsewhere[j].assign (count + 1, 0.0f);
+                std::copy (values.begin(), values.end(), delayedElsewhere[j].begin() + 1);
+            }
         }
         for (std::size_t j = 0; j < 4; ++j)
         {
@@ -330,12 +338,16 @@ TEST (Reverb, EveryMixGivesTheSameSamples)
             std::copy (values.begin(), values.end(), lowPassed[j].get());
         }
 
-        for (std::size_t run = 0; run < 2; ++run)
+        for (std::size_t run = 0; run < 4; ++run)
         {
             auto& buffers = written[run];
+            const bool inPlace = run < 2;
             KeltroDSP::Reverb::Mix call;
             for (std::size_t j = 0; j < 4; ++j)
             {
+                if (! inPlace)
+                    std::fill (buffers[j].get(), buffers[j].get() + count, 1.0e3f);
+                call.delayed[j] = inPlace ? buffers[j].get() : delayedElsewhere[j].data() + 1;
                 call.lines[j] = buffers[j].get();
                 call.lowPassed[j] = lowPassed[j].get();
             }
@@ -344,10 +356,12 @@ TEST (Reverb, EveryMixGivesTheSameSamples)
             call.inLeft = call.outLeft = buffers[4].get();
             call.inRight = call.outRight = buffers[5].get();
             call.count = count;
-            (run == 0 ? KeltroDSP::Reverb::mixPortable : wide) (call);
+            (run % 2 == 0 ? KeltroDSP::Reverb::mixPortable : wide) (call);
         }
-        for (std::size_t j = 0; j < 6; ++j)
-            for (std::size_t i = 0; i < count; ++i)
-                ASSERT_EQ (written[1][j][i], written[0][j][i]) << "count " << count << ", buffer " << j << ", sample " << i;
+        for (std::size_t run = 1; run < 4; ++run)
+            for (std::size_t j = 0; j < 6; ++j)
+                for (std::size_t i = 0; i < count; ++i)
+                    ASSERT_EQ (written[run][j][i], written[0][j][i])
+                        << "count " << count << ", run " << run << ", buffer " << j << ", sample " << i;
     }
 }
