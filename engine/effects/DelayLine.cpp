@@ -288,11 +288,7 @@ void DelayLine::writeBlock (const float* block, std::size_t count, std::size_t c
     int w = ring.writeIndex;
     auto remaining = (int) count;
 
-    if (VectorKernels::anyAbsAtLeast (block, count, silenceLevel))
-        ring.silentWrites = 0;
-    else if (ring.silentWrites < std::numeric_limits<std::int64_t>::max() / 2)
-        ring.silentWrites += remaining;
-
+    noteLevel (ring, block, count);
     while (remaining > 0)
     {
         if (w >= end)
@@ -308,6 +304,31 @@ void DelayLine::writeBlock (const float* block, std::size_t count, std::size_t c
     // Any write may have reached the top four ring slots, so the mirror is refreshed every time
     // (four floats: inline, not a library call per write).
     std::copy_n (s + ring.length, 4, s);
+}
+
+float* DelayLine::nextWrite (std::size_t count, std::size_t channel) noexcept
+{
+    Ring& ring = rings[channel];
+    const int w = ring.writeIndex >= ring.length + 4 ? 4 : ring.writeIndex;
+    return w + (int) count <= ring.length + 4 ? ring.storage.data() + w : nullptr;
+}
+
+void DelayLine::finishWrite (std::size_t count, std::size_t channel) noexcept
+{
+    Ring& ring = rings[channel];
+    float* s = ring.storage.data();
+    const int w = ring.writeIndex >= ring.length + 4 ? 4 : ring.writeIndex;
+    noteLevel (ring, s + w, count);
+    ring.writeIndex = w + (int) count;
+    std::copy_n (s + ring.length, 4, s);
+}
+
+void DelayLine::noteLevel (Ring& ring, const float* block, std::size_t count) noexcept
+{
+    if (VectorKernels::anyAbsAtLeast (block, count, silenceLevel))
+        ring.silentWrites = 0;
+    else if (ring.silentWrites < std::numeric_limits<std::int64_t>::max() / 2)
+        ring.silentWrites += (std::int64_t) count;
 }
 
 void DelayLine::processFeedback (float*, std::size_t, std::size_t, std::size_t)

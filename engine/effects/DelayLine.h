@@ -67,6 +67,11 @@ public:
     const float* readTap (float delaySamples, float* spare, std::size_t channel, std::size_t count) noexcept;
     // Appends `count` samples to the channel's ring.
     void writeBlock (const float* block, std::size_t count, std::size_t channel) noexcept;
+    // writeBlock in two steps, for an owner that renders the block in the ring itself: where the
+    // next `count` samples go when they lie side by side (any alignment), else null (then use
+    // writeBlock); finishWrite appends what the owner put there.
+    float* nextWrite (std::size_t count, std::size_t channel) noexcept;
+    void finishWrite (std::size_t count, std::size_t channel) noexcept;
 
     // In samples; kept across prepare.
     void setMinimumDelay (float samples) noexcept;
@@ -143,6 +148,8 @@ private:
     };
 
     float longestDelay() const noexcept;
+    // Counts a written block towards holdsSilence.
+    static void noteLevel (Ring& ring, const float* block, std::size_t count) noexcept;
     void advanceReader (std::size_t channel, std::size_t count) noexcept;
     // The readers behind readDelayed; readSteadyCubic declines (false) a stretch it cannot
     // read as two contiguous pieces of the ring. readCubic and readLinear may write `out` over

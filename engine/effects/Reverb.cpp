@@ -100,16 +100,21 @@ namespace KeltroDSP
 
     void Reverb::renderChunk (float* left, float* right, std::size_t offset, std::size_t count)
     {
-        // The lines' delayed blocks are read where they lie in the rings (no ring is written
-        // before the mix has read them).
+        // The lines' delayed blocks are read, and the blocks they write back written, where they
+        // lie in the rings. The rings are far longer than the lines, so a chunk's writes never
+        // reach the stretch it reads.
         const float* delayed[4];
         float* lines[4];
+        bool linesInRing[4];
         VectorKit::BiquadSection sections[4];
         for (std::size_t j = 0; j < 4; ++j)
         {
             auto& entry = entries[j];
-            lines[j] = lineOutputs[j].get();
-            delayed[j] = entry.line->readTap (entry.delayMs * 0.001f * (float) sampleRate, lines[j], 0, count);
+            delayed[j] = entry.line->readTap (entry.delayMs * 0.001f * (float) sampleRate, lineOutputs[j].get(), 0, count);
+            lines[j] = entry.line->nextWrite (count, 0);
+            linesInRing[j] = lines[j] != nullptr;
+            if (! linesInRing[j])
+                lines[j] = lineOutputs[j].get();
             sections[j] = { lowPassedLines[j].get(), delayed[j], entry.line->dampingTaps (colourHz[offset], entry.line->resonance[offset]),
                             &entry.line->dampingState (0) };
         }
@@ -135,6 +140,11 @@ namespace KeltroDSP
         mixer (call);
 
         for (std::size_t j = 0; j < 4; ++j)
-            writeLine (j, lines[j], count);
+        {
+            if (linesInRing[j])
+                entries[j].line->finishWrite (count, 0);
+            else
+                writeLine (j, lines[j], count);
+        }
     }
 }

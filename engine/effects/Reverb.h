@@ -47,8 +47,8 @@ namespace KeltroDSP
         // The network's step after the damping low-passes, over one chunk: each line's delayed
         // block is damped towards its low-passed block, scaled by the loop gain, joined by the
         // inputs, tapped for the outputs and mixed; the lines take what they write back. The
-        // lines and low-passed blocks are 32-byte aligned; the delayed blocks may lie anywhere or
-        // be the lines, and the outputs may be the inputs.
+        // low-passed blocks are 32-byte aligned; the delayed blocks and the lines may lie
+        // anywhere, the delayed blocks may be the lines, and the outputs may be the inputs.
         struct Mix
         {
             const float* delayed[4] {};
@@ -80,7 +80,8 @@ namespace KeltroDSP
         // The settings of the block being rendered.
         const float* colourHz = nullptr;
         const float* dampingPercent = nullptr;
-        // A line's delayed block where it wraps round the ring, then the block it writes back.
+        // A line's delayed block where it wraps round the ring, and the block it writes back
+        // where that wraps.
         WorkBuffer lineOutputs[4];
         // Each line's delayed block low-passed.
         WorkBuffer lowPassedLines[4];

@@ -52,7 +52,7 @@ namespace
             l.store_unaligned (call.outLeft + i);
             r.store_unaligned (call.outRight + i);
             for (std::size_t j = 0; j < 4; ++j)
-                line[j].store_aligned (call.lines[j] + i);
+                line[j].store_unaligned (call.lines[j] + i);
         }
         for (; i < call.count; ++i)
         {

@@ -225,6 +225,43 @@ TEST (DelayLine, TapReadsTheCubicReadersSampleAtTheNearestWholeDelay)
     }
 }
 
+// A block rendered in the ring itself (nextWrite, finishWrite, or writeBlock where the stretch
+// wraps) leaves the line as writeBlock does: the same samples for every reader, mirror included
+// (a fractional delay reads across the wrap), and the same silence count, over many trips round
+// the ring for call sizes that end on every ring slot.
+TEST (DelayLine, WritesInTheRingMatchWriteBlock)
+{
+    for (std::size_t callSize : { 1u, 63u, 64u })
+    {
+        DelayLine copied (20.0f), inRing (20.0f);
+        copied.prepare (1, 44100.0);
+        inRing.prepare (1, 44100.0);
+        const std::vector<float> seconds (callSize, 300.5f / 44100.0f);
+        auto input = noise ((std::size_t) copied.getRingLength() * 3 + 777, 9);
+        // A silent stretch longer than the ring, so that both lines come to hold silence.
+        std::fill (input.begin() + copied.getRingLength(), input.begin() + copied.getRingLength() * 5 / 2, 0.0f);
+
+        std::vector<float> fromCopied (callSize), fromRing (callSize);
+        for (std::size_t start = 0; start + callSize <= input.size(); start += callSize)
+        {
+            copied.readDelayed (seconds.data(), fromCopied.data(), 0, callSize);
+            inRing.readDelayed (seconds.data(), fromRing.data(), 0, callSize);
+            ASSERT_EQ (fromRing, fromCopied) << "call size " << callSize << ", at " << start;
+            ASSERT_EQ (inRing.holdsSilence (0), copied.holdsSilence (0)) << "call size " << callSize << ", at " << start;
+
+            copied.writeBlock (input.data() + start, callSize, 0);
+            if (float* slots = inRing.nextWrite (callSize, 0))
+            {
+                std::copy_n (input.data() + start, callSize, slots);
+                inRing.finishWrite (callSize, 0);
+            }
+            else
+                inRing.writeBlock (input.data() + start, callSize, 0);
+        }
+        EXPECT_TRUE (inRing.holdsSilence (0) == copied.holdsSilence (0));
+    }
+}
+
 // A delay that holds for a whole call is read in contiguous stretches; it must give what the
 // per-sample reader gives. The second line's calls end on a slightly different delay, which
 // sends them through the per-sample reader; every sample before that one must agree, over many
