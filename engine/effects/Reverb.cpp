@@ -101,8 +101,9 @@ namespace KeltroDSP
     void Reverb::renderChunk (float* left, float* right, std::size_t offset, std::size_t count)
     {
         // The lines' delayed blocks are read, and the blocks they write back written, where they
-        // lie in the rings. The rings are far longer than the lines, so a chunk's writes never
-        // reach the stretch it reads.
+        // lie in the rings. A ring holds more than its line's delay and a chunk beyond it, so a
+        // chunk's writes never reach the stretch it reads.
+        static_assert (maxLineDelayMs - lineDelaysMs[3] > lineDelaysMs[0]);
         const float* delayed[4];
         float* lines[4];
         bool linesInRing[4];
