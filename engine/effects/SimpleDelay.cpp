@@ -138,9 +138,17 @@ void SimpleDelay::render (std::span<float* const> channels, std::size_t count, s
     {
         const std::size_t m = std::min (chunkLength, count - offset);
         const float* times = delayTime.get() + offset;
+        // What goes back into the first line is rendered in its ring where the stretch does not
+        // wrap (each channel's ring is read before its block is rendered).
         float* written[2] {};
+        bool writtenInRing[2] {};
         for (std::size_t c = 0; c < channels.size(); ++c)
-            written[c] = toWrite[c].get() + offset;
+        {
+            written[c] = lineA.nextWrite (m, firstChannel + c);
+            writtenInRing[c] = written[c] != nullptr;
+            if (! writtenInRing[c])
+                written[c] = toWrite[c].get() + offset;
+        }
         const auto blocks = std::span<float* const> (written, channels.size());
 
         for (std::size_t c = 0; c < channels.size(); ++c)
@@ -174,7 +182,10 @@ void SimpleDelay::render (std::span<float* const> channels, std::size_t count, s
 
         for (std::size_t c = 0; c < channels.size(); ++c)
         {
-            lineA.writeBlock (written[c], m, firstChannel + c);
+            if (writtenInRing[c])
+                lineA.finishWrite (m, firstChannel + c);
+            else
+                lineA.writeBlock (written[c], m, firstChannel + c);
             if (pingPong)
                 lineB.writeBlock (lineAOutput[c].get() + offset, m, firstChannel + c);
         }
