@@ -286,15 +286,7 @@ namespace KeltroDSP
             approachShape.intervalShare = share;
             approachShape.ratio = lane.ratio;
         }
-        const Approach approach { target, offset, &approachShape, approachStaysInRange (lane.start, lane.target) };
-        if (defersApproaches)
-        {
-            deferred = approach;
-            deferredCount = count;
-            outputDeferred = true;
-        }
-        else
-            writeApproach (approach, output, count);
+        writeApproach ({ target, offset, &approachShape, approachStaysInRange (lane.start, lane.target) }, output, count);
         return false;
     }
 
@@ -328,7 +320,6 @@ namespace KeltroDSP
             auto& envelope = *jobs[j].envelope;
             const auto& job = jobs[j];
             envelope.beginBlock (job.parameters);
-            envelope.outputDeferred = false;
 
             SteadyLane lane;
             const bool quiet = envelope.blockIsQuiet (gateHolds, gate, retriggerSilent);

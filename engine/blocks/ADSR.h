@@ -114,19 +114,6 @@ namespace KeltroDSP
         // (false: maybe not, or nothing was written).
         bool outputHolds() const noexcept { return outputHeld; }
 
-        // An owner that can form a steady approach from its parameters sets this: such a block's
-        // output is then left unwritten until writeDeferredOutput, and deferredApproach gives it.
-        bool defersApproaches = false;
-        // The last block's steady approach, when its output was left unwritten; else null.
-        const Approach* deferredApproach() const noexcept { return outputDeferred ? &deferred : nullptr; }
-        // Writes a deferred approach into the last block's output, as rendering would have.
-        void writeDeferredOutput (float* output) noexcept
-        {
-            if (outputDeferred)
-                writeApproach (deferred, output, deferredCount);
-            outputDeferred = false;
-        }
-
         bool retriggerEnabled = false;
         // The owner may write fastReleaseStage to silence the envelope quickly.
         std::int32_t stage = releaseStage;
@@ -198,9 +185,6 @@ namespace KeltroDSP
                               const float* retrigger, const ADSRParameters& parameters) noexcept;
 
         bool outputHeld = false;
-        bool outputDeferred = false;
-        Approach deferred {};
-        std::size_t deferredCount = 0;
         BlockRate decayRate { true, 0.0f };
         BlockRate releaseRate { true, 0.0f };
         // The per-sample rates the stage machine reads; constant ones are filled only when it runs.

@@ -4,7 +4,6 @@
 // each (FmLanes*.cpp). Everything lives in an anonymous namespace and each entry point inlines
 // it whole, so no code compiled for a wide set is ever shared with a unit built for a narrower one.
 
-#include "engine/blocks/ADSR.h"
 #include "engine/blocks/FmLanes.h"
 #include "engine/blocks/Gain.h"
 #include "engine/vector/ArchKernels.h"
@@ -202,18 +201,6 @@ namespace
             const float* frequencySource[operators][width];
             // Each lane's feedback amounts; lanes without feedback read zeros.
             const float* feedbackSource[width];
-            // Lanes whose envelope is a steady approach the kernel forms (1, else 0), their
-            // terms (see FmOperatorLane), and whether any other lane of the operator moves.
-            alignas (64) float approaches[operators][width];
-            alignas (64) float approachShape[operators][chunk][width];
-            alignas (64) float approachTarget[operators][width];
-            alignas (64) double approachOffset[operators][width];
-            alignas (64) double anchorShare[operators][width];
-            alignas (64) double intervalShare[operators][width];
-            bool formsApproach[operators];
-            // Every lane with a voice forms its approach: the rows need no other lane's values.
-            bool formsEveryLane[operators];
-            bool transposesEnvelope[operators];
             alignas (64) float ratio[operators][width];
             alignas (64) double secondsPerSample[operators][width];
             // A moving frequency's rows as floats, before the ratio; operators whose sources are
@@ -346,8 +333,6 @@ namespace
                 w.increment[k].moves = false;
                 w.envelope[k].moves = false;
                 w.level[k].moves = false;
-                w.formsApproach[k] = false;
-                w.transposesEnvelope[k] = false;
             }
             w.feedback.moves = false;
 
@@ -394,16 +379,7 @@ namespace
                     w.phaseState[k][l] = *op.phase;
                     hold (w.increment[k], l, op.frequencyHolds || holdsThroughout (op.frequency, count),
                           (double) (op.frequency[0] * op.ratio) * op.secondsPerSample);
-                    if (op.approachShape != nullptr)
-                    {
-                        hold (w.envelope[k], l, false, 0.0f);
-                        w.formsApproach[k] = true;
-                    }
-                    else
-                    {
-                        hold (w.envelope[k], l, op.envelopeHolds || holdsThroughout (op.envelope, count), op.envelope[0]);
-                        w.transposesEnvelope[k] = w.transposesEnvelope[k] || ! w.envelope[k].holds[l];
-                    }
+                    hold (w.envelope[k], l, op.envelopeHolds || holdsThroughout (op.envelope, count), op.envelope[0]);
                     hold (w.level[k], l, op.volume == nullptr, op.gain);
                 }
             }
@@ -429,16 +405,11 @@ namespace
             }
 
             for (std::size_t k = 0; k < operators; ++k)
-                if (w.formsApproach[k])
-                    setUpApproaches (w, k, voices, lanes);
-
-            for (std::size_t k = 0; k < operators; ++k)
             {
-                // A moving frequency or envelope is transposed for every lane, so only a held one
-                // fills; lanes that form an approach overwrite their own column.
+                // A moving frequency or envelope is transposed for every lane, so only a held one fills.
                 if (! w.increment[k].moves)
                     w.increment[k].fillHeld();
-                if (! w.transposesEnvelope[k])
+                if (! w.envelope[k].moves)
                     w.envelope[k].fillHeld();
                 w.level[k].fillHeld();
             }
@@ -451,71 +422,6 @@ namespace
                 for (std::size_t l = 0; l < width; ++l)
                     w.silent[k] = w.silent[k] && w.envelope[k].held[l] == 0.0f;
             }
-        }
-
-        // The approach terms of operator k's lanes; the other lanes form zeros, never read.
-        static void setUpApproaches (Workspace& w, std::size_t k, const FmVoiceLane* voices, std::size_t lanes) noexcept
-        {
-            static_assert (chunk == KeltroDSP::ADSR::anchorInterval);
-            w.formsEveryLane[k] = true;
-            for (std::size_t l = 0; l < width; ++l)
-            {
-                const FmOperatorLane* op = l < lanes ? &voices[l].operators[k] : nullptr;
-                const bool forms = op != nullptr && op->approachShape != nullptr;
-                w.approaches[k][l] = forms ? 1.0f : 0.0f;
-                w.approachTarget[k][l] = forms ? op->approachTarget : 0.0f;
-                w.approachOffset[k][l] = forms ? op->approachOffset : 0.0;
-                w.intervalShare[k][l] = forms ? op->approachIntervalShare : 1.0;
-                w.anchorShare[k][l] = 1.0;
-                w.formsEveryLane[k] = w.formsEveryLane[k] && (forms || l >= lanes);
-                for (std::size_t i = 0; i < chunk; ++i)
-                    w.approachShape[k][i][l] = forms ? op->approachShape[i] : 0.0f;
-            }
-        }
-
-        // The squared approach of the lanes that form one into operator k's rows: a whole chunk
-        // as batches, the last shorter one sample by sample, as the envelope's writer does.
-        static void formApproaches (Workspace& w, std::size_t k, std::size_t n) noexcept
-        {
-            // offset * intervalShare^c in double, rounded to float in each lane.
-            Doubles offsets[halves];
-            for (std::size_t h = 0; h < halves; ++h)
-            {
-                double* share = w.anchorShare[k] + h * doublesWidth;
-                const Doubles anchor = Doubles::load_aligned (share);
-                offsets[h] = Doubles::load_aligned (w.approachOffset[k] + h * doublesWidth) * anchor;
-                (anchor * Doubles::load_aligned (w.intervalShare[k] + h * doublesWidth)).store_aligned (share);
-            }
-            const Floats slope = narrow (offsets);
-            auto& rows = w.envelope[k].perSample;
-            if (n == chunk)
-            {
-                const Floats target = load (w.approachTarget[k]), zero (0.0f), one (1.0f);
-                const auto formed = [&] (std::size_t i) {
-                    const Floats x = xsimd::max (xsimd::min (target + slope * load (w.approachShape[k][i]), one), zero);
-                    return x * x;
-                };
-                if (w.formsEveryLane[k])
-                    for (std::size_t i = 0; i < chunk; ++i)
-                        formed (i).store_aligned (rows[i]);
-                else
-                {
-                    const auto lanesForming = load (w.approaches[k]) == one;
-                    for (std::size_t i = 0; i < chunk; ++i)
-                        xsimd::select (lanesForming, formed (i), load (rows[i])).store_aligned (rows[i]);
-                }
-                return;
-            }
-            alignas (64) float slopes[width];
-            slope.store_aligned (slopes);
-            for (std::size_t l = 0; l < width; ++l)
-                if (w.approaches[k][l] != 0.0f)
-                    for (std::size_t i = 0; i < n; ++i)
-                    {
-                        auto x = w.approachTarget[k][l] + slopes[l] * w.approachShape[k][i][l];
-                        x = std::max (std::min (x, 1.0f), 0.0f);
-                        rows[i][l] = x * x;
-                    }
         }
 
         // The index in fmAlgorithms of the algorithm every lane plays, else mixedAlgorithms.
@@ -636,10 +542,8 @@ namespace
             {
                 if (w.increment[k].moves)
                     gatherIncrements (w, k, start, n);
-                if (w.transposesEnvelope[k])
+                if (w.envelope[k].moves)
                     transposeInto (w.envelope[k].perSample, w.envelopeSource[k], start, n);
-                if (w.formsApproach[k])
-                    formApproaches (w, k, n);
                 // A moving level converts along the voice's own samples, a batch at a time.
                 gatherInput (w.level[k], [&] (std::size_t l) {
                     const float* volume = voices[l].operators[k].volume + start;

@@ -18,14 +18,6 @@ struct FmOperatorLane
     const float* envelope = nullptr;
     // The owner knows `envelope` holds one value for the block; false: the kernel looks.
     bool envelopeHolds = false;
-    // Non-null: `envelope` was left unwritten and sample i is the square of approachTarget +
-    // approachOffset * ratio^i, each chunk of 16 samples as the envelope's own writer forms it:
-    // a float slope (offset * intervalShare^c, in double) times approachShape[i % 16], the sum
-    // clamped to 0..1 (the whole chunks as batches, the last shorter one sample by sample).
-    const float* approachShape = nullptr;
-    float approachTarget = 0.0f;
-    double approachOffset = 0.0;
-    double approachIntervalShare = 1.0;
     // dB per sample while the level moves within the block; null while it holds at `gain`.
     const float* volume = nullptr;
     float gain = 1.0f;

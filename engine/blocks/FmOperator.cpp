@@ -84,8 +84,6 @@ void FmOperator::prepare (int newNumChannels, double newSampleRate)
             break;
     voice.prepare (newNumChannels, newSampleRate);
     envelope.prepare (1, newSampleRate);
-    // The lane kernel forms steady approaches itself; the per-voice path writes them on reading.
-    envelope.defersApproaches = true;
     feedbackMemory.assign ((std::size_t) std::max (newNumChannels, 0), 0.0f);
 }
 
@@ -191,13 +189,6 @@ FmOperatorLane FmOperator::laneInputs (std::size_t count, std::size_t channel, c
     // The owner renders the envelope into its buffer before every block.
     lane.envelope = envelopeBuffer.get();
     lane.envelopeHolds = envelope.outputHolds();
-    if (const auto* approach = envelope.deferredApproach())
-    {
-        lane.approachShape = approach->shape->values.data();
-        lane.approachTarget = approach->target;
-        lane.approachOffset = approach->offset;
-        lane.approachIntervalShare = approach->shape->intervalShare;
-    }
     lane.phase = &phasor.phaseState (channel);
     lane.secondsPerSample = 1.0 / phasor.sampleRate;
 
@@ -230,7 +221,6 @@ void FmOperator::finishBlock (float* data, std::size_t count, std::size_t channe
 
 void FmOperator::shapeBlock (float* data, std::size_t count, const FmOperatorParameters& parameters)
 {
-    envelope.writeDeferredOutput (envelopeBuffer.get());
     const float* volume = parameters.volume;
     const float* modulation = parameters.modulation;
     const float* envelopeValues = envelopeBuffer.get();
@@ -251,7 +241,6 @@ void FmOperator::shapeBlock (float* data, std::size_t count, const FmOperatorPar
 void FmOperator::shapeWithFeedback (float* data, std::size_t count, std::size_t channel,
                                     const FmOperatorParameters& parameters)
 {
-    envelope.writeDeferredOutput (envelopeBuffer.get());
     const float* volume = valuesOf (parameters.volume);
     const float* feedback = parameters.feedback;
     const float* envelopeValues = envelopeBuffer.get();

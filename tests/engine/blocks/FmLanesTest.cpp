@@ -29,7 +29,7 @@ namespace
     // Voice v: feedback off, holding or moving; one operator fixed in every other voice; levels
     // holding or moving; pitch moving in some, envelopes holding in some, ratios known to hold in
     // some (the kernel then reads the note's frequency itself), so that the kernel meets every
-    // input both ways (decaying envelopes: bindDecayingBlock).
+    // input both ways.
     std::unique_ptr<GeneratorRig> makeVoice (std::size_t v, std::size_t algorithm)
     {
         auto rig = std::make_unique<GeneratorRig> (length, sampleRate);
@@ -66,31 +66,6 @@ namespace
         }
         return rig;
     }
-
-    // From voice 5 on the operators' own envelopes decay, rendered block by block over the rig's
-    // envelopes: after the first block they are steady approaches, which the kernel forms itself
-    // and the voice's own path writes out when it reads them. Groups of lanes mix them with other
-    // envelopes; the last group of four lanes holds decays alone. A peak of 1 needs the clamp to
-    // 0..1, a lower one not. Voices with moving levels keep their envelopes: at full scale their
-    // known rounding (see below) would pass the tolerance.
-    void bindDecayingBlock (GeneratorRig& rig, std::size_t v, std::size_t start, std::size_t count)
-    {
-        rig.bindBlock (start, count);
-        if (v < 5 || v % 3 == 1)
-            return;
-        const std::vector<float> gate (count, 1.0f), retrigger (count, 0.0f);
-        for (std::size_t k = 0; k < FmGenerator::operatorCount; ++k)
-        {
-            const std::vector<float> peak (count, k % 2 == 0 ? 1.0f : 0.8f);
-            ADSRParameters parameters;
-            parameters.attack.setConstant (0.0f);
-            parameters.decay.setConstant (30.0f + 40.0f * (float) k);
-            parameters.sustain.setConstant (0.2f);
-            parameters.release.setConstant (100.0f);
-            auto& op = rig.generator.getOperator (k);
-            op.getEnvelope().render (op.getEnvelopeBuffer(), count, gate.data(), peak.data(), retrigger.data(), parameters);
-        }
-    }
 }
 
 // Each voice rendered by its own generator, and all of them in lanes on every instruction set
@@ -114,13 +89,7 @@ TEST_P (FmLaneKernelAlgorithms, EveryInstructionSetRendersWhatEachVoiceRendersAl
     for (std::size_t v = 0; v < voiceCount; ++v)
     {
         alone.push_back (makeVoice (v, algorithm));
-        expected.emplace_back (length);
-        for (std::size_t start = 0; start < length; start += blockSize)
-        {
-            const std::size_t count = std::min (blockSize, length - start);
-            bindDecayingBlock (*alone.back(), v, start, count);
-            alone.back()->generator.render (expected.back().data() + start, count);
-        }
+        expected.push_back (alone.back()->renderAll (blockSize));
     }
 
     for (auto set : { FmLaneKernel::InstructionSet::portable, FmLaneKernel::InstructionSet::avx2,
@@ -142,7 +111,7 @@ TEST_P (FmLaneKernelAlgorithms, EveryInstructionSetRendersWhatEachVoiceRendersAl
             std::vector<FmVoiceLane> lanes;
             for (std::size_t v = 0; v < voiceCount; ++v)
             {
-                bindDecayingBlock (*voices[v], v, start, count);
+                voices[v]->bindBlock (start, count);
                 lanes.push_back (voices[v]->generator.laneInputs (rendered[v].data() + start, count));
             }
             kernel.render (lanes.data(), lanes.size(), count);
