@@ -68,12 +68,9 @@ public:
     // and nobody claimed since. False means "maybe not".
     bool holdsConstant (std::uint64_t voice, int id) const noexcept
     {
-        if (! hasEntry (id))
-            return false;
-        const auto& e = *entries[(std::size_t) id];
-        if (e.anyVoiceBufferFilled && readTakenCopy (e, voice) != e.shared)
-            return takenCopyHolds (e, voice);
-        return e.sharedHolds && e.shared != nullptr;
+        bool holds = false;
+        readBuffer (voice, id, holds);
+        return holds;
     }
     // readBuffer and holdsConstant in one look-up.
     const float* readBuffer (std::uint64_t voice, int id, bool& holds) const noexcept
