@@ -3,6 +3,17 @@
 #include <algorithm>
 #include <array>
 
+namespace
+{
+    // Taps for each job's chunks, left unset: a call reads only those it filled.
+    template <std::size_t jobs, std::size_t chunks>
+    union ChunkTaps
+    {
+        ChunkTaps() noexcept {}
+        VectorKit::BiquadTaps of[jobs][chunks];
+    };
+}
+
 BiquadFilter::BiquadFilter (int filterType, int numSections)
     : type (filterType),
       sections (numSections),
@@ -92,8 +103,12 @@ void BiquadFilter::processTogether (Job* jobs, std::size_t jobCount, std::size_t
         return job.keepEvery > 1 && chunk % job.keepEvery == 0 ? (int) job.keepEvery : 1;
     };
 
-    constexpr std::size_t maxTogether = 16;
+    // Lanes calls of up to chunksTogether chunks, each section given the taps of every chunk.
+    constexpr std::size_t maxTogether = 16, chunksTogether = 16;
+    const bool chunked = chunk < count;
+    const auto span = chunked ? chunk * chunksTogether : count;
     std::array<VectorKit::BiquadSection, maxTogether> together;
+    ChunkTaps<maxTogether, chunksTogether> chunkTaps;
     for (std::size_t first = 0; first < (std::size_t) (alike - jobs); first += maxTogether)
     {
         const auto group = std::min (maxTogether, (std::size_t) (alike - jobs) - first);
@@ -101,22 +116,36 @@ void BiquadFilter::processTogether (Job* jobs, std::size_t jobCount, std::size_t
         {
             const Job& job = jobs[first + j];
             together[j] = { job.data, job.source != nullptr ? job.source : job.data, {}, &job.filter->sectionState (0, 0), sections, job.filter->numChannels, job.addend, keepOf (job) };
+            if (chunked)
+            {
+                together[j].chunk = (int) chunk;
+                together[j].chunkTaps = chunkTaps.of[j];
+            }
         }
-        for (std::size_t start = 0; start < count; start += chunk)
+        for (std::size_t start = 0; start < count; start += span)
         {
+            const auto n = std::min (span, count - start);
             for (std::size_t j = 0; j < group; ++j)
             {
                 const auto& p = jobs[first + j].parameters;
-                together[j].taps = jobs[first + j].filter->tapsFor (p.frequency.at (start), p.resonance.at (start), p.gain.at (start));
+                auto& filter = *jobs[first + j].filter;
+                if (! chunked)
+                    together[j].taps = filter.tapsFor (p.frequency.at (0), p.resonance.at (0), p.gain.at (0));
+                else
+                    for (std::size_t c = 0; c * chunk < n; ++c)
+                    {
+                        const auto at = start + c * chunk;
+                        chunkTaps.of[j][c] = filter.tapsFor (p.frequency.at (at), p.resonance.at (at), p.gain.at (at));
+                    }
             }
-            lanes (together.data(), (int) group, (int) std::min (chunk, count - start));
-            if (start + chunk < count)
+            lanes (together.data(), (int) group, (int) n);
+            if (start + span < count)
                 for (std::size_t j = 0; j < group; ++j)
                 {
-                    together[j].dst += chunk;
-                    together[j].src += chunk;
+                    together[j].dst += span;
+                    together[j].src += span;
                     if (together[j].addend != nullptr)
-                        together[j].addend += chunk;
+                        together[j].addend += span;
                 }
         }
     }

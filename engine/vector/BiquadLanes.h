@@ -9,6 +9,7 @@
 
 #include <xsimd/xsimd.hpp>
 
+#include <algorithm>
 #include <array>
 #include <type_traits>
 
@@ -50,17 +51,7 @@ namespace
 
             const int left = count - s;
             if (left == 1)
-            {
-                const Section& alone = sections[s];
-                const float* input = alone.src;
-                if (alone.addend != nullptr)
-                {
-                    VectorKit::add (alone.dst, alone.src, alone.addend, n);
-                    input = alone.dst;
-                }
-                for (int k = 0; k < alone.stages; ++k)
-                    VectorKit::biquad (alone.dst, k == 0 ? input : alone.dst, n, alone.taps, alone.state[k * alone.stateStride]);
-            }
+                runAlone (sections[s], n);
             else if (left > 1)
             {
                 // The last group is filled up with copies of its last section: a copy reads what
@@ -70,6 +61,36 @@ namespace
                 for (int lane = 0; lane < width; ++lane)
                     padded[lane] = sections[s + (lane < left ? lane : left - 1)];
                 runMixed (padded, n);
+            }
+        }
+
+        static const VectorKit::BiquadTaps& tapsOf (const Section& section, int chunk) noexcept
+        {
+            return section.chunk > 0 ? section.chunkTaps[chunk] : section.taps;
+        }
+
+        // The length of the calls a call of n samples stands for.
+        static int chunkOf (const Section& section, int n) noexcept
+        {
+            return section.chunk > 0 ? section.chunk : n;
+        }
+
+        // A cascade alone, through biquad chunk by chunk.
+        static void runAlone (const Section& alone, int n) noexcept
+        {
+            const float* input = alone.src;
+            if (alone.addend != nullptr)
+            {
+                VectorKit::add (alone.dst, alone.src, alone.addend, n);
+                input = alone.dst;
+            }
+            const int chunk = chunkOf (alone, n);
+            for (int start = 0, c = 0; start < n; start += chunk, ++c)
+            {
+                const int length = std::min (chunk, n - start);
+                for (int k = 0; k < alone.stages; ++k)
+                    VectorKit::biquad (alone.dst + start, (k == 0 ? input : alone.dst) + start, length, tapsOf (alone, c),
+                                       alone.state[k * alone.stateStride]);
             }
         }
 
@@ -90,6 +111,9 @@ namespace
             for (int lane = 0; lane < width; ++lane)
             {
                 alike[lane] = group[lane];
+                // The lanes read every chunk's taps, the call's only one included, from chunkTaps.
+                if (alike[lane].chunk <= 0)
+                    alike[lane].chunkTaps = &alike[lane].taps;
                 if (! sameKeep)
                     alike[lane].keepEvery = 1;
                 if (! mixed)
@@ -453,11 +477,11 @@ namespace
             storeFour (group, i + 4, y + 4);
         }
 
-        static Lanes tap (const Section* group, float VectorKit::BiquadTaps::*member) noexcept
+        static Lanes tap (const Section* group, int chunk, float VectorKit::BiquadTaps::*member) noexcept
         {
             alignas (64) double values[width];
             for (int lane = 0; lane < width; ++lane)
-                values[lane] = group[lane].taps.*member;
+                values[lane] = group[lane].chunkTaps[chunk].*member;
             return Lanes::load_aligned (values);
         }
 
@@ -490,16 +514,37 @@ namespace
         template <int stages, bool summed, bool sparse>
         static void runGroup (const Section* group, int n) noexcept
         {
-            const Lanes b0 = tap (group, &VectorKit::BiquadTaps::b0), b1 = tap (group, &VectorKit::BiquadTaps::b1);
-            const Lanes b2 = tap (group, &VectorKit::BiquadTaps::b2), a1 = tap (group, &VectorKit::BiquadTaps::a1);
-            const Lanes a2 = tap (group, &VectorKit::BiquadTaps::a2);
-            const Lanes onOlderA = -a2, onPreviousA = -a1, onOlderB = a1 * a2, onPreviousB = a1 * a1 - a2;
             Memory memory[stages];
             for (int k = 0; k < stages; ++k)
                 memory[k] = { delay (group, k, &VectorKit::BiquadState::s1), delay (group, k, &VectorKit::BiquadState::s2),
                               Lanes (0.0), Lanes (0.0), Lanes (0.0), Lanes (0.0) };
 
-            // The first two outputs still draw on the delay values the previous call left.
+            // Each chunk ends as a call does; the next takes its delay values from the registers.
+            const int chunk = chunkOf (group[0], n);
+            for (int start = 0, c = 0; start < n; start += chunk, ++c)
+                runChunk<stages, summed, sparse> (group, start, std::min (chunk, n - start), c, memory);
+
+            for (int k = 0; k < stages; ++k)
+            {
+                alignas (64) double first[width], second[width];
+                memory[k].s1.store_aligned (first);
+                memory[k].s2.store_aligned (second);
+                for (int lane = 0; lane < width; ++lane)
+                    stateOf (group[lane], k) = { first[lane], second[lane] };
+            }
+        }
+
+        // Samples start to start + length of a group's cascades with the taps of its chunk c,
+        // from and into the delay values in `memory`.
+        template <int stages, bool summed, bool sparse>
+        static void runChunk (const Section* group, int start, int length, int c, Memory (&memory)[stages]) noexcept
+        {
+            const Lanes b0 = tap (group, c, &VectorKit::BiquadTaps::b0), b1 = tap (group, c, &VectorKit::BiquadTaps::b1);
+            const Lanes b2 = tap (group, c, &VectorKit::BiquadTaps::b2), a1 = tap (group, c, &VectorKit::BiquadTaps::a1);
+            const Lanes a2 = tap (group, c, &VectorKit::BiquadTaps::a2);
+            const Lanes onOlderA = -a2, onPreviousA = -a1, onOlderB = a1 * a2, onPreviousB = a1 * a1 - a2;
+
+            // The first two outputs still draw on the delay values the previous chunk left.
             const auto firstTwo = [&] (Memory& m, const Lanes& x0, const Lanes& x1, Lanes& y0, Lanes& y1) {
                 y0 = b0 * x0 + m.s1;
                 y1 = b0 * x1 + b1 * x0 - a1 * y0 + m.s2;
@@ -524,10 +569,10 @@ namespace
             // Several samples a step, a pair at a time through every stage in turn (each on the
             // outputs of the one before).
             const auto pairs = [&] (auto& x, bool first) {
-                constexpr int length = (int) std::extent_v<std::remove_reference_t<decltype (x)>>;
+                constexpr int samples = (int) std::extent_v<std::remove_reference_t<decltype (x)>>;
                 // Unrolled, so that the samples and each stage's memory stay in registers.
 #pragma GCC unroll 8
-                for (int j = 0; j < length; j += 2)
+                for (int j = 0; j < samples; j += 2)
 #pragma GCC unroll 4
                     for (int k = 0; k < stages; ++k)
                     {
@@ -566,41 +611,51 @@ namespace
                 else
                     storeEight (group, at, x);
             };
-            int i = 2;
-            if (n >= 4)
+            // The first step of the chunk taken apart, so that the loops never ask.
+            const int end = start + length;
+            int i = start + 2;
+            if (length >= 4)
             {
-                i = 0;
+                i = start;
                 if constexpr (stepLength == 8)
-                    for (; i + 8 <= n; i += 8)
-                        eightSamples (i, i == 0);
-                for (; i + 4 <= n; i += 4)
-                    fourSamples (i, i == 0);
+                    if (length >= 8)
+                    {
+                        eightSamples (i, true);
+                        for (i += 8; i + 8 <= end; i += 8)
+                            eightSamples (i, false);
+                    }
+                if (i + 4 <= end)
+                {
+                    fourSamples (i, i == start);
+                    for (i += 4; i + 4 <= end; i += 4)
+                        fourSamples (i, false);
+                }
             }
 
-            // What is left of the call, one stage after the other (each reading what the one
+            // What is left of the chunk, one stage after the other (each reading what the one
             // before stored), then the delay values of the transposed form.
             for (int k = 0; k < stages; ++k)
             {
                 Memory& m = memory[k];
                 const bool fromOutput = k > 0;
-                if (n == 1)
+                if (length == 1)
                 {
-                    const Lanes x0 = load<summed> (group, 0, fromOutput);
+                    const Lanes x0 = load<summed> (group, start, fromOutput);
                     const Lanes y0 = b0 * x0 + m.s1;
-                    store (group, 0, y0);
+                    store (group, start, y0);
                     m.s1 = b1 * x0 - a1 * y0 + m.s2;
                     m.s2 = b2 * x0 - a2 * y0;
                     continue;
                 }
-                if (n < 4)
+                if (length < 4)
                 {
                     Lanes y0, y1;
-                    firstTwo (m, load<summed> (group, 0, fromOutput), load<summed> (group, 1, fromOutput), y0, y1);
-                    store (group, 0, y0);
-                    store (group, 1, y1);
+                    firstTwo (m, load<summed> (group, start, fromOutput), load<summed> (group, start + 1, fromOutput), y0, y1);
+                    store (group, start, y0);
+                    store (group, start + 1, y1);
                 }
                 int j = i;
-                if (j + 2 <= n)
+                if (j + 2 <= end)
                 {
                     Lanes ya, yb;
                     nextTwo (m, load<summed> (group, j, fromOutput), load<summed> (group, j + 1, fromOutput), ya, yb);
@@ -608,7 +663,7 @@ namespace
                     store (group, j + 1, yb);
                     j += 2;
                 }
-                if (j < n)
+                if (j < end)
                 {
                     const Lanes x = load<summed> (group, j, fromOutput);
                     const Lanes y = (b0 * x + b1 * m.xPrevious + b2 * m.xOlder - a2 * m.yOlder) - a1 * m.yPrevious;
@@ -626,11 +681,8 @@ namespace
             const Lanes silence (1.0e-30), cleared (0.0);
             for (int k = 0; k < stages; ++k)
             {
-                alignas (64) double first[width], second[width];
-                xsimd::select (xsimd::abs (memory[k].s1) < silence, cleared, memory[k].s1).store_aligned (first);
-                xsimd::select (xsimd::abs (memory[k].s2) < silence, cleared, memory[k].s2).store_aligned (second);
-                for (int lane = 0; lane < width; ++lane)
-                    stateOf (group[lane], k) = { first[lane], second[lane] };
+                memory[k].s1 = xsimd::select (xsimd::abs (memory[k].s1) < silence, cleared, memory[k].s1);
+                memory[k].s2 = xsimd::select (xsimd::abs (memory[k].s2) < silence, cleared, memory[k].s2);
             }
         }
     };

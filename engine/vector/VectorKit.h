@@ -107,6 +107,9 @@ namespace VectorKit
     // place), section k keeping its memory at state[k * stateStride]. With an addend the first
     // filters src + addend (as add sums them). A caller that reads only every keepEvery-th
     // output, from the first, may find the others unwritten.
+    // With `chunk` above 0 the call stands for calls of `chunk` samples one after the other
+    // (the last may be shorter), the c-th with chunkTaps[c] instead of taps; keepEvery then
+    // counts from each chunk's start.
     struct BiquadSection
     {
         float* dst = nullptr;
@@ -117,14 +120,16 @@ namespace VectorKit
         int stateStride = 1;
         const float* addend = nullptr;
         int keepEvery = 1;
+        int chunk = 0;
+        const BiquadTaps* chunkTaps = nullptr;
     };
 
     // Every cascade's biquad calls over the same n samples, several cascades in the lanes of one
     // instruction: each cascade's output and delay values are those of its own biquad calls, bit
     // for bit while the signal stays finite. Independent cascades also overlap their recursions,
-    // which one alone cannot. All have the same number of stages; they must not share buffers or
-    // state. Cascades with and without an addend, or with another keepEvery, may share a call, at
-    // their cheapest up to biquadMixedLength samples.
+    // which one alone cannot. All have the same number of stages and the same chunk; they must
+    // not share buffers or state. Cascades with and without an addend, or with another
+    // keepEvery, may share a call, at their cheapest up to biquadMixedLength samples.
     void biquadTogether (const BiquadSection* sections, int count, int n) noexcept;
     // The same with four (eight) sections per instruction; defined where the build compiles its
     // AVX2 (AVX-512) unit (x86-64), and to be called only on a CPU that runs AVX2 (AVX-512

@@ -348,7 +348,8 @@ TEST (BiquadFilter, FiltersRunTogetherGiveWhatEachGivesAlone)
     // source plus an addend into another buffer and read only every chunk's first output; in
     // mixed calls every other filter is fed, so lane groups hold both kinds. With held settings
     // no call is cut into chunks (and a call longer than an engine block adds the addend of a
-    // mixed group in a pass first).
+    // mixed group in a pass first). Even counts of filters cut their calls into chunks of 16, so
+    // that the longest call needs more chunks than one lanes call takes.
     constexpr std::size_t length = 700;
     const std::vector<std::size_t> calls { 1, 2, 3, 5, 7, 13, 64, 130, 395 };
     constexpr std::size_t filterCount = 16;
@@ -360,7 +361,7 @@ TEST (BiquadFilter, FiltersRunTogetherGiveWhatEachGivesAlone)
             resonance[f][i] = -3.0f + (float) f + 0.01f * (float) i;
         }
 
-    const auto makeFilters = [] (std::size_t count, int sections) {
+    const auto makeFilters = [] (std::size_t count, int sections, std::size_t chunk) {
         std::deque<BiquadFilter> filters; // filters do not move
         for (std::size_t f = 0; f < count; ++f)
         {
@@ -368,7 +369,7 @@ TEST (BiquadFilter, FiltersRunTogetherGiveWhatEachGivesAlone)
             filters.back().sections = f != 4 ? sections : sections == 1 ? 2
                                                                         : 1;
             filters.back().prepare (1, 48000.0);
-            filters.back().maxBlockSize = 64;
+            filters.back().maxBlockSize = chunk;
         }
         return filters;
     };
@@ -386,7 +387,6 @@ TEST (BiquadFilter, FiltersRunTogetherGiveWhatEachGivesAlone)
         return p;
     };
 
-    constexpr std::size_t chunk = 64;
     for (auto set : { FmLaneKernel::InstructionSet::portable, FmLaneKernel::InstructionSet::avx2, FmLaneKernel::InstructionSet::avx512 })
         for (std::size_t count : { 1u, 2u, 3u, 5u, 7u, 11u, 16u })
             for (int sections : { 1, 2, 3 })
@@ -394,14 +394,16 @@ TEST (BiquadFilter, FiltersRunTogetherGiveWhatEachGivesAlone)
                     for (bool held : { false, true })
                     {
                         const auto fed = [feeding] (std::size_t f) { return feeding == 1 || (feeding == 2 && f % 2 == 1); };
+                        const std::size_t chunk = count % 2 == 0 ? 16 : 64;
                         if (! FmLaneKernel::isAvailable (set))
                             continue;
                         SCOPED_TRACE (testing::Message() << count << (feeding == 1 ? " fed" : feeding == 2 ? " mixed"
                                                                                                            : "")
-                                                         << " filters of " << sections << " sections on " << FmLaneKernel::nameOf (set) << (held ? ", held" : ""));
+                                                         << " filters of " << sections << " sections on " << FmLaneKernel::nameOf (set) << (held ? ", held" : "")
+                                                         << ", chunks of " << chunk);
                         const auto lanes = BiquadFilter::lanesFor (set);
-                        auto alone = makeFilters (count, sections);
-                        auto together = makeFilters (count, sections);
+                        auto alone = makeFilters (count, sections, chunk);
+                        auto together = makeFilters (count, sections, chunk);
                         std::vector<std::vector<float>> expected, actual, source, addend;
                         for (std::size_t f = 0; f < count; ++f)
                         {
