@@ -44,9 +44,11 @@ void computeBiquadCoefficients (BiquadCoefficients& record, float frequency, flo
     if (type < BiquadType::lowPass || type > BiquadType::allPass)
         return;
 
+    // Only the peak and the shelves have a gain, and only the shelves go without Q.
+    const bool shelf = type == BiquadType::lowShelf || type == BiquadType::highShelf;
     const double g = type == BiquadType::peak ? gain : resonance;
-    const double bigG = (float) std::pow (10.0, std::abs (g) / 20.0);
-    const double q = (float) std::pow (10.0, (double) resonance * 0.05);
+    const double bigG = shelf || type == BiquadType::peak ? (float) std::pow (10.0, std::abs (g) / 20.0) : 1.0;
+    const double q = shelf ? 1.0 : (float) std::pow (10.0, (double) resonance * 0.05);
 
     // A cutting high shelf puts its poles at K / sqrt(G), so its lowest frequency rises by
     // that factor to keep the poles as far from z = 1 as every other type's.
