@@ -477,12 +477,26 @@ namespace
             storeFour (group, i + 4, y + 4);
         }
 
-        static Lanes tap (const Section* group, int chunk, float VectorKit::BiquadTaps::*member) noexcept
+        struct Taps
         {
-            alignas (64) double values[width];
+            Lanes b0, b1, b2, a1, a2;
+        };
+
+        // The taps of each section's chunk c, one section per lane.
+        static Taps laneTaps (const Section* group, int chunk) noexcept
+        {
+            alignas (64) double values[5][width];
             for (int lane = 0; lane < width; ++lane)
-                values[lane] = group[lane].chunkTaps[chunk].*member;
-            return Lanes::load_aligned (values);
+            {
+                const VectorKit::BiquadTaps& taps = group[lane].chunkTaps[chunk];
+                values[0][lane] = taps.b0;
+                values[1][lane] = taps.b1;
+                values[2][lane] = taps.b2;
+                values[3][lane] = taps.a1;
+                values[4][lane] = taps.a2;
+            }
+            return { Lanes::load_aligned (values[0]), Lanes::load_aligned (values[1]), Lanes::load_aligned (values[2]),
+                     Lanes::load_aligned (values[3]), Lanes::load_aligned (values[4]) };
         }
 
         static VectorKit::BiquadState& stateOf (const Section& section, int stage) noexcept
@@ -539,9 +553,7 @@ namespace
         template <int stages, bool summed, bool sparse>
         static void runChunk (const Section* group, int start, int length, int c, Memory (&memory)[stages]) noexcept
         {
-            const Lanes b0 = tap (group, c, &VectorKit::BiquadTaps::b0), b1 = tap (group, c, &VectorKit::BiquadTaps::b1);
-            const Lanes b2 = tap (group, c, &VectorKit::BiquadTaps::b2), a1 = tap (group, c, &VectorKit::BiquadTaps::a1);
-            const Lanes a2 = tap (group, c, &VectorKit::BiquadTaps::a2);
+            const auto [b0, b1, b2, a1, a2] = laneTaps (group, c);
             const Lanes onOlderA = -a2, onPreviousA = -a1, onOlderB = a1 * a2, onPreviousB = a1 * a1 - a2;
 
             // The first two outputs still draw on the delay values the previous chunk left.
