@@ -113,12 +113,14 @@ static void ScalarBiquad (benchmark::State& s)
     runUnary (s, -1.0f, 1.0f, [&z] (float* d, const float* x, int n) { scalarBiquad (d, x, n, lowPass, z); });
 }
 
-// The voice filters of 14 voices side by side, over n samples per call (the main filter runs
-// chunks of 64) with one or two sections each: items are voice-samples.
-static void voiceFiltersTogether (benchmark::State& s, FmLaneKernel::InstructionSet set)
+// The voice filters of 14 voices side by side, over n samples per call with one or two sections
+// each, the call cut into chunks of `chunk` samples (0: none) with taps of their own (the main
+// filter runs a block in chunks of 64): items are voice-samples.
+static void voiceFiltersTogether (benchmark::State& s, FmLaneKernel::InstructionSet set, int chunk = 0)
 {
     constexpr int voices = 14;
     const int n = (int) s.range (0), stages = (int) s.range (1);
+    std::vector<VectorKit::BiquadTaps> chunkTaps (chunk > 0 ? (std::size_t) ((n + chunk - 1) / chunk) : 0, lowPass);
     const auto lanes = BiquadFilter::lanesFor (set);
     std::vector<std::vector<float>> buffers;
     std::vector<VectorKit::BiquadState> states ((std::size_t) (voices * stages));
@@ -127,6 +129,8 @@ static void voiceFiltersTogether (benchmark::State& s, FmLaneKernel::Instruction
     {
         buffers.push_back (uniform (-1.0f, 1.0f, 10 + (unsigned) v));
         sections[(std::size_t) v] = { buffers.back().data(), buffers.back().data(), lowPass, &states[(std::size_t) (v * stages)], stages };
+        sections[(std::size_t) v].chunk = chunk;
+        sections[(std::size_t) v].chunkTaps = chunkTaps.data();
     }
     for (auto _ : s)
     {
@@ -138,6 +142,8 @@ static void voiceFiltersTogether (benchmark::State& s, FmLaneKernel::Instruction
 static void KitBiquadVoicesBaseline (benchmark::State& s) { voiceFiltersTogether (s, FmLaneKernel::InstructionSet::portable); }
 static void KitBiquadVoicesAvx2 (benchmark::State& s) { voiceFiltersTogether (s, FmLaneKernel::InstructionSet::avx2); }
 static void KitBiquadVoicesAvx512 (benchmark::State& s) { voiceFiltersTogether (s, FmLaneKernel::InstructionSet::avx512); }
+static void KitBiquadVoiceChunksAvx2 (benchmark::State& s) { voiceFiltersTogether (s, FmLaneKernel::InstructionSet::avx2, 64); }
+static void KitBiquadVoiceChunksAvx512 (benchmark::State& s) { voiceFiltersTogether (s, FmLaneKernel::InstructionSet::avx512, 64); }
 
 BENCHMARK (KitExp);
 BENCHMARK (ScalarExp);
@@ -156,5 +162,7 @@ BENCHMARK (ScalarBiquad);
 BENCHMARK (KitBiquadVoicesBaseline)->Args ({ 64, 1 })->Args ({ 256, 1 })->Args ({ 64, 2 });
 BENCHMARK (KitBiquadVoicesAvx2)->Args ({ 64, 1 })->Args ({ 256, 1 })->Args ({ 64, 2 });
 BENCHMARK (KitBiquadVoicesAvx512)->Args ({ 64, 1 })->Args ({ 256, 1 })->Args ({ 64, 2 });
+BENCHMARK (KitBiquadVoiceChunksAvx2)->Args ({ 256, 2 });
+BENCHMARK (KitBiquadVoiceChunksAvx512)->Args ({ 256, 2 });
 
 BENCHMARK_MAIN();
