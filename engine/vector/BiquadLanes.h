@@ -111,9 +111,6 @@ namespace
             for (int lane = 0; lane < width; ++lane)
             {
                 alike[lane] = group[lane];
-                // The lanes read every chunk's taps, the call's only one included, from chunkTaps.
-                if (alike[lane].chunk <= 0)
-                    alike[lane].chunkTaps = &alike[lane].taps;
                 if (! sameKeep)
                     alike[lane].keepEvery = 1;
                 if (! mixed)
@@ -486,9 +483,10 @@ namespace
         static Taps laneTaps (const Section* group, int chunk) noexcept
         {
             alignas (64) double values[5][width];
+            const bool chunked = group[0].chunk > 0;
             for (int lane = 0; lane < width; ++lane)
             {
-                const VectorKit::BiquadTaps& taps = group[lane].chunkTaps[chunk];
+                const VectorKit::BiquadTaps& taps = chunked ? group[lane].chunkTaps[chunk] : group[lane].taps;
                 values[0][lane] = taps.b0;
                 values[1][lane] = taps.b1;
                 values[2][lane] = taps.b2;
