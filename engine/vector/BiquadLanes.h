@@ -479,7 +479,8 @@ namespace
             Lanes b0, b1, b2, a1, a2;
         };
 
-        // The taps of each section's chunk c, one section per lane.
+        // The taps of each section's chunk c, one section per lane (a call's sections share their
+        // chunk).
         static Taps laneTaps (const Section* group, int chunk) noexcept
         {
             alignas (64) double values[5][width];
