@@ -187,4 +187,25 @@ namespace VectorKernels
         q = q * t + Batch (4.89352518554385e-03f);
         return xsimd::select (xsimd::abs (x) < Batch (0.0004f), x, (y * p) / q);
     }
+
+    // sin (pi h) of h in half cycles, within 7.5e-7 of the exact value of the float h and never
+    // above 1 in magnitude; 0 for every h from 2^23 on (all whole there), NaN for NaN and the
+    // infinities. Whole half cycles come off exactly, so the odd polynomial (degree 7, cheaper than
+    // sin's reduction by pi in three parts) only sees the remainder in [-1/2, 1/2]; the same
+    // operations on every instruction set give every lane the same bits.
+    template <class Arch>
+    inline xsimd::batch<float, Arch> sinOfHalfCycles (const xsimd::batch<float, Arch>& halfCycles) noexcept
+    {
+        using Floats = xsimd::batch<float, Arch>;
+        const Floats whole = nearestWhole (halfCycles);
+        // sin (pi (k + r)) = (-1)^k sin (pi r); k's low bit is its parity (0 once k passes 2^31,
+        // where r is 0 anyway).
+        const Floats r = (halfCycles - whole) ^ xsimd::bitwise_cast<Floats> (xsimd::to_int (whole) << 31);
+        const Floats t = r * r;
+        Floats p = Floats (-0.554636180f);
+        p = p * t + Floats (2.54189897f);
+        p = p * t + Floats (-5.16714287f);
+        p = p * t + Floats (3.14158201f);
+        return r * p;
+    }
 }
