@@ -135,6 +135,7 @@ namespace
         static void run (const VoicePasses::FilterModulationCall& call) noexcept
         {
             float* const modulation = call.modulation;
+            const float* const envelope = call.envelope;
             const float* const amount = call.envelopeAmount;
             const float* const pitch = call.pitch;
             const float* const tracking = call.tracking;
@@ -145,11 +146,11 @@ namespace
             const Floats reference (call.reference);
             std::size_t i = 0;
             for (; i + Floats::size <= n; i += Floats::size)
-                step<enveloped, tracked> (load (modulation, enveloped, i), load (amount, enveloped, i), load (pitch, tracked, i),
+                step<enveloped, tracked> (load (envelope, enveloped, i), load (amount, enveloped, i), load (pitch, tracked, i),
                                           load (tracking, tracked, i), reference)
                     .store_unaligned (modulation + i);
             for (; i < n; ++i)
-                modulation[i] = step<enveloped, tracked> (enveloped ? modulation[i] : 0.0f, enveloped ? amount[i] : 0.0f,
+                modulation[i] = step<enveloped, tracked> (enveloped ? envelope[i] : 0.0f, enveloped ? amount[i] : 0.0f,
                                                           tracked ? pitch[i] : 0.0f, tracked ? tracking[i] : 0.0f, call.reference);
         }
     };

@@ -144,12 +144,18 @@ TEST (VoicePasses, EveryInstructionSetModulatesTheFilterAsTheSeparatePassesDo)
                         VectorKit::multiplyAccumulate (expected.data(), scratch.data(), tracking.data(), (int) n);
                     }
 
-                    std::vector<float> modulation = enveloped ? envelope : std::vector<float> (n, 9.0f);
-                    modulate ({ modulation.data(), enveloped ? amount.data() : nullptr, pitch.data(),
-                                tracked ? tracking.data() : nullptr, reference, n });
-                    for (std::size_t i = 0; i < n; ++i)
-                        ASSERT_EQ (std::memcmp (&modulation[i], &expected[i], sizeof (float)), 0)
-                            << "sample " << i << ": " << modulation[i] << " against " << expected[i];
+                    // Over the envelope in place, and into a buffer of its own.
+                    for (const bool inPlace : { true, false })
+                    {
+                        std::vector<float> modulation = inPlace ? envelope : std::vector<float> (n, 9.0f);
+                        modulate ({ modulation.data(), inPlace ? modulation.data() : envelope.data(),
+                                    enveloped ? amount.data() : nullptr, pitch.data(), tracked ? tracking.data() : nullptr,
+                                    reference, n });
+                        for (std::size_t i = 0; i < n; ++i)
+                            ASSERT_EQ (std::memcmp (&modulation[i], &expected[i], sizeof (float)), 0)
+                                << (inPlace ? "in place" : "apart") << ", sample " << i << ": " << modulation[i] << " against "
+                                << expected[i];
+                    }
                 }
     }
 }
