@@ -436,8 +436,8 @@ void FmMonoSynth::renderModulation (std::size_t n)
 
     if (envelopeHeard)
     {
-        // Tested once for both slots: an envelope at its sustain holds.
-        const bool envelopeHolds = ModulationSlot::holdsThroughout (envelopeOutput.get(), (int) n);
+        // Tested once for both slots: an envelope at its sustain holds (its writer may know).
+        const bool envelopeHolds = envelope.outputHolds() || ModulationSlot::holdsThroughout (envelopeOutput.get(), (int) n);
         // Slot 4 stays as the test bound it: nothing since wrote an amount, and no source
         // modulates its own amounts.
         if (firstHeard)
@@ -570,7 +570,7 @@ void FmMonoSynth::finishFilterModulation (std::size_t n, const float* envelopeAm
         return;
     }
     heldModulation.forget();
-    modulateFilter ({ modulation, filterEnvelopeOutput.get(), envelopeAmount, pitch, tracking, (float) filter.keyReference, n });
+    modulateFilter ({ modulation, filterEnvelopeOutput.get(), filter.envelope.outputHolds(), envelopeAmount, pitch, tracking, (float) filter.keyReference, n });
 }
 
 void FmMonoSynth::renderAfterOperators (std::size_t n)
