@@ -123,9 +123,10 @@ TEST (VectorKit, ElementwiseFunctionsMatchTheScalarReference)
         { "cos", VectorKit::cos, [] (float x) { return std::cos (x); }, 2, -1e4f, 1e4f },
         { "sin near zero", VectorKit::sin, [] (float x) { return std::sin (x); }, 2, -7.0f, 7.0f, 2.5e4f },
         { "cos near zero", VectorKit::cos, [] (float x) { return std::cos (x); }, 2, -7.0f, 7.0f },
-        // tanh is a rational function: within 7 float steps near 1 (4.2e-7), fewer below.
-        { "tanh", VectorKit::tanh, [] (float x) { return std::tanh (x); }, 7, -12.0f, 12.0f },
-        { "tanh small", VectorKit::tanh, [] (float x) { return std::tanh (x); }, 2, -0.01f, 0.01f },
+        // tanh is a rational function: within 9 float steps near 1 (5.2e-7), 3 below 0.01 (4 at
+        // the edge values).
+        { "tanh", VectorKit::tanh, [] (float x) { return std::tanh (x); }, 9, -12.0f, 12.0f },
+        { "tanh small", VectorKit::tanh, [] (float x) { return std::tanh (x); }, 4, -0.01f, 0.01f },
     };
 
     unsigned seed = 1;
@@ -468,6 +469,40 @@ TEST (VectorKernels, SinOfHalfCyclesIsWithinThreeQuartersOfAMillionthAtAnyDepth)
     EXPECT_EQ (lane (0x1p22f + 1.5f), lane (1.5f));
     for (float nonFinite : { limits::infinity(), -limits::infinity(), limits::quiet_NaN() })
         EXPECT_TRUE (std::isnan (lane (nonFinite)));
+}
+
+// tanh against the exact tanh of each float over a dense sweep of both signs, out past where the
+// limit holds it (measured worst: 5.19e-7, at 7.58), never above 1, odd.
+TEST (VectorKernels, TanhIsWithinAboutHalfAMillionthEverywhere)
+{
+    using VectorKernels::Batch;
+    std::vector<float> x;
+    constexpr int steps = 1 << 16;
+    for (int i = -12 * steps; i <= 12 * steps; ++i)
+        x.push_back ((float) i / steps);
+    for (float far : { 1.0e4f, 1.0e30f, limits::max(), limits::infinity() })
+    {
+        x.push_back (far);
+        x.push_back (-far);
+    }
+    x.resize ((x.size() + VectorKernels::batchSize - 1) / VectorKernels::batchSize * VectorKernels::batchSize, 0.0f);
+
+    double worst = 0.0;
+    alignas (64) float y[VectorKernels::batchSize], negated[VectorKernels::batchSize];
+    for (std::size_t i = 0; i < x.size(); i += VectorKernels::batchSize)
+    {
+        const auto batch = Batch::load_unaligned (x.data() + i);
+        VectorKernels::tanh (batch).store_aligned (y);
+        VectorKernels::tanh (-batch).store_aligned (negated);
+        for (std::size_t l = 0; l < VectorKernels::batchSize; ++l)
+        {
+            worst = std::max (worst, std::abs (y[l] - std::tanh ((double) x[i + l])));
+            ASSERT_LE (std::abs (y[l]), 1.0f) << "x = " << x[i + l];
+            ASSERT_EQ (negated[l], -y[l]) << "x = " << x[i + l];
+        }
+    }
+    EXPECT_LE (worst, 5.2e-7);
+    EXPECT_TRUE (std::isnan (VectorKernels::firstLane (VectorKernels::tanh (Batch (limits::quiet_NaN())))));
 }
 
 // The cosine's whole-cycle reduction: on SSE2 an integer conversion stands in for the rounding
