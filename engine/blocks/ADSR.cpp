@@ -20,6 +20,7 @@ namespace KeltroDSP
         heldDecayRate.forget();
         heldReleaseRate.forget();
         heldDecay.valid = false;
+        privateHeld.valid = false;
         chooseWidestInstructionSet();
     }
 
@@ -56,6 +57,7 @@ namespace KeltroDSP
         level = 0.0;
         stage = releaseStage;
         previousGateOn = false;
+        privateHeld.valid = false;
     }
 
     float ADSR::rateForConstantTime (float time) const noexcept
@@ -265,8 +267,15 @@ namespace KeltroDSP
     {
         if (! lane.approach)
         {
+            // Idle at 0 (the usual line that does not move).
+            if (lane.step == 0.0 && lane.start == 0.0)
+            {
+                writeHeld (output, count, 0.0f);
+                return true;
+            }
             renderSteadyLine (lane, output, count);
-            // A line that does not move (idle at 0) writes its start throughout.
+            outputMoved (output);
+            // A line that does not move writes its start throughout.
             return lane.step == 0.0;
         }
         const auto target = (float) lane.target;
@@ -275,9 +284,10 @@ namespace KeltroDSP
         if (std::fabs (offset) <= std::fabs (lane.target) * 0x1p-26)
         {
             const float x = std::max (std::min (target, 1.0f), 0.0f);
-            std::fill (output, output + count, x * x);
+            writeHeld (output, count, x * x);
             return true;
         }
+        outputMoved (output);
         if (std::bit_cast<std::uint64_t> (approachShape.ratio) != std::bit_cast<std::uint64_t> (lane.ratio))
         {
             double share = 1.0;
@@ -288,6 +298,20 @@ namespace KeltroDSP
         }
         writeApproach ({ target, offset, &approachShape, approachStaysInRange (lane.start, lane.target) }, output, count);
         return false;
+    }
+
+    void ADSR::writeHeld (float* output, std::size_t count, float value) noexcept
+    {
+        const auto bits = std::bit_cast<std::uint32_t> (value);
+        if (output != privateOutput)
+        {
+            std::fill (output, output + count, value);
+            return;
+        }
+        if (privateHeld.valid && privateHeld.bits == bits && count <= privateHeld.count)
+            return;
+        std::fill (output, output + count, value);
+        privateHeld = { true, bits, count };
     }
 
     double ADSR::levelAfterNewly (const SteadyLane& lane, std::size_t samples) noexcept
@@ -334,6 +358,7 @@ namespace KeltroDSP
             else if (job.output != nullptr)
             {
                 envelope.outputHeld = false;
+                envelope.outputMoved (job.output);
                 envelope.runStageMachine<true> (job.output, count, gate, job.peak, retrigger, job.parameters);
             }
             else

@@ -114,6 +114,15 @@ namespace KeltroDSP
         // (false: maybe not, or nothing was written).
         bool outputHolds() const noexcept { return outputHeld; }
 
+        // `buffer` (an output this envelope renders into) is written by nothing else, so it keeps
+        // what the envelope wrote from one block to the next: a block holding the value it already
+        // holds leaves it as it is. Null: every output is written in full.
+        void setPrivateOutput (const float* buffer) noexcept
+        {
+            privateOutput = buffer;
+            privateHeld.valid = false;
+        }
+
         bool retriggerEnabled = false;
         // The owner may write fastReleaseStage to silence the envelope quickly.
         std::int32_t stage = releaseStage;
@@ -169,6 +178,14 @@ namespace KeltroDSP
                              SteadyLane& lane) noexcept;
         // Writes the squared levels of a steady lane; true when that is one value throughout.
         bool renderSteadyLane (const SteadyLane& lane, float* output, std::size_t count) noexcept;
+        // Writes `value` throughout, unless `output` is the private output and already holds it.
+        void writeHeld (float* output, std::size_t count, float value) noexcept;
+        // After anything but writeHeld went into `output`.
+        void outputMoved (const float* output) noexcept
+        {
+            if (output == privateOutput)
+                privateHeld.valid = false;
+        }
         // The lane's level after `samples` samples; an approach reuses its power of the ratio
         // while the ratio and the count hold.
         double levelAfter (const SteadyLane& lane, std::size_t samples) noexcept
@@ -185,6 +202,15 @@ namespace KeltroDSP
                               const float* retrigger, const ADSRParameters& parameters) noexcept;
 
         bool outputHeld = false;
+        const float* privateOutput = nullptr;
+        // What the private output holds when it is one value over its first `count` samples.
+        struct PrivateHeld
+        {
+            bool valid = false;
+            std::uint32_t bits = 0;
+            std::size_t count = 0;
+        };
+        PrivateHeld privateHeld;
         BlockRate decayRate { true, 0.0f };
         BlockRate releaseRate { true, 0.0f };
         // The per-sample rates the stage machine reads; constant ones are filled only when it runs.

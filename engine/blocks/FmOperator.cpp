@@ -84,6 +84,7 @@ void FmOperator::prepare (int newNumChannels, double newSampleRate)
             break;
     voice.prepare (newNumChannels, newSampleRate);
     envelope.prepare (1, newSampleRate);
+    envelope.setPrivateOutput (envelopeBuffer.get());
     feedbackMemory.assign ((std::size_t) std::max (newNumChannels, 0), 0.0f);
 }
 

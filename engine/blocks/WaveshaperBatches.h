@@ -22,9 +22,6 @@ namespace
         using Batch = xsimd::batch<float, Arch>;
         static constexpr int batchSize = (int) Batch::size;
 
-        static constexpr float halfPi = 1.5707963f;
-        static constexpr float fivePi = 15.707963f;
-
         // A slot a batch at a time: its buffer's values or its constant, with `scaled` as
         // value * factor + add (the two roundings of a multiply and an add, per sample or once).
         // A buffer its owner knows to hold one value counts as that constant.
@@ -118,7 +115,7 @@ namespace
             }
             else if constexpr (algorithm == A::sinoidFold)
             {
-                return VectorKernels::sin (x * Batch (halfPi));
+                return VectorKernels::sinOfHalfCycles (x * Batch (0.5f)); // sin (x pi / 2)
             }
             else if constexpr (algorithm == A::polynomial2)
             {
@@ -185,7 +182,8 @@ namespace
                 return shaped<algorithm> (x, k, tanhOfK);
             };
             const auto rippled = [&] (const Batch& s, int i) noexcept {
-                const Batch folds = VectorKernels::sin (slots.density.at (i) * s * Batch (fivePi));
+                // sin (5 pi * density * s)
+                const Batch folds = VectorKernels::sinOfHalfCycles (slots.density.at (i) * s * Batch (5.0f));
                 return s + folds * slots.depth.at (i) * Batch (0.3f);
             };
 

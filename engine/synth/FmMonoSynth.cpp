@@ -88,6 +88,7 @@ void FmMonoSynth::prepare (int channels, double rate)
     MonoSynth::prepare (channels, rate);
     generator.prepare (1, rate);
     envelope.prepare (1, rate);
+    envelope.setPrivateOutput (envelopeOutput.get());
     for (auto& lfo : lfos)
     {
         lfo.prepare (1, rate);
@@ -95,6 +96,7 @@ void FmMonoSynth::prepare (int channels, double rate)
         lfo.squareAmount = false;
     }
     filter.prepare (rate);
+    filter.envelope.setPrivateOutput (filterEnvelopeOutput.get());
     drive.prepare (rate);
     const auto passes = VoicePasses::widest();
     modulateFilter = passes.filterModulation;
@@ -434,8 +436,8 @@ void FmMonoSynth::renderModulation (std::size_t n)
 
     if (envelopeHeard)
     {
-        // Tested once for both slots: an envelope at its sustain holds.
-        const bool envelopeHolds = ModulationSlot::holdsThroughout (envelopeOutput.get(), (int) n);
+        // Tested once for both slots: an envelope at its sustain holds (its writer may know).
+        const bool envelopeHolds = envelope.outputHolds() || ModulationSlot::holdsThroughout (envelopeOutput.get(), (int) n);
         // Slot 4 stays as the test bound it: nothing since wrote an amount, and no source
         // modulates its own amounts.
         if (firstHeard)
@@ -547,7 +549,7 @@ bool FmMonoSynth::renderOperatorInputs (std::size_t n)
     static_assert (FmGenerator::operatorCount == 4);
     const std::array<KeltroDSP::ADSR::Job, FmGenerator::operatorCount + 1> envelopes {
         operatorJob (0), operatorJob (1), operatorJob (2), operatorJob (3),
-        jobFor (filter.envelope, filterEnvelopeHeard ? filter.modulation.get() : nullptr, filterVelocity, FmParameterId::FilterAttack)
+        jobFor (filter.envelope, filterEnvelopeHeard ? filterEnvelopeOutput.get() : nullptr, filterVelocity, FmParameterId::FilterAttack)
     };
     KeltroDSP::ADSR::renderTogether (envelopes.data(), envelopes.size(), n, inputs.gate.get(), inputs.trigger.get(),
                                      noteSignalFacts());
@@ -568,7 +570,7 @@ void FmMonoSynth::finishFilterModulation (std::size_t n, const float* envelopeAm
         return;
     }
     heldModulation.forget();
-    modulateFilter ({ modulation, envelopeAmount, pitch, tracking, (float) filter.keyReference, n });
+    modulateFilter ({ modulation, filterEnvelopeOutput.get(), filter.envelope.outputHolds(), envelopeAmount, pitch, tracking, (float) filter.keyReference, n });
 }
 
 void FmMonoSynth::renderAfterOperators (std::size_t n)

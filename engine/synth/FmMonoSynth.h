@@ -154,6 +154,8 @@ public:
     VoicePasses::Vibrato addVibrato = &VoicePasses::vibratoPortable;
     KeltroDSP::ADSR envelope;
     WorkBuffer envelopeOutput;
+    // The filter envelope's own output (only it writes there), read by the filter's modulation.
+    WorkBuffer filterEnvelopeOutput;
     WorkBuffer output;
 
 private:
@@ -208,8 +210,8 @@ private:
                              bool centre, bool sourceHolds);
     void applyTimeRatio (std::size_t n);
     ADSRParameters envelopeSettings (int attackId) const noexcept;
-    // The filter's modulation from what the filter envelope wrote into it (heard when
-    // `envelopeAmount` is not null) and the key tracking of `pitch`.
+    // The filter's modulation from the filter envelope's output (heard when `envelopeAmount` is
+    // not null) and the key tracking of `pitch`.
     void finishFilterModulation (std::size_t n, const float* envelopeAmount, const float* pitch) noexcept;
     KeltroDSP::ADSR::SignalFacts noteSignalFacts() const noexcept { return { inputs.gateHolds, inputs.triggerEnd == 0 }; }
     // The block's note starts for the LFOs: none (no buffer to scan) when no trigger is set.

@@ -112,12 +112,12 @@ namespace
 
         static void write (const VoicePasses::FilterModulationCall& call) noexcept
         {
-            if (call.tracking == nullptr)
-                run<true, false> (call);
-            else if (call.envelopeAmount == nullptr)
-                run<false, true> (call);
+            if (call.envelopeAmount == nullptr)
+                run<false, true, false> (call);
+            else if (call.tracking == nullptr)
+                call.envelopeHolds ? run<true, false, true> (call) : run<true, false, false> (call);
             else
-                run<true, true> (call);
+                call.envelopeHolds ? run<true, true, true> (call) : run<true, true, false> (call);
         }
 
         template <bool enveloped, bool tracked, class T>
@@ -131,10 +131,12 @@ namespace
                 return (modulation * amount) * T (0.97f) + (pitch - reference) * tracking;
         }
 
-        template <bool enveloped, bool tracked>
+        // A held envelope is read once, before anything is written (it may be the output).
+        template <bool enveloped, bool tracked, bool envelopeHolds>
         static void run (const VoicePasses::FilterModulationCall& call) noexcept
         {
             float* const modulation = call.modulation;
+            const float* const envelope = call.envelope;
             const float* const amount = call.envelopeAmount;
             const float* const pitch = call.pitch;
             const float* const tracking = call.tracking;
@@ -142,15 +144,19 @@ namespace
             const auto load = [] (const float* values, bool used, std::size_t k) {
                 return used ? Floats::load_unaligned (values + k) : Floats (0.0f);
             };
+            const float heldEnvelope = envelopeHolds && n > 0 ? envelope[0] : 0.0f;
+            const Floats heldEnvelopes (heldEnvelope);
             const Floats reference (call.reference);
             std::size_t i = 0;
             for (; i + Floats::size <= n; i += Floats::size)
-                step<enveloped, tracked> (load (modulation, enveloped, i), load (amount, enveloped, i), load (pitch, tracked, i),
-                                          load (tracking, tracked, i), reference)
+                step<enveloped, tracked> (envelopeHolds ? heldEnvelopes : load (envelope, enveloped, i), load (amount, enveloped, i),
+                                          load (pitch, tracked, i), load (tracking, tracked, i), reference)
                     .store_unaligned (modulation + i);
             for (; i < n; ++i)
-                modulation[i] = step<enveloped, tracked> (enveloped ? modulation[i] : 0.0f, enveloped ? amount[i] : 0.0f,
-                                                          tracked ? pitch[i] : 0.0f, tracked ? tracking[i] : 0.0f, call.reference);
+                modulation[i] = step<enveloped, tracked> (envelopeHolds ? heldEnvelope : enveloped ? envelope[i]
+                                                                                                   : 0.0f,
+                                                          enveloped ? amount[i] : 0.0f, tracked ? pitch[i] : 0.0f,
+                                                          tracked ? tracking[i] : 0.0f, call.reference);
         }
     };
 

@@ -28,12 +28,15 @@ namespace VoicePasses
     };
     using Mix = void (*) (const MixCall& call) noexcept;
 
-    // modulation = (envelope * envelopeAmount) * 0.97 + (pitch - reference) * tracking, in place
-    // over the envelope `modulation` holds; without an amount the envelope part is 0 (and
-    // `modulation` is only written), without tracking that part is left out. Not both null.
+    // modulation = (envelope * envelopeAmount) * 0.97 + (pitch - reference) * tracking (envelope
+    // may be modulation itself; only its first value is read when `envelopeHolds`); without an
+    // amount the envelope part is 0 (and the envelope is not read), without tracking that part is
+    // left out. Not both null.
     struct FilterModulationCall
     {
         float* modulation;
+        const float* envelope;
+        bool envelopeHolds;
         const float* envelopeAmount;
         const float* pitch;
         const float* tracking;

@@ -164,27 +164,46 @@ namespace VectorKernels
         return xsimd::max (Batch (-1.0f), xsimd::min (Batch (1.0f), s)); // NaN stays NaN
     }
 
-    // tanh (x) within 4.2e-7 of the C library's (7 float steps near 1, far fewer below),
-    // branch-free: a rational function, odd degree 13 over even degree 6, on x limited to
-    // -7.9..7.9 (where tanh is 1 in float), and x itself below |x| = 0.0004.
+    // tanh (x) within 5.2e-7 of the C library's (9 float steps near 1, 3 below 0.01), never above
+    // 1, branch-free: y P (y^2) / Q (y^2), odd degree 9 over even degree 6, on y = x limited to
+    // +-7.6608, where the quotient gives exactly 1. P and Q both start at 1, so a tiny x stays itself.
     template <class Arch>
     inline xsimd::batch<float, Arch> tanh (const xsimd::batch<float, Arch>& x) noexcept
     {
         using Batch = xsimd::batch<float, Arch>;
-        const Batch limit (7.90531110763549805f);
+        const Batch limit (7.66082954f);
         const Batch y = xsimd::max (-limit, xsimd::min (limit, x)); // NaN stays NaN
         const Batch t = y * y;
-        Batch p (-2.76076847742355e-16f);
-        p = p * t + Batch (2.00018790482477e-13f);
-        p = p * t + Batch (-8.60467152213735e-11f);
-        p = p * t + Batch (5.12229709037114e-08f);
-        p = p * t + Batch (1.48572235717979e-05f);
-        p = p * t + Batch (6.37261928875436e-04f);
-        p = p * t + Batch (4.89352455891786e-03f);
-        Batch q (1.19825839466702e-06f);
-        q = q * t + Batch (1.18534705686654e-04f);
-        q = q * t + Batch (2.26843463243900e-03f);
-        q = q * t + Batch (4.89352518554385e-03f);
-        return xsimd::select (xsimd::abs (x) < Batch (0.0004f), x, (y * p) / q);
+        Batch p (-6.254977144477e-09f);
+        p = p * t + Batch (7.224130136816e-06f);
+        p = p * t + Batch (2.704521838104e-03f);
+        p = p * t + Batch (1.272026173352e-01f);
+        p = p * t + Batch (1.0f);
+        Batch q (1.977922860860e-04f);
+        q = q * t + Batch (2.288475078482e-02f);
+        q = q * t + Batch (4.605345765530e-01f);
+        q = q * t + Batch (1.0f);
+        return (y * p) / q;
+    }
+
+    // sin (pi h) of h in half cycles, within 7.5e-7 of the exact value of the float h and never
+    // above 1 in magnitude; 0 for every h from 2^23 on (all whole there), NaN for NaN and the
+    // infinities. Whole half cycles come off exactly, so the odd polynomial (degree 7, cheaper than
+    // sin's reduction by pi in three parts) only sees the remainder in [-1/2, 1/2]; the same
+    // operations on every instruction set give every lane the same bits.
+    template <class Arch>
+    inline xsimd::batch<float, Arch> sinOfHalfCycles (const xsimd::batch<float, Arch>& halfCycles) noexcept
+    {
+        using Floats = xsimd::batch<float, Arch>;
+        const Floats whole = nearestWhole (halfCycles);
+        // sin (pi (k + r)) = (-1)^k sin (pi r); k's low bit is its parity (0 once k passes 2^31,
+        // where r is 0 anyway).
+        const Floats r = (halfCycles - whole) ^ xsimd::bitwise_cast<Floats> (xsimd::to_int (whole) << 31);
+        const Floats t = r * r;
+        Floats p = Floats (-0.554636180f);
+        p = p * t + Floats (2.54189897f);
+        p = p * t + Floats (-5.16714287f);
+        p = p * t + Floats (3.14158201f);
+        return r * p;
     }
 }

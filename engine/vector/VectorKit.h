@@ -62,7 +62,7 @@ namespace VectorKit
 
     // exp and cos agree with the C library within 2 ulps (exp within 3 above 88, and 0 where
     // the C library's result would be subnormal); sin within 1.2e-7 absolute (for |x| below
-    // 2.5e4; beyond, it only stays within -1..1), tanh within 4.2e-7; the others match it exactly.
+    // 2.5e4; beyond, it only stays within -1..1), tanh within 5.2e-7; the others match it exactly.
     void exp (float* dst, const float* src, int n) noexcept;
     void ln (float* dst, const float* src, int n) noexcept;     // <= 0 gives -inf or NaN, as std::log
     void log10 (float* dst, const float* src, int n) noexcept;

@@ -687,3 +687,44 @@ TEST (ADSR, AHeldOutputIsReportedOnlyWhereTheBlockHoldsOneValue)
         }
     }
 }
+
+// An output only the envelope writes is left as it is while the envelope holds the value it
+// already holds there. Through sustain, a retrigger, release to silence, a new note, a note that
+// rises and falls silent again within one block, and blocks of changing length (shorter and
+// longer than the last held one), what it holds after every block is what a full write gives.
+TEST (ADSR, APrivateOutputLeftUnwrittenHoldsWhatAFullWriteGives)
+{
+    constexpr std::size_t length = 9000;
+    EnvelopeRun run (length, 0.8f);
+    run.hold (0, 4000);
+    run.retrigger[2500] = 1.0f;
+    run.hold (6200, 7400);
+    run.hold (8500, 8520);
+    const auto parameters = times (2.0f, 1.0f, 0.5f, 1.0f);
+
+    ADSR written, kept;
+    for (auto* envelope : { &written, &kept })
+    {
+        envelope->prepare (1, 48000.0);
+        envelope->retriggerEnabled = true;
+    }
+    std::vector<float> privateOutput (WorkBuffer::capacity, -1.0f);
+    kept.setPrivateOutput (privateOutput.data());
+
+    const std::size_t blockSizes[] = { 256, 64, 256, 200, 256, 1, 256, 255 };
+    std::size_t heldBlocks = 0;
+    for (std::size_t start = 0, b = 0; start < length; ++b)
+    {
+        const auto n = std::min (blockSizes[b % std::size (blockSizes)], length - start);
+        std::vector<float> fresh (n, -1.0f);
+        written.render (fresh.data(), n, run.gate.data() + start, run.peak.data() + start, run.retrigger.data() + start, parameters);
+        kept.render (privateOutput.data(), n, run.gate.data() + start, run.peak.data() + start, run.retrigger.data() + start,
+                     parameters);
+        heldBlocks += kept.outputHolds() ? 1 : 0;
+        for (std::size_t i = 0; i < n; ++i)
+            ASSERT_EQ (privateOutput[i], fresh[i]) << "block from " << start << ", sample " << i;
+        start += n;
+    }
+    // Both a sustain and silence held over several blocks.
+    EXPECT_GT (heldBlocks, 20u);
+}

@@ -106,7 +106,7 @@ TEST (VoicePasses, EveryInstructionSetMixesWhatPanningScalingAndAddingGive)
 // The filter's modulation in one pass gives, bit for bit, what its separate passes give (envelope
 // times amount, times 0.97; pitch minus the reference, times the tracking, added to that or to 0),
 // on every instruction set this CPU runs, with the envelope, the tracking or both, for lengths
-// that end inside a batch.
+// that end inside a batch; the envelope moving or flagged as holding, in place or apart.
 TEST (VoicePasses, EveryInstructionSetModulatesTheFilterAsTheSeparatePassesDo)
 {
     using Set = FmLaneKernel::InstructionSet;
@@ -119,37 +119,45 @@ TEST (VoicePasses, EveryInstructionSetModulatesTheFilterAsTheSeparatePassesDo)
         for (const std::size_t n : { std::size_t (256), std::size_t (37), std::size_t (3) })
             for (const bool enveloped : { true, false })
                 for (const bool tracked : { true, false })
-                {
-                    if (! enveloped && ! tracked)
-                        continue;
-                    SCOPED_TRACE (::testing::Message() << FmLaneKernel::nameOf (set) << ", " << n << " samples"
-                                                       << (enveloped ? ", envelope" : "") << (tracked ? ", tracking" : ""));
-                    std::vector<float> envelope (n), amount (n), pitch (n), tracking (n), scratch (n);
-                    for (std::size_t i = 0; i < n; ++i)
+                    for (const bool envelopeHolds : { false, true })
                     {
-                        envelope[i] = 0.3f + 0.5f * std::sin (0.05f * (float) i);
-                        amount[i] = 24.0f - 0.37f * (float) i;
-                        pitch[i] = 48.0f + 0.11f * (float) i;
-                        tracking[i] = 0.25f + 0.003f * (float) i;
-                    }
-                    std::vector<float> expected (n, 0.0f);
-                    if (enveloped)
-                    {
-                        VectorKit::multiply (expected.data(), envelope.data(), amount.data(), (int) n);
-                        VectorKit::multiplyConstant (expected.data(), expected.data(), 0.97f, (int) n);
-                    }
-                    if (tracked)
-                    {
-                        VectorKit::subtractConstant (scratch.data(), pitch.data(), reference, (int) n);
-                        VectorKit::multiplyAccumulate (expected.data(), scratch.data(), tracking.data(), (int) n);
-                    }
+                        if (! enveloped && ! tracked)
+                            continue;
+                        SCOPED_TRACE (::testing::Message() << FmLaneKernel::nameOf (set) << ", " << n << " samples"
+                                                           << (enveloped ? ", envelope" : "") << (tracked ? ", tracking" : "")
+                                                           << (envelopeHolds ? ", held" : ""));
+                        std::vector<float> envelope (n), amount (n), pitch (n), tracking (n), scratch (n);
+                        for (std::size_t i = 0; i < n; ++i)
+                        {
+                            envelope[i] = envelopeHolds ? 0.45f : 0.3f + 0.5f * std::sin (0.05f * (float) i);
+                            amount[i] = 24.0f - 0.37f * (float) i;
+                            pitch[i] = 48.0f + 0.11f * (float) i;
+                            tracking[i] = 0.25f + 0.003f * (float) i;
+                        }
+                        std::vector<float> expected (n, 0.0f);
+                        if (enveloped)
+                        {
+                            VectorKit::multiply (expected.data(), envelope.data(), amount.data(), (int) n);
+                            VectorKit::multiplyConstant (expected.data(), expected.data(), 0.97f, (int) n);
+                        }
+                        if (tracked)
+                        {
+                            VectorKit::subtractConstant (scratch.data(), pitch.data(), reference, (int) n);
+                            VectorKit::multiplyAccumulate (expected.data(), scratch.data(), tracking.data(), (int) n);
+                        }
 
-                    std::vector<float> modulation = enveloped ? envelope : std::vector<float> (n, 9.0f);
-                    modulate ({ modulation.data(), enveloped ? amount.data() : nullptr, pitch.data(),
-                                tracked ? tracking.data() : nullptr, reference, n });
-                    for (std::size_t i = 0; i < n; ++i)
-                        ASSERT_EQ (std::memcmp (&modulation[i], &expected[i], sizeof (float)), 0)
-                            << "sample " << i << ": " << modulation[i] << " against " << expected[i];
+                        // Over the envelope in place, and into a buffer of its own.
+                        for (const bool inPlace : { true, false })
+                        {
+                            std::vector<float> modulation = inPlace ? envelope : std::vector<float> (n, 9.0f);
+                            modulate ({ modulation.data(), inPlace ? modulation.data() : envelope.data(), envelopeHolds,
+                                        enveloped ? amount.data() : nullptr, pitch.data(), tracked ? tracking.data() : nullptr,
+                                        reference, n });
+                            for (std::size_t i = 0; i < n; ++i)
+                                ASSERT_EQ (std::memcmp (&modulation[i], &expected[i], sizeof (float)), 0)
+                                    << (inPlace ? "in place" : "apart") << ", sample " << i << ": " << modulation[i] << " against "
+                                    << expected[i];
+                        }
                 }
     }
 }

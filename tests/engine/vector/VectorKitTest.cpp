@@ -123,9 +123,10 @@ TEST (VectorKit, ElementwiseFunctionsMatchTheScalarReference)
         { "cos", VectorKit::cos, [] (float x) { return std::cos (x); }, 2, -1e4f, 1e4f },
         { "sin near zero", VectorKit::sin, [] (float x) { return std::sin (x); }, 2, -7.0f, 7.0f, 2.5e4f },
         { "cos near zero", VectorKit::cos, [] (float x) { return std::cos (x); }, 2, -7.0f, 7.0f },
-        // tanh is a rational function: within 7 float steps near 1 (4.2e-7), fewer below.
-        { "tanh", VectorKit::tanh, [] (float x) { return std::tanh (x); }, 7, -12.0f, 12.0f },
-        { "tanh small", VectorKit::tanh, [] (float x) { return std::tanh (x); }, 2, -0.01f, 0.01f },
+        // tanh is a rational function: within 9 float steps near 1 (5.2e-7), 3 below 0.01 (4 at
+        // the edge values).
+        { "tanh", VectorKit::tanh, [] (float x) { return std::tanh (x); }, 9, -12.0f, 12.0f },
+        { "tanh small", VectorKit::tanh, [] (float x) { return std::tanh (x); }, 4, -0.01f, 0.01f },
     };
 
     unsigned seed = 1;
@@ -420,6 +421,88 @@ TEST (VectorKit, CosOfCyclesIsWithinTwoTenthsOfAMillionthAtAnyDepth)
     VectorKit::cosOfCycles (out, nonFinite, 3);
     for (float value : out)
         EXPECT_TRUE (std::isnan (value));
+}
+
+// The waveshaper's sine in half cycles against the exact sine of each float (whole half cycles
+// taken off in double, exactly): every float in [1/4, 1/2] (where the polynomial's error peaks),
+// a dense sweep of two cycles, the same fractions far out, and the values that must come out
+// exact. The error measured is 7.4e-7, the polynomial's own; the round is kept under 7.5e-7.
+TEST (VectorKernels, SinOfHalfCyclesIsWithinThreeQuartersOfAMillionthAtAnyDepth)
+{
+    using VectorKernels::Batch;
+    std::vector<float> x;
+    for (float f = 0.25f; f <= 0.5f; f = std::nextafter (f, 1.0f))
+        x.push_back (f);
+    constexpr int steps = 1 << 20;
+    for (float offset : { 0.0f, 3.0f, -17.0f, 1000.0f, -65536.0f, 3.0e6f })
+        for (int i = -2 * steps; i <= 2 * steps; i += offset == 0.0f ? 1 : 61)
+            x.push_back (offset + (float) i / steps);
+    x.resize ((x.size() + VectorKernels::batchSize - 1) / VectorKernels::batchSize * VectorKernels::batchSize, 0.0f);
+
+    double worst = 0.0;
+    alignas (64) float y[VectorKernels::batchSize];
+    for (std::size_t i = 0; i < x.size(); i += VectorKernels::batchSize)
+    {
+        VectorKernels::sinOfHalfCycles (Batch::load_unaligned (x.data() + i)).store_aligned (y);
+        for (std::size_t l = 0; l < VectorKernels::batchSize; ++l)
+        {
+            const double h = (double) x[i + l];
+            const double whole = std::nearbyint (h);
+            const double exact = std::sin (std::numbers::pi * (h - whole)) * (std::fmod (whole, 2.0) == 0.0 ? 1.0 : -1.0);
+            worst = std::max (worst, std::abs (y[l] - exact));
+            ASSERT_LE (std::abs (y[l]), 1.0f) << "h = " << x[i + l];
+        }
+    }
+    EXPECT_LE (worst, 7.5e-7);
+
+    const auto lane = [] (float h) { return VectorKernels::firstLane (VectorKernels::sinOfHalfCycles (Batch (h))); };
+    for (float whole : { 0.0f, 1.0f, -1.0f, 2.0f, 41.0f, -1000.0f, 0x1p23f - 1.0f, 0x1p23f + 2.0f, 3.0e9f, 1.0e30f, limits::max() })
+    {
+        ASSERT_EQ (lane (whole), 0.0f) << whole;
+        ASSERT_EQ (lane (-whole), 0.0f) << whole;
+    }
+    // Half cycles alternate in sign however far out they lie.
+    EXPECT_GT (lane (0.5f), 0.999999f);
+    EXPECT_LT (lane (1.5f), -0.999999f);
+    EXPECT_EQ (lane (-0.5f), -lane (0.5f));
+    EXPECT_EQ (lane (0x1p22f + 0.5f), lane (0.5f));
+    EXPECT_EQ (lane (0x1p22f + 1.5f), lane (1.5f));
+    for (float nonFinite : { limits::infinity(), -limits::infinity(), limits::quiet_NaN() })
+        EXPECT_TRUE (std::isnan (lane (nonFinite)));
+}
+
+// tanh against the exact tanh of each float over a dense sweep of both signs, out past where the
+// limit holds it (measured worst: 5.19e-7, at 7.58), never above 1, odd.
+TEST (VectorKernels, TanhIsWithinAboutHalfAMillionthEverywhere)
+{
+    using VectorKernels::Batch;
+    std::vector<float> x;
+    constexpr int steps = 1 << 16;
+    for (int i = -12 * steps; i <= 12 * steps; ++i)
+        x.push_back ((float) i / steps);
+    for (float far : { 1.0e4f, 1.0e30f, limits::max(), limits::infinity() })
+    {
+        x.push_back (far);
+        x.push_back (-far);
+    }
+    x.resize ((x.size() + VectorKernels::batchSize - 1) / VectorKernels::batchSize * VectorKernels::batchSize, 0.0f);
+
+    double worst = 0.0;
+    alignas (64) float y[VectorKernels::batchSize], negated[VectorKernels::batchSize];
+    for (std::size_t i = 0; i < x.size(); i += VectorKernels::batchSize)
+    {
+        const auto batch = Batch::load_unaligned (x.data() + i);
+        VectorKernels::tanh (batch).store_aligned (y);
+        VectorKernels::tanh (-batch).store_aligned (negated);
+        for (std::size_t l = 0; l < VectorKernels::batchSize; ++l)
+        {
+            worst = std::max (worst, std::abs (y[l] - std::tanh ((double) x[i + l])));
+            ASSERT_LE (std::abs (y[l]), 1.0f) << "x = " << x[i + l];
+            ASSERT_EQ (negated[l], -y[l]) << "x = " << x[i + l];
+        }
+    }
+    EXPECT_LE (worst, 5.2e-7);
+    EXPECT_TRUE (std::isnan (VectorKernels::firstLane (VectorKernels::tanh (Batch (limits::quiet_NaN())))));
 }
 
 // The cosine's whole-cycle reduction: on SSE2 an integer conversion stands in for the rounding
