@@ -156,7 +156,7 @@ void FmDSPKernel::process (int numSamples, int startOffset, int subBlockIndex)
     if (noteTriggersSet)
         VectorKit::zero (noteTriggers.get(), n);
     noteTriggersSet = false;
-    publishDisplayValues (bufferList);
+    publishDisplayValues (bufferList, rampsRendered);
 }
 
 void FmDSPKernel::renderArpeggiator (int n, int startOffset)
@@ -241,6 +241,7 @@ void FmDSPKernel::renderParameterRamps (int n)
     // Every ramp rested through the last call and none was given a target since: each would
     // render and publish what its entry already holds.
     const bool resting = rampsRestingLength == n && rampChangesSeen == rampChangeCount();
+    rampsRendered = ! resting;
     if (! resting)
     {
         bool allHold = true;

@@ -113,4 +113,6 @@ private:
     // the ramp change count that pass saw.
     int rampsRestingLength = 0;
     std::uint64_t rampChangesSeen = 0;
+    // This call rendered and published the ramps' buffers.
+    bool rampsRendered = true;
 };
