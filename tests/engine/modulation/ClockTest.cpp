@@ -28,6 +28,15 @@ namespace
         return t;
     }
 
+    // At 44.1 kHz, synced in eighths of a beat or free-running in steps of 37.3 ms.
+    void prepareEighths (PlainStage& stage, bool synced)
+    {
+        stage.prepare (44100.0);
+        stage.clock.synced = synced;
+        stage.clock.stepsPerBeat = 8.0;
+        stage.clock.freeRateMs = 37.3f;
+    }
+
     std::vector<long> pulsePositions (const std::vector<float>& gate, long base = 0)
     {
         std::vector<long> positions;
@@ -131,12 +140,7 @@ TEST (Clock, SplittingABlockNeverMovesAPulse)
 
             PlainStage whole, split;
             for (auto* stage : { &whole, &split })
-            {
-                stage->prepare (44100.0);
-                stage->clock.synced = synced;
-                stage->clock.stepsPerBeat = 8.0;
-                stage->clock.freeRateMs = 37.3f;
-            }
+                prepareEighths (*stage, synced);
 
             const auto expected = renderSong (whole, bpm, 12, nullptr);
             EXPECT_GT (expected.size(), 10u);
@@ -160,12 +164,7 @@ TEST (Clock, MovingOnWithoutAGateKeepsEveryLaterPulse)
 
             PlainStage rendered, moved;
             for (auto* stage : { &rendered, &moved })
-            {
-                stage->prepare (44100.0);
-                stage->clock.synced = synced;
-                stage->clock.stepsPerBeat = 8.0;
-                stage->clock.freeRateMs = 37.3f;
-            }
+                prepareEighths (*stage, synced);
 
             auto expected = renderSong (rendered, bpm, 12, nullptr);
             std::erase_if (expected, [&movedOn] (long p) { return movedOn.count ((int) (p / hostBlock)) != 0; });
