@@ -36,9 +36,8 @@ namespace
     // row of eight per lane. A step that cannot reach a whole cycle in any lane (|phase| plus the
     // eight increments' magnitudes stays below 1 - 2^-23) adds without looking for wraps, and its
     // phases round to floats below 1, where wrapPhase only adds 0.
-    template <bool frequenciesHold>
-    void run (const Phasor::Job* jobs, std::size_t lanes, const double* secondsPerSample, double* phases,
-              std::size_t count) noexcept
+    template <std::size_t lanes, bool frequenciesHold>
+    void run (const Phasor::Job* jobs, const double* secondsPerSample, double* phases, std::size_t count) noexcept
     {
         const __m256d noWrapBelow = _mm256_set1_pd (1.0 - 0x1p-23);
         const __m256d seconds = _mm256_loadu_pd (secondsPerSample);
@@ -129,14 +128,26 @@ namespace
 
         _mm256_storeu_pd (phases, phase);
     }
+
+    template <std::size_t lanes>
+    void runLanes (const Phasor::Job* jobs, const double* secondsPerSample, double* phases, std::size_t count,
+                   bool frequenciesHold) noexcept
+    {
+        if (frequenciesHold)
+            run<lanes, true> (jobs, secondsPerSample, phases, count);
+        else
+            run<lanes, false> (jobs, secondsPerSample, phases, count);
+    }
 }
 
 [[gnu::flatten]] void Phasor::sideBySideAvx2 (const Job* jobs, std::size_t jobCount, const double* secondsPerSample,
                                               double* phases, std::size_t count, bool frequenciesHold) noexcept
 {
-    if (frequenciesHold)
-        run<true> (jobs, jobCount, secondsPerSample, phases, count);
-    else
-        run<false> (jobs, jobCount, secondsPerSample, phases, count);
+    switch (jobCount)
+    {
+        case 2: runLanes<2> (jobs, secondsPerSample, phases, count, frequenciesHold); break;
+        case 3: runLanes<3> (jobs, secondsPerSample, phases, count, frequenciesHold); break;
+        default: runLanes<4> (jobs, secondsPerSample, phases, count, frequenciesHold); break;
+    }
 }
 #endif
