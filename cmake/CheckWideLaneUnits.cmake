@@ -1,6 +1,6 @@
 # Checks the units compiled for a wide instruction set, every one named ...Avx2.cpp or
 # ...Avx512.cpp (the voice lane kernel, the voice filters' lanes, the drive stage, the per-voice
-# operator shape, the envelopes' decay writer, the voice passes, the effects' inner loops); run as
+# operator shape and phases, the envelopes' decay writer, the voice passes, the effects' inner loops); run as
 # a test:
 #   cmake -DNM=<nm> -DOBJECTS=<object|object|...> -P CheckWideLaneUnits.cmake
 #

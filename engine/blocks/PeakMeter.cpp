@@ -40,8 +40,9 @@ bool PeakMeter::scaleAndProcess (float* data, std::size_t count, std::size_t cha
     // ring takes them first, and the samples in view overwrite it.
     const std::size_t older = count > windowLength ? count - windowLength : 0;
     bool fault = false;
+    float unused = 0.0f;
     for (std::size_t done = 0; done < older; done += segmentLength)
-        scaleAndPeak (data + done, history[channel], first, second, std::min (older - done, segmentLength), fault);
+        scaleAndPeak (data + done, history[channel], first, second, std::min (older - done, segmentLength), 1, &unused, fault);
     data += older;
     count -= older;
 
@@ -55,11 +56,17 @@ bool PeakMeter::scaleAndProcess (float* data, std::size_t count, std::size_t cha
         for (std::size_t from = at; from < end;)
         {
             const std::size_t s = from / segmentLength;
+            // Segments written whole peak at what was written: one pass over all of them.
+            if (const std::size_t whole = (end - from) / segmentLength; from == s * segmentLength && whole > 0)
+            {
+                scaleAndPeak (data + done + (from - at), ring + from, first, second, segmentLength, whole, peaks + s, fault);
+                from += whole * segmentLength;
+                continue;
+            }
+            // One written in part keeps older samples.
             const std::size_t to = std::min ((s + 1) * segmentLength, end);
-            const float peakWritten = scaleAndPeak (data + done + (from - at), ring + from, first, second, to - from, fault);
-            // A segment written whole peaks at what was written; one written in part keeps older samples.
-            const bool whole = from == s * segmentLength && to == (s + 1) * segmentLength;
-            peaks[s] = whole ? peakWritten : VectorKit::maxAbs (ring + s * segmentLength, (int) segmentLength);
+            scaleAndPeak (data + done + (from - at), ring + from, first, second, to - from, 1, &unused, fault);
+            peaks[s] = VectorKit::maxAbs (ring + s * segmentLength, (int) segmentLength);
             from = to;
         }
         done += end - at;
@@ -82,9 +89,10 @@ void PeakMeter::updateLevel (std::size_t channel) noexcept
     levels[channel] = level;
 }
 
-float PeakMeter::scaleAndPeakPortable (float* data, float* copy, float first, float second, std::size_t count, bool& fault) noexcept
+void PeakMeter::scaleAndPeakPortable (float* data, float* copy, float first, float second, std::size_t count,
+                                      std::size_t pieces, float* peaks, bool& fault) noexcept
 {
-    return ScaleAndPeakBatches<xsimd::default_arch>::run (data, copy, first, second, count, fault);
+    ScaleAndPeakBatches<xsimd::default_arch>::runPieces (data, copy, first, second, count, pieces, peaks, fault);
 }
 
 FmLaneKernel::InstructionSet PeakMeter::chooseSet (FmLaneKernel::InstructionSet widest) noexcept

@@ -18,12 +18,17 @@ public:
     // in one pass over them. True when a result was not finite (and written as 0).
     bool scaleAndProcess (float* data, std::size_t count, std::size_t channel, float first, float second) noexcept;
 
-    // scaleAndProcess's pass (PeakMeterBatches.h), once per instruction set; every set gives the
-    // same bits. The widest this CPU runs is picked on construction; chooseSet is for tests.
-    using ScaleAndPeak = float (*) (float* data, float* copy, float first, float second, std::size_t count, bool& fault) noexcept;
-    static float scaleAndPeakPortable (float* data, float* copy, float first, float second, std::size_t count, bool& fault) noexcept;
-    static float scaleAndPeakAvx2 (float* data, float* copy, float first, float second, std::size_t count, bool& fault) noexcept;
-    static float scaleAndPeakAvx512 (float* data, float* copy, float first, float second, std::size_t count, bool& fault) noexcept;
+    // scaleAndProcess's pass (PeakMeterBatches.h) over `pieces` runs of `count` samples, the peak
+    // of each into peaks[piece], once per instruction set; every set gives the same bits. The
+    // widest this CPU runs is picked on construction; chooseSet is for tests.
+    using ScaleAndPeak = void (*) (float* data, float* copy, float first, float second, std::size_t count,
+                                   std::size_t pieces, float* peaks, bool& fault) noexcept;
+    static void scaleAndPeakPortable (float* data, float* copy, float first, float second, std::size_t count,
+                                      std::size_t pieces, float* peaks, bool& fault) noexcept;
+    static void scaleAndPeakAvx2 (float* data, float* copy, float first, float second, std::size_t count,
+                                  std::size_t pieces, float* peaks, bool& fault) noexcept;
+    static void scaleAndPeakAvx512 (float* data, float* copy, float first, float second, std::size_t count,
+                                    std::size_t pieces, float* peaks, bool& fault) noexcept;
     // The widest set this CPU and build run, no wider than `widest`; the set taken.
     FmLaneKernel::InstructionSet chooseSet (FmLaneKernel::InstructionSet widest) noexcept;
 

@@ -4,9 +4,9 @@
 #if defined(__AVX2__)
 #include "engine/blocks/PeakMeterBatches.h"
 
-[[gnu::flatten]] float PeakMeter::scaleAndPeakAvx2 (float* data, float* copy, float first, float second, std::size_t count,
-                                                    bool& fault) noexcept
+[[gnu::flatten]] void PeakMeter::scaleAndPeakAvx2 (float* data, float* copy, float first, float second, std::size_t count,
+                                                   std::size_t pieces, float* peaks, bool& fault) noexcept
 {
-    return ScaleAndPeakBatches<xsimd::avx2>::run (data, copy, first, second, count, fault);
+    ScaleAndPeakBatches<xsimd::avx2>::runPieces (data, copy, first, second, count, pieces, peaks, fault);
 }
 #endif

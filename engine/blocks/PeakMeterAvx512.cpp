@@ -4,9 +4,9 @@
 #if defined(__AVX512F__)
 #include "engine/blocks/PeakMeterBatches.h"
 
-[[gnu::flatten]] float PeakMeter::scaleAndPeakAvx512 (float* data, float* copy, float first, float second, std::size_t count,
-                                                      bool& fault) noexcept
+[[gnu::flatten]] void PeakMeter::scaleAndPeakAvx512 (float* data, float* copy, float first, float second, std::size_t count,
+                                                     std::size_t pieces, float* peaks, bool& fault) noexcept
 {
-    return ScaleAndPeakBatches<xsimd::avx512f>::run (data, copy, first, second, count, fault);
+    ScaleAndPeakBatches<xsimd::avx512f>::runPieces (data, copy, first, second, count, pieces, peaks, fault);
 }
 #endif

@@ -7,7 +7,7 @@
 // The output's last pass, written once for every instruction set (each set's unit instantiates it
 // with its own flags): data[i] * first * second, a result that is not finite (NaN, infinite, or
 // overflowed by either factor) written as 0, into data and into `copy`. Raises `fault` (never
-// lowers it) on such a result and returns the largest magnitude written (0 for no samples). The
+// lowers it) on such a result; run returns the largest magnitude written (0 for no samples). The
 // same operations per lane as VectorKit::scaleKeepingFinite, so the same bits at every width.
 template <class Arch>
 struct ScaleAndPeakBatches
@@ -15,24 +15,32 @@ struct ScaleAndPeakBatches
     using Floats = xsimd::batch<float, Arch>;
     static constexpr std::size_t width = Floats::size;
 
+    // `pieces` runs of `count` samples one after the other, the peak of each into peaks[piece].
+    static void runPieces (float* data, float* copy, float first, float second, std::size_t count, std::size_t pieces,
+                           float* peaks, bool& fault) noexcept
+    {
+        for (std::size_t p = 0; p < pieces; ++p)
+            peaks[p] = run (data + p * count, copy + p * count, first, second, count, fault);
+    }
+
     static float run (float* data, float* copy, float first, float second, std::size_t count, bool& fault) noexcept
     {
         // A value is finite exactly when subtracting it from itself gives 0.
         const Floats scale (first), rescale (second), zero (0.0f);
-        typename Floats::batch_bool_type faults (false);
+        typename Floats::batch_bool_type allFinite (true);
         Floats peaks (0.0f);
         std::size_t i = 0;
         for (; i + width <= count; i += width)
         {
             const Floats y = Floats::load_unaligned (data + i) * scale * rescale;
             const auto finite = (y - y) == zero;
-            faults = faults || ! finite;
+            allFinite = allFinite && finite;
             const Floats kept = xsimd::select (finite, y, zero);
             kept.store_unaligned (data + i);
             kept.store_unaligned (copy + i);
             peaks = xsimd::max (xsimd::abs (kept), peaks);
         }
-        fault = fault || xsimd::any (faults);
+        fault = fault || ! xsimd::all (allFinite);
 
         // Magnitudes are never NaN here, so the order of the comparisons does not matter.
         alignas (64) float lanes[width];

@@ -40,6 +40,29 @@ namespace
     }
 }
 
+void Phasor::prepare (int newNumChannels, double newSampleRate)
+{
+    PhasorBase::prepare (newNumChannels, newSampleRate);
+    chooseSet (FmLaneKernel::InstructionSet::avx512);
+}
+
+FmLaneKernel::InstructionSet Phasor::chooseSet (FmLaneKernel::InstructionSet widest) noexcept
+{
+    // Four phasors fill one AVX2 register of doubles: a wider set has nothing more to give.
+    using Set = FmLaneKernel::InstructionSet;
+    sideBySide = nullptr;
+#if defined(ILVEX_WIDE_LANES)
+    if (widest >= Set::avx2 && FmLaneKernel::isAvailable (Set::avx2))
+    {
+        sideBySide = &Phasor::sideBySideAvx2;
+        return Set::avx2;
+    }
+#else
+    (void) widest;
+#endif
+    return Set::portable;
+}
+
 void Phasor::process (float* data, std::size_t count, std::size_t channel, const PhasorParameters& parameters)
 {
     const double secondsPerSample = 1.0 / sampleRate;
@@ -224,9 +247,8 @@ namespace
 namespace
 {
     template <std::size_t lanes>
-    void runTogether (const Phasor::Job* jobs, const double* secondsPerSample, double* phases, std::size_t count) noexcept
+    void runTogether (const Phasor::Job* jobs, const double* secondsPerSample, double* phases, std::size_t count, bool hold) noexcept
     {
-        const bool hold = std::all_of (jobs, jobs + lanes, [] (const Phasor::Job& job) { return job.frequencyHolds; });
 #if defined(__SSE2__)
         if constexpr (lanes > 1)
         {
@@ -257,12 +279,18 @@ void Phasor::processTogether (const Job* jobs, std::size_t jobCount, std::size_t
             phase[k] = jobs[k].phasor->phases[jobs[k].channel];
         }
 
-        switch (now)
+        const bool hold = std::all_of (jobs, jobs + now, [] (const Job& job) { return job.frequencyHolds; });
+        if (const auto wide = jobs[0].phasor->sideBySide; wide != nullptr && now > 1)
+            wide (jobs, now, secondsPerSample.data(), phase.data(), count, hold);
+        else
         {
-            case 4: runTogether<4> (jobs, secondsPerSample.data(), phase.data(), count); break;
-            case 3: runTogether<3> (jobs, secondsPerSample.data(), phase.data(), count); break;
-            case 2: runTogether<2> (jobs, secondsPerSample.data(), phase.data(), count); break;
-            default: runTogether<1> (jobs, secondsPerSample.data(), phase.data(), count); break;
+            switch (now)
+            {
+                case 4: runTogether<4> (jobs, secondsPerSample.data(), phase.data(), count, hold); break;
+                case 3: runTogether<3> (jobs, secondsPerSample.data(), phase.data(), count, hold); break;
+                case 2: runTogether<2> (jobs, secondsPerSample.data(), phase.data(), count, hold); break;
+                default: runTogether<1> (jobs, secondsPerSample.data(), phase.data(), count, hold); break;
+            }
         }
 
         for (std::size_t k = 0; k < now; ++k)

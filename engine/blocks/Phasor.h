@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/blocks/BlockParameter.h"
+#include "engine/blocks/FmLanes.h"
 #include "engine/blocks/ProcessBlock.h"
 
 #include <cmath>
@@ -40,6 +41,8 @@ protected:
 class Phasor : public PhasorBase
 {
 public:
+    // Also picks the widest side-by-side code this CPU runs.
+    void prepare (int newNumChannels, double newSampleRate) override;
     void process (float* data, std::size_t count, std::size_t channel, const PhasorParameters& parameters) override;
 
     // One phasor's part in processTogether: frequency is a buffer of Hz per sample.
@@ -55,5 +58,20 @@ public:
 
     // Several phasors over the same block, each giving exactly what its process gives; their
     // per-sample additions overlap.
+    // Groups of two to four run side by side in the code the first job's phasor chose.
     static void processTogether (const Job* jobs, std::size_t jobCount, std::size_t count) noexcept;
+
+    // Picks the side-by-side code of the widest set up to `widest` that this CPU and build run,
+    // and returns that set (every set gives the same bits). Call outside the audio thread.
+    FmLaneKernel::InstructionSet chooseSet (FmLaneKernel::InstructionSet widest) noexcept;
+
+    // Two to four phasors side by side: their phases in and out, the seconds per sample of each,
+    // padded to four lanes.
+    using SideBySide = void (*) (const Job* jobs, std::size_t jobCount, const double* secondsPerSample, double* phases,
+                                 std::size_t count, bool frequenciesHold) noexcept;
+    static void sideBySideAvx2 (const Job* jobs, std::size_t jobCount, const double* secondsPerSample, double* phases,
+                                std::size_t count, bool frequenciesHold) noexcept;
+
+private:
+    SideBySide sideBySide = nullptr; // null: the baseline's
 };

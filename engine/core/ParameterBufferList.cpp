@@ -20,7 +20,10 @@ void ParameterBufferList::addBuffer (int id)
     if (id < 0)
         return;
     while (entries.size() <= (std::size_t) id)
+    {
         entries.push_back (std::make_unique<ParameterBuffers>());
+        entries.back()->id = (int) entries.size() - 1;
+    }
     // Every entry fits in the list at once: noting a copy never allocates.
     copiedEntries.reserve (entries.size());
 }
@@ -37,6 +40,7 @@ void ParameterBufferList::addVoiceBuffers (int id, std::uint64_t count)
         // whole) before it is read, and untouched pages cost an instance nothing.
         fresh->voiceBuffers.emplace_back (new float[ParameterBuffers::bufferSize]);
     fresh->hasVoiceBuffers = true;
+    fresh->id = id;
     entries[(std::size_t) id] = std::move (fresh);
 }
 

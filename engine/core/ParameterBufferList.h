@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 // The per-sample buffers that carry smoothed parameter values into the blocks: one shared
@@ -32,6 +33,8 @@ struct ParameterBuffers
     std::unique_ptr<std::uint64_t[]> heldLength;
     std::unique_ptr<bool[]> voiceCopyHolds;
     std::uint64_t count = 1;
+    // The parameter id whose entry this is in its list.
+    int id = -1;
 };
 
 class ParameterBufferList
@@ -130,6 +133,8 @@ public:
     // Forgets every voice copy taken since the last call, as clearVoiceCopies would for each entry
     // that has one, without visiting the others.
     void forgetCopiesTaken() noexcept;
+    // The entries a voice copy was taken of since forgetCopiesTaken, each once.
+    std::span<ParameterBuffers* const> copiesTaken() const noexcept { return copiedEntries; }
 
     std::vector<std::unique_ptr<ParameterBuffers>> entries;
 

@@ -54,14 +54,18 @@ void DSPKernel::bindParameterList (std::unique_ptr<ParameterList> list)
     destinationFlagged.assign (parameterList->hostParameters.size(), -1);
     destinationFlaggedCount = 0;
 
+    displayedIndexById.assign (count, -1);
     for (const auto& entry : perVoiceParameterTable)
     {
         auto* p = parameterList->getParameter (entry.id);
         if (p == nullptr || parameterDisplayValues[(std::size_t) entry.id] == nullptr)
             continue;
+        displayedIndexById[(std::size_t) entry.id] = (int) displayedValues.size();
         displayedValues.push_back ({ p, entry.perVoice, std::numeric_limits<float>::quiet_NaN() });
         writeDisplayFlag (entry.id, p->hasFlag (ParameterFlag::DisplayFlag));
     }
+    shownFromCopies.reserve (displayedValues.size());
+    shownAlways.reserve (displayedValues.size());
 
     for (auto* p : parameterList->hostParameters)
         if (p->destinations != nullptr && ! p->destinations->entries.empty())
@@ -297,47 +301,85 @@ bool DSPKernel::readDisplayFlag (int id) const noexcept
     return displayFlags[(std::size_t) id].load (std::memory_order_relaxed) != 0;
 }
 
-void DSPKernel::publishDisplayValues (ParameterBufferList& list)
+void DSPKernel::publishDisplayValues (ParameterBufferList& list, bool sharedBuffersMoved)
 {
     if (! displayEnabled.load (std::memory_order_relaxed) || parameterList == nullptr)
+    {
+        displayCurrent = false;
         return;
+    }
 
     if (&list != displayedEntriesFrom)
         findDisplayedEntries (list);
 
-    for (auto& shown : displayedValues)
+    // A value's source is its shared buffer or the display voice's copy taken in this call: with
+    // the shared buffers as they were, only an entry copied now or in the last call (by any voice,
+    // so a new display voice is covered too) can show something else.
+    const bool onlyCopies = ! sharedBuffersMoved && displayCurrent;
+    if (onlyCopies)
     {
-        auto* p = shown.parameter;
-        const float* buffer = shown.entry != nullptr
-                                  ? ParameterBufferList::readBuffer (*shown.entry, shown.perVoice ? list.displayVoice : 0)
-                                  : nullptr;
-        const float source = buffer != nullptr ? buffer[0] : p->ramp.value;
-        if (source == shown.publishedFrom)
-            continue;
-        shown.publishedFrom = source;
-
-        float v = source;
-        if (! p->choiceValues.empty())
-            v = p->getChoiceIndex (v, 0.0f);
-        else
-            v = std::max (std::min (v / p->scale, p->maximum), p->minimum);
-
-        if (! p->hasFlag (ParameterFlag::DisplayInUnits))
-            v = p->toNormalisedValue (v);
-
-        writeDisplayValue (p->id, 0, v);
+        for (const auto index : shownAlways)
+            publishShown (displayedValues[index], list);
+        for (const auto index : shownFromCopies)
+            publishShown (displayedValues[index], list);
     }
+    else
+        for (auto& shown : displayedValues)
+            publishShown (shown, list);
+
+    shownFromCopies.clear();
+    for (const auto* entry : list.copiesTaken())
+    {
+        const auto id = (std::size_t) entry->id;
+        if (id < displayedIndexById.size() && displayedIndexById[id] >= 0)
+        {
+            const auto index = (std::size_t) displayedIndexById[id];
+            if (onlyCopies)
+                publishShown (displayedValues[index], list);
+            shownFromCopies.push_back (index);
+        }
+    }
+    displayCurrent = true;
 
     publishDestinationFlags();
+}
+
+void DSPKernel::publishShown (DisplayedValue& shown, const ParameterBufferList& list) noexcept
+{
+    const auto* p = shown.parameter;
+    const float* buffer = shown.entry != nullptr ? ParameterBufferList::readBuffer (*shown.entry, shown.perVoice ? list.displayVoice : 0)
+                                                 : nullptr;
+    const float source = buffer != nullptr ? buffer[0] : p->ramp.value;
+    if (source == shown.publishedFrom)
+        return;
+    shown.publishedFrom = source;
+
+    float v = source;
+    if (! p->choiceValues.empty())
+        v = p->getChoiceIndex (v, 0.0f);
+    else
+        v = std::max (std::min (v / p->scale, p->maximum), p->minimum);
+
+    if (! p->hasFlag (ParameterFlag::DisplayInUnits))
+        v = p->toNormalisedValue (v);
+
+    writeDisplayValue (p->id, 0, v);
 }
 
 void DSPKernel::findDisplayedEntries (const ParameterBufferList& list) noexcept
 {
     displayedEntriesFrom = &list;
-    for (auto& shown : displayedValues)
+    displayCurrent = false;
+    shownAlways.clear();
+    for (std::size_t i = 0; i < displayedValues.size(); ++i)
     {
+        auto& shown = displayedValues[i];
         const int id = shown.parameter->id;
         shown.entry = list.hasEntry (id) ? list.entries[(std::size_t) id].get() : nullptr;
+        // A value with no ramp is read where it is set; an entry without voice copies is written
+        // in place by whoever takes it.
+        if (shown.entry == nullptr || ! shown.entry->hasVoiceBuffers || shown.parameter->ramp.linearRamp == nullptr)
+            shownAlways.push_back (i);
     }
 }
 

@@ -72,7 +72,10 @@ public:
     std::vector<std::pair<Parameter*, float>> randomiseParameters();
 
     // Audio thread, end of a render call. Writes only the values and flags that changed.
-    void publishDisplayValues (ParameterBufferList& list);
+    // Without `sharedBuffersMoved` the caller promises that no shared buffer was rendered or
+    // published since the last call, so only values whose voice copies were taken in this call
+    // or the last one are looked at.
+    void publishDisplayValues (ParameterBufferList& list, bool sharedBuffersMoved = true);
 
     // Audio thread: applies every recorded parameter change now.
     void applyPendingParameterChanges();
@@ -157,6 +160,8 @@ private:
     };
 
     void publishDestinationFlags();
+    // Publishes one displayed value if its source moved since it was last published.
+    void publishShown (DisplayedValue& shown, const ParameterBufferList& list) noexcept;
     // Finds each displayed value's entry once per list (entries stay where they are once every
     // buffer has been added), so a render call does not look them up again.
     void findDisplayedEntries (const ParameterBufferList& list) noexcept;
@@ -169,6 +174,15 @@ private:
     bool rampsAsked = false;
     std::vector<DisplayedValue> displayedValues;
     const ParameterBufferList* displayedEntriesFrom = nullptr;
+    // Per parameter id, its index in displayedValues (-1 when not shown).
+    std::vector<int> displayedIndexById;
+    // Displayed values whose voice copies were taken in the last call published: their source
+    // falls back to the shared buffer when no copy is taken in this one. Reserved for all.
+    std::vector<std::size_t> shownFromCopies;
+    // Displayed values that move without a ramp or voice copy, looked at in every call.
+    std::vector<std::size_t> shownAlways;
+    // Every displayed value was published in the last call.
+    bool displayCurrent = false;
     std::vector<DestinationChoice> destinationChoices;
     std::vector<int> destinationFlagged;   // ids flagged as modulation targets last time
     std::size_t destinationFlaggedCount = 0;

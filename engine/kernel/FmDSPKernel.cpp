@@ -156,7 +156,7 @@ void FmDSPKernel::process (int numSamples, int startOffset, int subBlockIndex)
     if (noteTriggersSet)
         VectorKit::zero (noteTriggers.get(), n);
     noteTriggersSet = false;
-    publishDisplayValues (bufferList);
+    publishDisplayValues (bufferList, rampsRendered);
 }
 
 void FmDSPKernel::renderArpeggiator (int n, int startOffset)
@@ -190,10 +190,13 @@ void FmDSPKernel::renderArpeggiator (int n, int startOffset)
     arp.stepsPerBeat = stepsPerBeat;
     arp.tempo = tempo;
 
-    clock.renderGate (arpStage->gate.get(), n, startOffset);
-
+    // Switched off, the arpeggio's clock keeps its pace without writing pulses nobody reads.
     if (! arpStage->enabled)
+    {
+        clock.moveOn (n, startOffset);
         return;
+    }
+    clock.renderGate (arpStage->gate.get(), n, startOffset);
 
     arp.render (arpStage->gate.get(), n);
 
@@ -215,23 +218,32 @@ void FmDSPKernel::renderArpeggiator (int n, int startOffset)
 
 void FmDSPKernel::renderMotionSequencer (int n, int startOffset)
 {
-    const float* stepsPerBeat = globalBuffer (FmParameterId::MotionSeqStepsPerBeat);
-    std::optional<double> steps;
-    if (stepsPerBeat != nullptr)
-        steps = (double) stepsPerBeat[0];
-
-    motionStage->process (sequencerOutput.get(), n, startOffset, steps);
     if (motionStage->enabled)
     {
+        const float* stepsPerBeat = globalBuffer (FmParameterId::MotionSeqStepsPerBeat);
+        std::optional<double> steps;
+        if (stepsPerBeat != nullptr)
+            steps = (double) stepsPerBeat[0];
+
+        motionStage->process (sequencerOutput.get(), n, startOffset, steps);
         const float* triggers = motionStage->mode != 0 ? motionStage->gate.get() : noteTriggers.get();
         motionStage->sequencer.process (triggers, sequencerOutput.get(), n, startOffset);
+        sequencerSilentLength = 0;
     }
+    else if (sequencerSilentLength < n)
+    {
+        // Switched off, the stage only clears its output: once cleared, it stays so.
+        motionStage->process (sequencerOutput.get(), n, startOffset, std::nullopt);
+        sequencerSilentLength = n;
+    }
+    polySynth->motionBufferHolds = ! motionStage->enabled;
 
     writeDisplayValue (FmParameterId::MotionSeqCurrentStep, 0, (float) motionStage->sequencer.getCurrentStep());
 
-    for (auto& voice : polySynth->voices)
-        if (isNewSerial (voice->lastNote.serial))
-            voice->latchMotionValue (sequencerOutput[(std::size_t) std::clamp (voice->lastNote.startOffset, 0, n - 1)]);
+    if (newNoteSerialCount > 0)
+        for (auto& voice : polySynth->voices)
+            if (isNewSerial (voice->lastNote.serial))
+                voice->latchMotionValue (sequencerOutput[(std::size_t) std::clamp (voice->lastNote.startOffset, 0, n - 1)]);
     polySynth->motionBuffer = sequencerOutput.get();
 }
 
@@ -241,6 +253,7 @@ void FmDSPKernel::renderParameterRamps (int n)
     // Every ramp rested through the last call and none was given a target since: each would
     // render and publish what its entry already holds.
     const bool resting = rampsRestingLength == n && rampChangesSeen == rampChangeCount();
+    rampsRendered = ! resting;
     if (! resting)
     {
         bool allHold = true;

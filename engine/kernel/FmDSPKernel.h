@@ -94,6 +94,8 @@ private:
     std::unique_ptr<PeakMeter> peakMeter;
     std::unique_ptr<Gain> outputGain;
     WorkBuffer sequencerOutput;
+    // The samples of sequencerOutput known to be 0 (cleared with the sequencer switched off).
+    int sequencerSilentLength = 0;
     WorkBuffer noteTriggers;
     bool noteTriggersSet = false; // a trigger was written since noteTriggers was last cleared
     std::int64_t lastNoteTimeStamp = 0;
@@ -113,4 +115,6 @@ private:
     // the ramp change count that pass saw.
     int rampsRestingLength = 0;
     std::uint64_t rampChangesSeen = 0;
+    // This call rendered and published the ramps' buffers.
+    bool rampsRendered = true;
 };

@@ -14,6 +14,14 @@ void Clock::renderGate (float* output, int count, int sampleOffset)
         renderFree (output, count);
 }
 
+void Clock::moveOn (int count, int sampleOffset)
+{
+    if (synced)
+        renderSynced (nullptr, count, sampleOffset);
+    else
+        renderFree (nullptr, count);
+}
+
 void Clock::followTransport (double newTempo, double beats, bool isPlaying) noexcept
 {
     if (! playing && isPlaying)
@@ -46,7 +54,7 @@ void Clock::renderFree (float* output, int count) noexcept
     // below the running count still wraps), so the samples from one wrap to the next are skipped.
     for (int i = 0; i < count;)
     {
-        if (sampleCounter == 0)
+        if (sampleCounter == 0 && output != nullptr)
             output[i] = 1.0f;
         const std::int32_t untilWrap = sampleCounter + 1 >= period ? 1 : period - sampleCounter;
         if (untilWrap > count - i)
@@ -85,7 +93,7 @@ void Clock::renderSynced (float* output, int count, int sampleOffset) noexcept
         if (pending)
         {
             pending = false;
-            if (playing)
+            if (playing && output != nullptr)
                 output[i] = 1.0f;
         }
 

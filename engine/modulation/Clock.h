@@ -18,6 +18,9 @@ public:
     // Clears `count` samples of `output` and writes this stretch's pulses. `sampleOffset` is the
     // position of the stretch's first sample within the host block whose transport was last given.
     void renderGate (float* output, int count, int sampleOffset);
+    // Moves on over `count` samples exactly as renderGate would, for an owner that does not use
+    // the pulses (a switched-off stage whose clock keeps running): nothing is written.
+    void moveOn (int count, int sampleOffset);
 
     // Tempo in bpm, the song position of the host block's first sample in quarter notes, and
     // whether the host plays. Starting playback forgets the last tick, so a start exactly on a
@@ -41,6 +44,7 @@ public:
     bool pending = false;
 
 private:
+    // A null output takes no pulses.
     void renderFree (float* output, int count) noexcept;
     void renderSynced (float* output, int count, int sampleOffset) noexcept;
 

@@ -182,7 +182,7 @@ void FmPolySynth::process (std::size_t n)
 
     vibratoRendered = false;
     // The motion sequencer's steps hold for most blocks: tested once for every voice's slots.
-    motionHolds = motionBuffer != nullptr && n > 0 && ModulationSlot::holdsThroughout (motionBuffer, (int) n);
+    motionHolds = motionBuffer != nullptr && n > 0 && (motionBufferHolds || ModulationSlot::holdsThroughout (motionBuffer, (int) n));
     FmMonoSynth::planSlotAmounts (*parameterBuffers, slotAmounts);
     // Voice 0 carries the LFOs the voices share, so it runs its modulation while any voice sounds.
     std::size_t rendered = 0;

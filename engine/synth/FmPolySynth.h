@@ -34,6 +34,8 @@ public:
     void mixVoices (float* const* channels, int channelCount, std::size_t offset, std::size_t n) const noexcept;
 
     const float* motionBuffer = nullptr;
+    // The owner knows motionBuffer holds one value throughout the block.
+    bool motionBufferHolds = false;
     std::array<float, 2> lfoMeter {};
     Lfo vibratoLfo;
     std::array<WorkBuffer, 2> sharedLfo;

@@ -15,6 +15,16 @@ using FmTestSupport::zeroCrossingFrequency;
 
 namespace
 {
+    // Every instruction set of the phasors' side-by-side code this CPU runs.
+    std::vector<FmLaneKernel::InstructionSet> runnableSets()
+    {
+        std::vector<FmLaneKernel::InstructionSet> sets;
+        for (const auto set : { FmLaneKernel::InstructionSet::portable, FmLaneKernel::InstructionSet::avx2 })
+            if (Phasor().chooseSet (set) == set)
+                sets.push_back (set);
+        return sets;
+    }
+
     // Distance between two phases in cycles, modulo whole cycles.
     double cyclicDistance (double a, double b)
     {
@@ -123,63 +133,69 @@ TEST (Phasor, TogetherGivesWhatEachProcessGivesWhetherFrequenciesHoldOrMove)
         { "several cycles a sample, moving", { 8, 6, 5 } },
     };
 
-    for (const auto& c : cases)
-    {
-        const std::size_t count = c.frequencies.size();
-        std::vector<Phasor> together (count), alone (count);
-        std::vector<std::vector<float>> togetherOut (count, std::vector<float> (length)), aloneOut = togetherOut;
-        for (std::size_t k = 0; k < count; ++k)
+    for (const auto set : runnableSets())
+        for (const auto& c : cases)
         {
-            together[k].prepare (1, 48000.0);
-            alone[k].prepare (1, 48000.0);
-        }
-        for (const std::size_t n : { length, std::size_t { 17 }, std::size_t { 0 }, std::size_t { 3 }, length })
-        {
-            std::vector<Phasor::Job> jobs;
+            SCOPED_TRACE (FmLaneKernel::nameOf (set));
+            const std::size_t count = c.frequencies.size();
+            std::vector<Phasor> together (count), alone (count);
+            std::vector<std::vector<float>> togetherOut (count, std::vector<float> (length)), aloneOut = togetherOut;
             for (std::size_t k = 0; k < count; ++k)
             {
-                const auto f = c.frequencies[k];
-                const bool moves = std::find (std::begin (movingIndices), std::end (movingIndices), f) != std::end (movingIndices);
-                jobs.push_back ({ &together[k], togetherOut[k].data(), frequencies[f].data(), 0, ! moves });
-                PhasorParameters p;
-                p.frequency.setBuffer (frequencies[f].data());
-                alone[k].process (aloneOut[k].data(), n, 0, p);
+                together[k].prepare (1, 48000.0);
+                together[k].chooseSet (set);
+                alone[k].prepare (1, 48000.0);
             }
-            Phasor::processTogether (jobs.data(), jobs.size(), n);
-            for (std::size_t k = 0; k < count; ++k)
+            for (const std::size_t n : { length, std::size_t { 17 }, std::size_t { 0 }, std::size_t { 3 }, length })
             {
-                ASSERT_EQ (togetherOut[k], aloneOut[k]) << c.name << ", phasor " << k << ", block of " << n;
-                ASSERT_EQ (together[k].phaseState (0), alone[k].phaseState (0)) << c.name << ", phasor " << k;
+                std::vector<Phasor::Job> jobs;
+                for (std::size_t k = 0; k < count; ++k)
+                {
+                    const auto f = c.frequencies[k];
+                    const bool moves = std::find (std::begin (movingIndices), std::end (movingIndices), f) != std::end (movingIndices);
+                    jobs.push_back ({ &together[k], togetherOut[k].data(), frequencies[f].data(), 0, ! moves });
+                    PhasorParameters p;
+                    p.frequency.setBuffer (frequencies[f].data());
+                    alone[k].process (aloneOut[k].data(), n, 0, p);
+                }
+                Phasor::processTogether (jobs.data(), jobs.size(), n);
+                for (std::size_t k = 0; k < count; ++k)
+                {
+                    ASSERT_EQ (togetherOut[k], aloneOut[k]) << c.name << ", phasor " << k << ", block of " << n;
+                    ASSERT_EQ (together[k].phaseState (0), alone[k].phaseState (0)) << c.name << ", phasor " << k;
+                }
             }
         }
-    }
 }
 
 TEST (Phasor, APhaseJustBelowAWholeCycleReadsAsZeroAloneOrTogether)
 {
     // Within 2^-25 of a whole cycle the float phase rounds to 1 (or -1), which reads as 0,
     // however slowly the phase creeps on.
-    for (const double start : { 1.0 - 1.0e-8, -1.0 + 1.0e-8, 1.0 - 0x1p-23 })
-    {
-        constexpr std::size_t count = 64;
-        const std::vector<float> frequency (count, start > 0.0 ? 1.0e-5f : -1.0e-5f);
-        Phasor alone, first, second;
-        for (auto* phasor : { &alone, &first, &second })
+    for (const auto set : runnableSets())
+        for (const double start : { 1.0 - 1.0e-8, -1.0 + 1.0e-8, 1.0 - 0x1p-23 })
         {
-            phasor->prepare (1, 48000.0);
-            phasor->phaseState (0) = start;
+            SCOPED_TRACE (FmLaneKernel::nameOf (set));
+            constexpr std::size_t count = 64;
+            const std::vector<float> frequency (count, start > 0.0 ? 1.0e-5f : -1.0e-5f);
+            Phasor alone, first, second;
+            for (auto* phasor : { &alone, &first, &second })
+            {
+                phasor->prepare (1, 48000.0);
+                phasor->chooseSet (set);
+                phasor->phaseState (0) = start;
+            }
+            PhasorParameters p;
+            p.frequency.setBuffer (frequency.data());
+            std::vector<float> expected (count), a (count), b (count);
+            alone.process (expected.data(), count, 0, p);
+            const Phasor::Job jobs[] = { { &first, a.data(), frequency.data(), 0, true },
+                                         { &second, b.data(), frequency.data(), 0, true } };
+            Phasor::processTogether (jobs, 2, count);
+            EXPECT_EQ (a, expected) << start;
+            EXPECT_EQ (b, expected) << start;
+            EXPECT_EQ (expected[0], std::abs (start) > 1.0 - 0x1p-25 ? 0.0f : (float) start) << start;
         }
-        PhasorParameters p;
-        p.frequency.setBuffer (frequency.data());
-        std::vector<float> expected (count), a (count), b (count);
-        alone.process (expected.data(), count, 0, p);
-        const Phasor::Job jobs[] = { { &first, a.data(), frequency.data(), 0, true },
-                                     { &second, b.data(), frequency.data(), 0, true } };
-        Phasor::processTogether (jobs, 2, count);
-        EXPECT_EQ (a, expected) << start;
-        EXPECT_EQ (b, expected) << start;
-        EXPECT_EQ (expected[0], std::abs (start) > 1.0 - 0x1p-25 ? 0.0f : (float) start) << start;
-    }
 }
 
 TEST (Phasor, NegativeFrequencyKeepsPhaseInMinusOneToZero)

@@ -170,3 +170,42 @@ TEST (FmKernelSteps, ANewArpeggioRestartsTheSequencerWhenAsked)
         EXPECT_EQ (h.kernel.getArpStage().arpeggiator.stepIndex, 1);
     }
 }
+
+TEST (FmKernelSteps, ASwitchedOffSequencerGivesZeroForEveryCallLengthAndNote)
+{
+    // The sequencer plays one step value everywhere, is switched off, then on again: while off,
+    // every sample the voices read and the value a new note takes are 0, whatever the call lengths.
+    KernelHarness h;
+    h.kernel.transport.bpm = 120.0;
+    h.kernel.transport.isPlaying = true;
+    for (int step = 0; step < 16; ++step)
+        h.set (MotionSeqStep01 + step, 0.75f);
+    h.set (MotionSeqMode, 1.0f);
+    h.set (MotionSeqState, 1.0f);
+    settle (h);
+
+    const auto& synth = h.kernel.getPolySynth();
+    const float stepValue = synth.motionBuffer[0];
+    ASSERT_NE (stepValue, 0.0f);
+    const auto expectMotion = [&] (int length, float value) {
+        h.render (length, length);
+        for (int i = 0; i < length; ++i)
+            ASSERT_EQ (synth.motionBuffer[i], value) << "sample " << i << " of a call of " << length;
+    };
+
+    h.set (MotionSeqState, 0.0f);
+    for (const int length : { 100, 100, 256, 31, 256 })
+        expectMotion (length, 0.0f);
+    h.noteOn (60);
+    expectMotion (64, 0.0f);
+    for (auto& v : synth.voices)
+    {
+        if (v->lastNoteIsOn())
+        {
+            EXPECT_EQ (v->heldMotionValue, 0.0f);
+        }
+    }
+
+    h.set (MotionSeqState, 1.0f);
+    expectMotion (256, stepValue);
+}

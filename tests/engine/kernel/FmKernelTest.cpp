@@ -157,6 +157,51 @@ TEST (FmKernel, AChannelBendAfterStillBlocksMovesThePitch)
     EXPECT_GT (after, before * 1.5);
 }
 
+TEST (FmKernel, EveryPublishedValueIsWhatALookAtEverySourceGives)
+{
+    // Call by call the kernel publishes only what may have moved; a look at every source right
+    // after must find nothing more to publish: through a modulated note, its release to silence
+    // with the parameters at rest, a second voice taking the display, and a parameter move.
+    KernelHarness h;
+    h.set (FilterState, 1.0f);
+    h.set (FilterEnvelope, 60.0f);
+    h.set (FilterRelease, 30.0f);
+    h.set (Operator1AmpRelease, 30.0f);
+    h.set (Lfo1Destination1, (float) destinationIndex (ModulationSource::lfo1, "FilterResonance"));
+    h.set (Lfo1Amount1, 40.0f);
+    h.render (256 * 8);
+
+    const auto* list = h.kernel.getParameterList();
+    std::vector<float> shown ((std::size_t) list->size());
+    int calls = 0;
+    const auto renderAndCompare = [&] (int blocks, int blockSize) {
+        for (int b = 0; b < blocks; ++b, ++calls)
+        {
+            h.render (blockSize, blockSize);
+            for (int id = 0; id < list->size(); ++id)
+                shown[(std::size_t) id] = h.kernel.readDisplayValue (id);
+            h.kernel.publishDisplayValues (h.kernel.getBufferList());
+            for (int id = 0; id < list->size(); ++id)
+                ASSERT_EQ (shown[(std::size_t) id], h.kernel.readDisplayValue (id)) << "id " << id << ", call " << calls;
+        }
+    };
+
+    const float cutoffAtRest = h.kernel.readDisplayValue (FilterCutoff);
+    h.noteOn (48);
+    renderAndCompare (20, 256);
+    EXPECT_NE (h.kernel.readDisplayValue (FilterCutoff), cutoffAtRest);
+    h.noteOff (48);
+    renderAndCompare (40, 256);
+    EXPECT_EQ (h.kernel.readDisplayValue (FilterCutoff), cutoffAtRest);
+
+    h.noteOn (60);
+    renderAndCompare (4, 256);
+    h.noteOn (67);
+    renderAndCompare (4, 100);
+    h.set (FilterResonance, 2.0f);
+    renderAndCompare (8, 256);
+}
+
 TEST (FmKernel, PublishedPeakIsTheLevelThatLeavesTheKernel)
 {
     KernelHarness h;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <vector>
@@ -27,6 +28,15 @@ namespace
         return t;
     }
 
+    // At 44.1 kHz, synced in eighths of a beat or free-running in steps of 37.3 ms.
+    void prepareEighths (PlainStage& stage, bool synced)
+    {
+        stage.prepare (44100.0);
+        stage.clock.synced = synced;
+        stage.clock.stepsPerBeat = 8.0;
+        stage.clock.freeRateMs = 37.3f;
+    }
+
     std::vector<long> pulsePositions (const std::vector<float>& gate, long base = 0)
     {
         std::vector<long> positions;
@@ -38,7 +48,9 @@ namespace
 
     // Renders `hostBlocks` host blocks of 4096 samples from ppq 0 on, each given to the stage
     // whole or cut into random sub-blocks, with the transport handed over before every call.
-    std::vector<long> renderSong (PlainStage& stage, double bpm, int hostBlocks, std::mt19937* splitter)
+    // The clock only moves on through the blocks listed in `movedOn`.
+    std::vector<long> renderSong (PlainStage& stage, double bpm, int hostBlocks, std::mt19937* splitter,
+                                  const std::set<int>& movedOn = {})
     {
         constexpr int hostBlock = 4096;
         std::vector<long> pulses;
@@ -55,7 +67,13 @@ namespace
                     length = std::min (length, std::uniform_int_distribution<int> (1, 700) (*splitter));
 
                 stage.setTransport (transportAt (bpm, ppq, true), true);
-                stage.clock.renderGate (gate.data() + offset, length, offset);
+                if (movedOn.count (block) != 0)
+                {
+                    stage.clock.moveOn (length, offset);
+                    std::fill_n (gate.data() + offset, length, 0.0f);
+                }
+                else
+                    stage.clock.renderGate (gate.data() + offset, length, offset);
                 offset += length;
             }
             for (auto p : pulsePositions (gate, (long) block * hostBlock))
@@ -122,16 +140,36 @@ TEST (Clock, SplittingABlockNeverMovesAPulse)
 
             PlainStage whole, split;
             for (auto* stage : { &whole, &split })
-            {
-                stage->prepare (44100.0);
-                stage->clock.synced = synced;
-                stage->clock.stepsPerBeat = 8.0;
-                stage->clock.freeRateMs = 37.3f;
-            }
+                prepareEighths (*stage, synced);
 
             const auto expected = renderSong (whole, bpm, 12, nullptr);
             EXPECT_GT (expected.size(), 10u);
             EXPECT_EQ (renderSong (split, bpm, 12, &splitter), expected);
+        }
+    }
+}
+
+TEST (Clock, MovingOnWithoutAGateKeepsEveryLaterPulse)
+{
+    // Blocks where the owner does not use the pulses: the clock moves on as if it rendered them
+    // and every later pulse falls where it would.
+    constexpr int hostBlock = 4096;
+    const std::set<int> movedOn { 2, 3, 4, 7 };
+    for (const bool synced : { true, false })
+    {
+        for (const double bpm : { 120.0, 133.7 })
+        {
+            SCOPED_TRACE (testing::Message() << (synced ? "synced" : "free") << " at " << bpm << " bpm");
+            std::mt19937 splitter (99);
+
+            PlainStage rendered, moved;
+            for (auto* stage : { &rendered, &moved })
+                prepareEighths (*stage, synced);
+
+            auto expected = renderSong (rendered, bpm, 12, nullptr);
+            std::erase_if (expected, [&movedOn] (long p) { return movedOn.count ((int) (p / hostBlock)) != 0; });
+            EXPECT_GT (expected.size(), 10u);
+            EXPECT_EQ (renderSong (moved, bpm, 12, &splitter, movedOn), expected);
         }
     }
 }
