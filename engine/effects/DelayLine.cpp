@@ -176,25 +176,54 @@ void DelayLine::advanceReader (std::size_t channel, std::size_t count) noexcept
     reader.writePos = (int) (((std::int64_t) reader.writePos + (std::int64_t) count) % rings[channel].length);
 }
 
-bool DelayLine::readSteadyCubic (float delaySeconds, float* out, std::size_t channel, std::size_t count) const noexcept
+DelayLine::SteadyStretch DelayLine::steadyStretch (float delaySeconds, std::size_t channel, std::size_t count) const noexcept
 {
-    const Ring& ring = rings[channel];
-    const float* s = ring.storage.data();
-    const int n = ring.length;
+    const int n = rings[channel].length;
     const float d = limitDelay (delaySeconds * (float) sampleRate, minimumDelay, longestDelay());
     const int whole = (int) d;
-    const float f = d - (float) whole;
 
     // Sample i reads around index base + i, moved up by N while below 4: two contiguous stretches.
-    const int base = readers[channel].writePos - readOffset - whole;
-    const int wrapped = std::clamp (4 - base, 0, (int) count);
-    const bool inside = (wrapped == 0 || base + n >= 3) && (wrapped == (int) count || base + (int) count - 1 <= n + 3);
-    if (! inside)
+    SteadyStretch stretch;
+    stretch.fraction = d - (float) whole;
+    stretch.base = readers[channel].writePos - readOffset - whole;
+    stretch.wrapped = std::clamp (4 - stretch.base, 0, (int) count);
+    stretch.inside = (stretch.wrapped == 0 || stretch.base + n >= 3)
+                     && (stretch.wrapped == (int) count || stretch.base + (int) count - 1 <= n + 3);
+    return stretch;
+}
+
+bool DelayLine::readSteadyCubic (float delaySeconds, float* out, std::size_t channel, std::size_t count) const noexcept
+{
+    const SteadyStretch stretch = steadyStretch (delaySeconds, channel, count);
+    if (! stretch.inside)
         return false;
 
-    interpolateStretch (s + base + n, out, wrapped, f);
-    interpolateStretch (s + base + wrapped, out + wrapped, (int) count - wrapped, f);
+    const float* s = rings[channel].storage.data();
+    const int n = rings[channel].length;
+    interpolateStretch (s + stretch.base + n, out, stretch.wrapped, stretch.fraction);
+    interpolateStretch (s + stretch.base + stretch.wrapped, out + stretch.wrapped, (int) count - stretch.wrapped, stretch.fraction);
     return true;
+}
+
+const float* DelayLine::readHeld (float delaySeconds, float* spare, std::size_t channel, std::size_t count) noexcept
+{
+    if (interpolation == Interpolation::cubic && count > 0)
+    {
+        // At a whole delay the cubic reader gives s1 itself: the block is the stretch before s0,
+        // readOffset + 1 + the delay behind the next write. Handed out only where the next
+        // `count` writes cannot reach it, so the owner may write its block while reading.
+        const SteadyStretch stretch = steadyStretch (delaySeconds, channel, count);
+        const int behind = readers[channel].writePos - stretch.base + 1;
+        const bool clear = behind >= (int) count && behind + (int) count <= rings[channel].length;
+        if (clear && stretch.inside && stretch.fraction == 0.0f && (stretch.wrapped == 0 || stretch.wrapped == (int) count))
+        {
+            const float* block = rings[channel].storage.data() + stretch.base - 1 + (stretch.wrapped == 0 ? 0 : rings[channel].length);
+            advanceReader (channel, count);
+            return block;
+        }
+    }
+    readHeldDelay (delaySeconds, spare, channel, count);
+    return spare;
 }
 
 void DelayLine::readCubic (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) noexcept

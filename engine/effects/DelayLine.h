@@ -59,6 +59,11 @@ public:
     void readDelayed (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) noexcept;
     // readDelayed with `delaySeconds` in every sample, for an owner that knows the delay holds.
     void readHeldDelay (float delaySeconds, float* out, std::size_t channel, std::size_t count) noexcept;
+    // readHeldDelay for an owner that can read the block where it lies: at a whole-sample delay
+    // with the cubic reader, a stretch that does not wrap is returned in the ring itself; it stays
+    // good while the next `count` samples are written (nextWrite, finishWrite), and no longer.
+    // Otherwise the block is read into `spare`, which is returned.
+    const float* readHeld (float delaySeconds, float* spare, std::size_t channel, std::size_t count) noexcept;
     // The reader for a delay that never moves: the whole delay in samples (limited as in
     // readDelayed) is rounded to the nearest sample, where the cubic reader would give the very
     // sample it lands on, so the block is a stretch of the ring. Returns where the block lies: in
@@ -151,6 +156,17 @@ private:
     // Counts a written block towards holdsSilence.
     static void noteLevel (Ring& ring, const float* block, std::size_t count) noexcept;
     void advanceReader (std::size_t channel, std::size_t count) noexcept;
+    // Where a held cubic read finds its samples: sample i interpolates around index base + i,
+    // moved up by N for the first `wrapped` samples, at `fraction`; `inside` is false for a
+    // stretch that is not two contiguous pieces of the ring.
+    struct SteadyStretch
+    {
+        int base = 0;
+        int wrapped = 0;
+        float fraction = 0.0f;
+        bool inside = false;
+    };
+    SteadyStretch steadyStretch (float delaySeconds, std::size_t channel, std::size_t count) const noexcept;
     // The readers behind readDelayed; readSteadyCubic declines (false) a stretch it cannot
     // read as two contiguous pieces of the ring. readCubic and readLinear may write `out` over
     // `delaySeconds`: each sample's delay is read before its result is written.

@@ -225,6 +225,51 @@ TEST (DelayLine, TapReadsTheCubicReadersSampleAtTheNearestWholeDelay)
     }
 }
 
+// A held read left in the ring gives what readHeldDelay reads into a buffer, bit for bit, and still
+// does after the next block has been written (in the ring, or by writeBlock where that wraps):
+// whole delays in the ring, fractional ones and a delay at the line's limit in the spare
+// buffer, over many trips round the ring for call sizes that end on every ring slot.
+TEST (DelayLine, HeldReadsInTheRingMatchReadsIntoABufferWhileTheNextBlockIsWritten)
+{
+    // At 32 kHz these delays come out in whole samples (the shortest below the line's minimum),
+    // but for the fraction; the last is clamped to the line's limit, N - 2 samples behind the
+    // next write, where only calls of up to two samples stay clear of it.
+    struct Case
+    {
+        float seconds;
+        std::size_t longestInRing;
+    };
+    for (const auto& [seconds, longestInRing] : { Case { 0.0f, 128 }, Case { 1.0f / 512.0f, 128 }, Case { 100.25f / 32000.0f, 0 },
+                                                  Case { 1.0f / 64.0f, 128 }, Case { 1.0f, 2 } })
+        for (std::size_t callSize : { 2u, 63u, 64u, 128u })
+        {
+            DelayLine held (20.0f), reference (20.0f);
+            held.prepare (1, 32000.0);
+            reference.prepare (1, 32000.0);
+            const auto input = noise ((std::size_t) held.getRingLength() * 3 + 555, 11);
+            std::vector<float> spare (callSize), expected (callSize);
+            bool inRing = false;
+            for (std::size_t start = 0; start + callSize <= input.size(); start += callSize)
+            {
+                const float* block = held.readHeld (seconds, spare.data(), 0, callSize);
+                reference.readHeldDelay (seconds, expected.data(), 0, callSize);
+                inRing = inRing || block != spare.data();
+
+                if (float* slots = held.nextWrite (callSize, 0))
+                {
+                    std::copy_n (input.data() + start, callSize, slots);
+                    held.finishWrite (callSize, 0);
+                }
+                else
+                    held.writeBlock (input.data() + start, callSize, 0);
+                reference.writeBlock (input.data() + start, callSize, 0);
+                ASSERT_TRUE (std::equal (expected.begin(), expected.end(), block))
+                    << "delay " << seconds << " s, call size " << callSize << ", at " << start;
+            }
+            EXPECT_EQ (inRing, callSize <= longestInRing) << "delay " << seconds << " s, call size " << callSize;
+        }
+}
+
 // A block rendered in the ring itself (nextWrite, finishWrite, or writeBlock where the stretch
 // wraps) leaves the line as writeBlock does: the same samples for every reader, mirror included
 // (a fractional delay reads across the wrap), and the same silence count, over many trips round

@@ -61,22 +61,23 @@ TEST (EffectPasses, EveryPingPongStepGivesTheSameValues)
             for (bool nearIsA : { false, true })
                 for (std::size_t count : { 1u, 13u, 256u })
                 {
-                    // a, b, in, out and toWrite, once per set.
-                    std::vector<float> buffers[2][5];
+                    // a, b, aFedBack, in, out and toWrite, once per set.
+                    std::vector<float> buffers[2][6];
                     for (auto& set : buffers)
-                        for (std::size_t k = 0; k < 5; ++k)
+                        for (std::size_t k = 0; k < 6; ++k)
                             set[k] = effectTest::noise (count, 70 + (unsigned) k);
 
                     for (std::size_t s = 0; s < 2; ++s)
                     {
                         auto& set = buffers[s];
-                        const EffectPasses::PingPongStep step { set[0].data(), set[1].data(), nearIsA, stereo.data(), feedback.data(),
-                                                                set[2].data(), outOverIn ? set[2].data() : set[3].data(), set[4].data(),
-                                                                count, 0.7f, 0.4f };
+                        const EffectPasses::PingPongStep step { set[0].data(), set[1].data(), set[2].data(), nearIsA, stereo.data(),
+                                                                feedback.data(), set[3].data(),
+                                                                outOverIn ? set[3].data() : set[4].data(), set[5].data(), count,
+                                                                0.7f, 0.4f };
                         const auto& functions = s == 0 ? baseline : wide;
                         (blended ? functions.pingPongBlended : functions.pingPong) (step);
                     }
-                    for (std::size_t k = 0; k < 5; ++k)
+                    for (std::size_t k = 0; k < 6; ++k)
                         ASSERT_EQ (buffers[1][k], buffers[0][k]) << "blended " << blended << ", out over in " << outOverIn
                                                                  << ", near is A " << nearIsA << ", count " << count
                                                                  << ", buffer " << k;
