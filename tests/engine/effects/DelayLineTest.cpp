@@ -352,8 +352,8 @@ TEST (DelayLine, SteadyDelaysReadWhatThePerSampleReaderReads)
 
 // The moving reader of every set this CPU runs reads what the four-wide one reads, bit for bit:
 // calls of every length up to two stretches (so each ends its last batch part-way), read
-// positions on both sides of the ring's wrap, and delays swept through whole samples and past
-// both limits.
+// positions on both sides of the ring's wrap, and delays swept fast and slowly through whole
+// samples and past both limits.
 TEST (DelayLine, EveryCubicReaderReadsTheSameValues)
 {
     if (! FmLaneKernel::isAvailable (FmLaneKernel::InstructionSet::avx2))
@@ -364,20 +364,23 @@ TEST (DelayLine, EveryCubicReaderReadsTheSameValues)
     const auto storage = noise (ringLength + 4, 17);
     alignas (32) std::int32_t positions[DelayLine::CubicRead::stageLength];
     alignas (32) float fractions[DelayLine::CubicRead::stageLength];
-    for (int writePos : { 4, 70, 200, ringLength - 10, ringLength + 3 })
-        for (std::size_t count = 1; count <= 2 * DelayLine::CubicRead::stageLength + 3; ++count)
-        {
-            std::vector<float> delays (count);
-            for (std::size_t i = 0; i < count; ++i)
-                delays[i] = (30.0f + 1000.0f * (float) i / (float) count + 0.37f * (float) writePos) / 48000.0f;
-            std::vector<float> expected (count), actual (count);
-            DelayLine::CubicRead read { storage.data(), ringLength, 48000.0f, 64.0f, (float) (ringLength - 67), writePos,
-                                        delays.data(), expected.data(), count, positions, fractions };
-            DelayLine::readCubicPortable (read);
-            read.out = actual.data();
-            wide (read);
-            ASSERT_EQ (actual, expected) << "write position " << writePos << ", count " << count;
-        }
+    // A sweep of 1000 samples over the call moves every read by whole samples; one of 3 leaves
+    // most batches reading positions in a row, and some crossing a whole sample or the wrap.
+    for (float sweep : { 1000.0f, 3.0f })
+        for (int writePos : { 4, 70, 200, ringLength - 10, ringLength + 3 })
+            for (std::size_t count = 1; count <= 2 * DelayLine::CubicRead::stageLength + 3; ++count)
+            {
+                std::vector<float> delays (count);
+                for (std::size_t i = 0; i < count; ++i)
+                    delays[i] = (30.0f + sweep * (float) i / (float) count + 0.37f * (float) writePos) / 48000.0f;
+                std::vector<float> expected (count), actual (count);
+                DelayLine::CubicRead read { storage.data(), ringLength, 48000.0f, 64.0f, (float) (ringLength - 67), writePos,
+                                            delays.data(), expected.data(), count, positions, fractions };
+                DelayLine::readCubicPortable (read);
+                read.out = actual.data();
+                wide (read);
+                ASSERT_EQ (actual, expected) << "sweep " << sweep << ", write position " << writePos << ", count " << count;
+            }
 }
 
 // The held reader of every set this CPU runs gives what the baseline's gives, bit for bit, for
