@@ -1,6 +1,7 @@
 #include "engine/effects/DelayLine.h"
 
 #include "engine/effects/CubicReaderSteps.h"
+#include "engine/effects/EffectSets.h"
 
 #include "engine/vector/VectorKernels.h"
 #include "engine/vector/VectorKit.h"
@@ -37,8 +38,8 @@ void DelayLine::prepare (int newNumChannels, double newSampleRate)
     const int length = ringLengthFor (newSampleRate, maxDelayMs);
     const auto channels = (std::size_t) std::max (newNumChannels, 0);
 
-    cubicReader = cubicReaderFor (FmLaneKernel::InstructionSet::avx2);
-    stretchReader = stretchReaderFor (FmLaneKernel::InstructionSet::avx2);
+    cubicReader = cubicReaderFor (FmLaneKernel::InstructionSet::avx512);
+    stretchReader = stretchReaderFor (FmLaneKernel::InstructionSet::avx512);
     rings.assign (channels, Ring {});
     readers.assign (channels, Reader {});
     for (auto& ring : rings)
@@ -132,7 +133,7 @@ void DelayLine::readStretchPortable (const float* s, float* out, int count, cons
 
 DelayLine::StretchReader DelayLine::stretchReaderFor (FmLaneKernel::InstructionSet set) noexcept
 {
-    return ILVEX_AVX2_OR_BASELINE (set, readStretchAvx2, readStretchPortable);
+    return ILVEX_WIDEST_EFFECT_UNIT (set, readStretchAvx512, readStretchAvx2, readStretchPortable);
 }
 
 void DelayLine::readDelayed (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) noexcept
@@ -250,7 +251,7 @@ void DelayLine::readCubicPortable (const CubicRead& read) noexcept
 
 DelayLine::CubicReader DelayLine::cubicReaderFor (FmLaneKernel::InstructionSet set) noexcept
 {
-    return ILVEX_AVX2_OR_BASELINE (set, readCubicAvx2, readCubicPortable);
+    return ILVEX_WIDEST_EFFECT_UNIT (set, readCubicAvx512, readCubicAvx2, readCubicPortable);
 }
 
 void DelayLine::readLinear (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) const noexcept

@@ -108,14 +108,16 @@ public:
         const float* delaySeconds = nullptr;
         float* out = nullptr;
         std::size_t count = 0;
-        std::int32_t* positions = nullptr; // stageLength each, 32-byte aligned
+        std::int32_t* positions = nullptr; // stageLength each, 64-byte aligned
         float* fractions = nullptr;
     };
     using CubicReader = void (*) (const CubicRead& read) noexcept;
-    // Four samples at a time; eight, defined where the build compiles its AVX2 unit (x86-64) and
-    // to be called only on a CPU that runs AVX2. Both read the same values.
+    // Four samples at a time; eight (sixteen), defined where the build compiles its AVX2
+    // (AVX-512) unit (x86-64) and to be called only on a CPU that runs AVX2 (AVX-512
+    // foundation). All read the same values.
     static void readCubicPortable (const CubicRead& read) noexcept;
     static void readCubicAvx2 (const CubicRead& read) noexcept;
+    static void readCubicAvx512 (const CubicRead& read) noexcept;
     // The widest reader `set`, this CPU and this build allow; prepare picks it.
     static CubicReader cubicReaderFor (FmLaneKernel::InstructionSet set) noexcept;
 
@@ -126,10 +128,11 @@ public:
     };
     // A held read whose samples all lie at one fraction between neighbours, s0 at s[i]: the
     // weighted sum of s[i] .. s[i - 3] into out[i]. Several samples per instruction; the AVX2
-    // one (defined as readCubicAvx2 is) gives the same values.
+    // and AVX-512 ones (defined as readCubicAvx2 and readCubicAvx512 are) give the same values.
     using StretchReader = void (*) (const float* s, float* out, int count, const StretchWeights& w) noexcept;
     static void readStretchPortable (const float* s, float* out, int count, const StretchWeights& w) noexcept;
     static void readStretchAvx2 (const float* s, float* out, int count, const StretchWeights& w) noexcept;
+    static void readStretchAvx512 (const float* s, float* out, int count, const StretchWeights& w) noexcept;
     static StretchReader stretchReaderFor (FmLaneKernel::InstructionSet set) noexcept;
 
 protected:
@@ -178,8 +181,8 @@ private:
     // Where the cubic reader keeps a stretch of positions and fractions.
     struct CubicStage
     {
-        alignas (32) std::int32_t positions[CubicRead::stageLength];
-        alignas (32) float fractions[CubicRead::stageLength];
+        alignas (64) std::int32_t positions[CubicRead::stageLength];
+        alignas (64) float fractions[CubicRead::stageLength];
     };
 
     std::vector<Ring> rings;

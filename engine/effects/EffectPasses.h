@@ -72,6 +72,16 @@ namespace EffectPasses
                       float wetGain) noexcept;
     void pingPongAvx2 (const PingPongStep& step) noexcept;
     void pingPongBlendedAvx2 (const PingPongStep& step) noexcept;
+    // The same sixteen samples at a time; defined where the build compiles its AVX-512 unit
+    // (x86-64), to be called only on a CPU that runs AVX-512 foundation.
+    void feedAndBlendAvx512 (const float* wet, const float* feedback, float* input, float* written, std::size_t count,
+                             float dryGain, float wetGain) noexcept;
+    void chorusDelaysAvx512 (float* seconds, const float* wave, float sign, const float* depth, const float* time,
+                             std::size_t count) noexcept;
+    void tremoloAvx512 (float* const* channels, std::size_t channelCount, const float* wave, std::size_t count, float dryGain,
+                        float wetGain) noexcept;
+    void pingPongAvx512 (const PingPongStep& step) noexcept;
+    void pingPongBlendedAvx512 (const PingPongStep& step) noexcept;
 
     inline constexpr Functions baseline { feedAndBlend, chorusDelays, tremolo, pingPong, pingPongBlended };
     // The widest passes `set`, this CPU and this build allow; pick them outside the audio thread.

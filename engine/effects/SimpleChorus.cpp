@@ -23,12 +23,12 @@ void SimpleChorus::prepare (int newNumChannels, double newSampleRate)
     lfo.prepare (newNumChannels, newSampleRate);
     lfo.randomUpdate = false;
     // The LFO gives the phase, SineFromSaw the sine.
-    sineFromPhases = SineFromSaw::forSet (FmLaneKernel::InstructionSet::avx2);
+    sineFromPhases = SineFromSaw::forSet (FmLaneKernel::InstructionSet::avx512);
     lfo.waveform = Lfo::Waveform::risingSaw;
     highPass.prepare (newNumChannels, newSampleRate);
     highPass.maxBlockSize = WorkBuffer::capacity;
     highPassLanes = StereoBiquad::sectionLanesFor (FmLaneKernel::InstructionSet::avx2);
-    passes = EffectPasses::forSet (FmLaneKernel::InstructionSet::avx2);
+    passes = EffectPasses::forSet (FmLaneKernel::InstructionSet::avx512);
     dryWet.prepare (newNumChannels, newSampleRate);
     dryWet.fullLevelAtCentre = true;
     dryWet.curvedGains = false;

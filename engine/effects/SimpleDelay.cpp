@@ -37,7 +37,7 @@ void SimpleDelay::prepare (int newNumChannels, double newSampleRate)
     lowPass.maxBlockSize = 1024;
     highPass.maxBlockSize = 1024;
     loopFilterLanes = StereoBiquad::inTurnLanesFor (FmLaneKernel::InstructionSet::avx2);
-    passes = EffectPasses::forSet (FmLaneKernel::InstructionSet::avx2);
+    passes = EffectPasses::forSet (FmLaneKernel::InstructionSet::avx512);
 }
 
 void SimpleDelay::reset()

@@ -356,48 +356,48 @@ TEST (DelayLine, SteadyDelaysReadWhatThePerSampleReaderReads)
 // samples and past both limits.
 TEST (DelayLine, EveryCubicReaderReadsTheSameValues)
 {
-    if (! FmLaneKernel::isAvailable (FmLaneKernel::InstructionSet::avx2))
+    if (effectTest::wideSets().empty())
         GTEST_SKIP() << "this CPU runs only the four-wide reader";
-    const auto wide = DelayLine::cubicReaderFor (FmLaneKernel::InstructionSet::avx2);
 
     constexpr int ringLength = 1024;
     const auto storage = noise (ringLength + 4, 17);
-    alignas (32) std::int32_t positions[DelayLine::CubicRead::stageLength];
-    alignas (32) float fractions[DelayLine::CubicRead::stageLength];
+    alignas (64) std::int32_t positions[DelayLine::CubicRead::stageLength];
+    alignas (64) float fractions[DelayLine::CubicRead::stageLength];
     // A sweep of 1000 samples over the call moves every read by whole samples; one of 3 leaves
     // most batches reading positions in a row, and some crossing a whole sample or the wrap.
-    for (float sweep : { 1000.0f, 3.0f })
-        for (int writePos : { 4, 70, 200, ringLength - 10, ringLength + 3 })
-            for (std::size_t count = 1; count <= 2 * DelayLine::CubicRead::stageLength + 3; ++count)
-            {
-                std::vector<float> delays (count);
-                for (std::size_t i = 0; i < count; ++i)
-                    delays[i] = (30.0f + sweep * (float) i / (float) count + 0.37f * (float) writePos) / 48000.0f;
-                std::vector<float> expected (count), actual (count);
-                DelayLine::CubicRead read { storage.data(), ringLength, 48000.0f, 64.0f, (float) (ringLength - 67), writePos,
-                                            delays.data(), expected.data(), count, positions, fractions };
-                DelayLine::readCubicPortable (read);
-                read.out = actual.data();
-                wide (read);
-                ASSERT_EQ (actual, expected) << "sweep " << sweep << ", write position " << writePos << ", count " << count;
-            }
+    for (auto set : effectTest::wideSets())
+        for (float sweep : { 1000.0f, 3.0f })
+            for (int writePos : { 4, 70, 200, ringLength - 10, ringLength + 3 })
+                for (std::size_t count = 1; count <= 2 * DelayLine::CubicRead::stageLength + 3; ++count)
+                {
+                    std::vector<float> delays (count);
+                    for (std::size_t i = 0; i < count; ++i)
+                        delays[i] = (30.0f + sweep * (float) i / (float) count + 0.37f * (float) writePos) / 48000.0f;
+                    std::vector<float> expected (count), actual (count);
+                    DelayLine::CubicRead read { storage.data(), ringLength, 48000.0f, 64.0f, (float) (ringLength - 67), writePos,
+                                                delays.data(), expected.data(), count, positions, fractions };
+                    DelayLine::readCubicPortable (read);
+                    read.out = actual.data();
+                    DelayLine::cubicReaderFor (set) (read);
+                    ASSERT_EQ (actual, expected) << FmLaneKernel::nameOf (set) << ", sweep " << sweep << ", write position " << writePos << ", count " << count;
+                }
 }
 
 // The held reader of every set this CPU runs gives what the baseline's gives, bit for bit, for
 // stretches of every length up to past a few batches (each ending its last batch part-way).
 TEST (DelayLine, EveryStretchReaderReadsTheSameValues)
 {
-    if (! FmLaneKernel::isAvailable (FmLaneKernel::InstructionSet::avx2))
+    if (effectTest::wideSets().empty())
         GTEST_SKIP() << "this CPU runs only the baseline reader";
-    const auto wide = DelayLine::stretchReaderFor (FmLaneKernel::InstructionSet::avx2);
 
     const auto storage = noise (80, 23);
     const DelayLine::StretchWeights weights { -0.0390625f, 0.8671875f, 0.1953125f, -0.0234375f };
-    for (int count = 1; count <= 67; ++count)
-    {
-        std::vector<float> expected (count), actual (count);
-        DelayLine::readStretchPortable (storage.data() + 3, expected.data(), count, weights);
-        wide (storage.data() + 3, actual.data(), count, weights);
-        ASSERT_EQ (actual, expected) << "count " << count;
-    }
+    for (auto set : effectTest::wideSets())
+        for (int count = 1; count <= 67; ++count)
+        {
+            std::vector<float> expected (count), actual (count);
+            DelayLine::readStretchPortable (storage.data() + 3, expected.data(), count, weights);
+            DelayLine::stretchReaderFor (set) (storage.data() + 3, actual.data(), count, weights);
+            ASSERT_EQ (actual, expected) << FmLaneKernel::nameOf (set) << ", count " << count;
+        }
 }
