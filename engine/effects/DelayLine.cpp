@@ -310,6 +310,25 @@ const float* DelayLine::readTap (float delaySamples, float* spare, std::size_t c
     return spare;
 }
 
+void DelayLine::prefetchHeld (float delaySeconds, std::size_t channel, std::size_t count) const noexcept
+{
+    const SteadyStretch stretch = steadyStretch (delaySeconds, channel, count);
+    if (! stretch.inside || count == 0)
+        return;
+    // Sample i reads s[base + i - 3] .. s[base + i] (moved up by N for the first `wrapped`).
+    constexpr int floatsPerLine = 16;
+    const float* s = rings[channel].storage.data();
+    const auto fetch = [s] (int from, int to) {
+        for (int p = from; p < to; p += floatsPerLine)
+            __builtin_prefetch (s + p);
+        if (from < to)
+            __builtin_prefetch (s + to - 1);
+    };
+    const int n = rings[channel].length;
+    fetch (stretch.base + n - 3, stretch.base + n + stretch.wrapped);
+    fetch (stretch.base + stretch.wrapped - 3, stretch.base + (int) count);
+}
+
 void DelayLine::writeBlock (const float* block, std::size_t count, std::size_t channel) noexcept
 {
     Ring& ring = rings[channel];

@@ -70,6 +70,9 @@ public:
     // the ring itself (good until the next write) when the stretch does not wrap, else copied
     // into `spare`. Advances the reader.
     const float* readTap (float delaySamples, float* spare, std::size_t channel, std::size_t count) noexcept;
+    // Asks the memory system for the stretch a held read of `count` samples would read now, so that
+    // an owner can have a long delay's block on its way while other work runs. Changes nothing.
+    void prefetchHeld (float delaySeconds, std::size_t channel, std::size_t count) const noexcept;
     // Appends `count` samples to the channel's ring.
     void writeBlock (const float* block, std::size_t count, std::size_t channel) noexcept;
     // writeBlock in two steps, for an owner that renders the block in the ring itself: where the

@@ -205,4 +205,14 @@ void SimpleDelay::render (std::span<float* const> channels, std::size_t count, s
     if (! mixHolds)
         for (std::size_t c = 0; c < channels.size(); ++c)
             dryWet.process (channels[c], wet[c].get(), channels[c], count, mix);
+
+    // The next block's taps lie far back in the rings, long out of the caches: they are fetched
+    // now, while the rest of the chain runs, at the delay this block ended on.
+    if (count > 0)
+        for (std::size_t c = 0; c < channels.size(); ++c)
+        {
+            lineA.prefetchHeld (delayTime.get()[count - 1], firstChannel + c, count);
+            if (pingPong)
+                lineB.prefetchHeld (delayTime.get()[count - 1], firstChannel + c, count);
+        }
 }
