@@ -36,7 +36,7 @@ void SimpleDelay::prepare (int newNumChannels, double newSampleRate)
     highPass.prepare (newNumChannels, newSampleRate);
     lowPass.maxBlockSize = 1024;
     highPass.maxBlockSize = 1024;
-    loopFilterLanes = StereoBiquad::inTurnLanesFor (FmLaneKernel::InstructionSet::avx2);
+    loopFilterLanes = StereoBiquad::inTurnLanesFor (FmLaneKernel::InstructionSet::avx512);
     passes = EffectPasses::forSet (FmLaneKernel::InstructionSet::avx512);
 }
 
