@@ -131,13 +131,20 @@ void SimpleChorus::render (std::span<float* const> channels, std::size_t count, 
         for (std::size_t c = 0; c < channels.size(); ++c)
             line.readDelayed (delays[c] + offset, wetChunk[c], firstChannel + c, m);
         StereoBiquad::process (highPass, chunk, m, firstChannel, highPassSettings, highPassLanes);
+        // What goes back into the line is rendered in its ring where the stretch does not wrap
+        // (the chunk has been read already).
         for (std::size_t c = 0; c < channels.size(); ++c)
         {
+            float* slots = line.nextWrite (m, firstChannel + c);
+            float* block = slots != nullptr ? slots : written[c] + offset;
             if (mixHolds)
-                passes.feedAndBlend (wetChunk[c], feedback + offset, channels[c] + offset, written[c] + offset, m, dryGain, wetGain);
+                passes.feedAndBlend (wetChunk[c], feedback + offset, channels[c] + offset, block, m, dryGain, wetGain);
             else
-                multiplyAdd (wetChunk[c], feedback + offset, channels[c] + offset, written[c] + offset, m);
-            line.writeBlock (written[c] + offset, m, firstChannel + c);
+                multiplyAdd (wetChunk[c], feedback + offset, channels[c] + offset, block, m);
+            if (slots != nullptr)
+                line.finishWrite (m, firstChannel + c);
+            else
+                line.writeBlock (block, m, firstChannel + c);
         }
     }
 
