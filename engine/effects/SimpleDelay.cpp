@@ -18,7 +18,7 @@ namespace
 
     bool moves (const BlockParameter& parameter, std::size_t count) noexcept
     {
-        return parameter.useBuffer && parameter.buffer != nullptr && ! VectorKernels::allEqual (parameter.buffer, count);
+        return parameter.useBuffer && parameter.buffer != nullptr && ! parameter.holds && ! VectorKernels::allEqual (parameter.buffer, count);
     }
 }
 
@@ -123,8 +123,9 @@ void SimpleDelay::render (std::span<float* const> channels, std::size_t count, s
     const std::size_t longest = std::min ({ (std::size_t) maxBlockSize, lineA.longestChunk(), lineB.longestChunk(),
                                             filtersMove ? movingFilterChunk : count });
     const std::size_t chunkLength = std::max<std::size_t> (1, std::min (longest, count));
-    // A delay time that holds for the call (the usual case) is checked once for all four reads.
-    const bool timeHolds = count > 0 && VectorKernels::allEqual (delayTime.get(), count);
+    // A delay time that holds for the call (the usual case) is checked once for all four reads,
+    // without a scan where its slot holds by construction.
+    const bool timeHolds = count > 0 && (slotHolds (synced ? parameters.syncTime : parameters.freeTime) || VectorKernels::allEqual (delayTime.get(), count));
     // A held read may leave its block in the ring: it is read from there before either line is
     // written (the reads lie at least a chunk behind the writes).
     const auto read = [timeHolds] (DelayLine& line, const float* times, float* spare, std::size_t channel, std::size_t m) {
