@@ -43,6 +43,10 @@ namespace KeltroDSP
 
     DryWet::HeldBlender DryWet::heldBlenderFor (FmLaneKernel::InstructionSet set) noexcept
     {
+#if defined(ILVEX_WIDE_LANES)
+        if (set == FmLaneKernel::InstructionSet::avx512 && FmLaneKernel::isAvailable (set))
+            return blendHeldAvx512;
+#endif
         return ILVEX_AVX2_OR_BASELINE (set, blendHeldAvx2, blendHeldPortable);
     }
 

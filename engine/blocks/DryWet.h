@@ -31,19 +31,22 @@ namespace KeltroDSP
         bool curvedGains = true;
 
         // The blend at held gains, the wet side at `wetLevel`: several samples per instruction;
-        // the AVX2 one (defined where the build compiles its AVX2 units, x86-64, and to be
-        // called only on a CPU that runs AVX2) gives the same samples.
+        // the AVX2 and AVX-512 ones (defined where the build compiles its wide units, x86-64,
+        // and to be called only on a CPU that runs AVX2, AVX-512 foundation) give the same
+        // samples.
         using HeldBlender = void (*) (const float* dry, const float* wet, float* out, std::size_t count, float dryGain,
                                       float wetGain, float wetLevel) noexcept;
         static void blendHeldPortable (const float* dry, const float* wet, float* out, std::size_t count, float dryGain,
                                        float wetGain, float wetLevel) noexcept;
         static void blendHeldAvx2 (const float* dry, const float* wet, float* out, std::size_t count, float dryGain,
                                    float wetGain, float wetLevel) noexcept;
-        // The widest of the two `set`, this CPU and this build allow.
+        static void blendHeldAvx512 (const float* dry, const float* wet, float* out, std::size_t count, float dryGain,
+                                     float wetGain, float wetLevel) noexcept;
+        // The widest of them `set`, this CPU and this build allow.
         static HeldBlender heldBlenderFor (FmLaneKernel::InstructionSet set) noexcept;
 
     private:
-        HeldBlender heldBlender = heldBlenderFor (FmLaneKernel::InstructionSet::avx2);
+        HeldBlender heldBlender = heldBlenderFor (FmLaneKernel::InstructionSet::avx512);
         WorkBuffer mixAmount;
         WorkBuffer dryGain;
         WorkBuffer wetGain;

@@ -1,6 +1,7 @@
 #include "engine/effects/DelayLine.h"
 
 #include "engine/effects/CubicReaderSteps.h"
+#include "engine/effects/EffectSets.h"
 
 #include "engine/vector/VectorKernels.h"
 #include "engine/vector/VectorKit.h"
@@ -37,8 +38,8 @@ void DelayLine::prepare (int newNumChannels, double newSampleRate)
     const int length = ringLengthFor (newSampleRate, maxDelayMs);
     const auto channels = (std::size_t) std::max (newNumChannels, 0);
 
-    cubicReader = cubicReaderFor (FmLaneKernel::InstructionSet::avx2);
-    stretchReader = stretchReaderFor (FmLaneKernel::InstructionSet::avx2);
+    cubicReader = cubicReaderFor (FmLaneKernel::InstructionSet::avx512);
+    stretchReader = stretchReaderFor (FmLaneKernel::InstructionSet::avx512);
     rings.assign (channels, Ring {});
     readers.assign (channels, Reader {});
     for (auto& ring : rings)
@@ -132,7 +133,7 @@ void DelayLine::readStretchPortable (const float* s, float* out, int count, cons
 
 DelayLine::StretchReader DelayLine::stretchReaderFor (FmLaneKernel::InstructionSet set) noexcept
 {
-    return ILVEX_AVX2_OR_BASELINE (set, readStretchAvx2, readStretchPortable);
+    return ILVEX_WIDEST_EFFECT_UNIT (set, readStretchAvx512, readStretchAvx2, readStretchPortable);
 }
 
 void DelayLine::readDelayed (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) noexcept
@@ -176,25 +177,54 @@ void DelayLine::advanceReader (std::size_t channel, std::size_t count) noexcept
     reader.writePos = (int) (((std::int64_t) reader.writePos + (std::int64_t) count) % rings[channel].length);
 }
 
-bool DelayLine::readSteadyCubic (float delaySeconds, float* out, std::size_t channel, std::size_t count) const noexcept
+DelayLine::SteadyStretch DelayLine::steadyStretch (float delaySeconds, std::size_t channel, std::size_t count) const noexcept
 {
-    const Ring& ring = rings[channel];
-    const float* s = ring.storage.data();
-    const int n = ring.length;
+    const int n = rings[channel].length;
     const float d = limitDelay (delaySeconds * (float) sampleRate, minimumDelay, longestDelay());
     const int whole = (int) d;
-    const float f = d - (float) whole;
 
     // Sample i reads around index base + i, moved up by N while below 4: two contiguous stretches.
-    const int base = readers[channel].writePos - readOffset - whole;
-    const int wrapped = std::clamp (4 - base, 0, (int) count);
-    const bool inside = (wrapped == 0 || base + n >= 3) && (wrapped == (int) count || base + (int) count - 1 <= n + 3);
-    if (! inside)
+    SteadyStretch stretch;
+    stretch.fraction = d - (float) whole;
+    stretch.base = readers[channel].writePos - readOffset - whole;
+    stretch.wrapped = std::clamp (4 - stretch.base, 0, (int) count);
+    stretch.inside = (stretch.wrapped == 0 || stretch.base + n >= 3)
+                     && (stretch.wrapped == (int) count || stretch.base + (int) count - 1 <= n + 3);
+    return stretch;
+}
+
+bool DelayLine::readSteadyCubic (float delaySeconds, float* out, std::size_t channel, std::size_t count) const noexcept
+{
+    const SteadyStretch stretch = steadyStretch (delaySeconds, channel, count);
+    if (! stretch.inside)
         return false;
 
-    interpolateStretch (s + base + n, out, wrapped, f);
-    interpolateStretch (s + base + wrapped, out + wrapped, (int) count - wrapped, f);
+    const float* s = rings[channel].storage.data();
+    const int n = rings[channel].length;
+    interpolateStretch (s + stretch.base + n, out, stretch.wrapped, stretch.fraction);
+    interpolateStretch (s + stretch.base + stretch.wrapped, out + stretch.wrapped, (int) count - stretch.wrapped, stretch.fraction);
     return true;
+}
+
+const float* DelayLine::readHeld (float delaySeconds, float* spare, std::size_t channel, std::size_t count) noexcept
+{
+    if (interpolation == Interpolation::cubic && count > 0)
+    {
+        // At a whole delay the cubic reader gives s1 itself: the block is the stretch before s0,
+        // readOffset + 1 + the delay behind the next write. Handed out only where the next
+        // `count` writes cannot reach it, so the owner may write its block while reading.
+        const SteadyStretch stretch = steadyStretch (delaySeconds, channel, count);
+        const int behind = readers[channel].writePos - stretch.base + 1;
+        const bool clear = behind >= (int) count && behind + (int) count <= rings[channel].length;
+        if (clear && stretch.inside && stretch.fraction == 0.0f && (stretch.wrapped == 0 || stretch.wrapped == (int) count))
+        {
+            const float* block = rings[channel].storage.data() + stretch.base - 1 + (stretch.wrapped == 0 ? 0 : rings[channel].length);
+            advanceReader (channel, count);
+            return block;
+        }
+    }
+    readHeldDelay (delaySeconds, spare, channel, count);
+    return spare;
 }
 
 void DelayLine::readCubic (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) noexcept
@@ -221,7 +251,7 @@ void DelayLine::readCubicPortable (const CubicRead& read) noexcept
 
 DelayLine::CubicReader DelayLine::cubicReaderFor (FmLaneKernel::InstructionSet set) noexcept
 {
-    return ILVEX_AVX2_OR_BASELINE (set, readCubicAvx2, readCubicPortable);
+    return ILVEX_WIDEST_EFFECT_UNIT (set, readCubicAvx512, readCubicAvx2, readCubicPortable);
 }
 
 void DelayLine::readLinear (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) const noexcept
@@ -278,6 +308,25 @@ const float* DelayLine::readTap (float delaySamples, float* spare, std::size_t c
         remaining -= piece;
     }
     return spare;
+}
+
+void DelayLine::prefetchHeld (float delaySeconds, std::size_t channel, std::size_t count) const noexcept
+{
+    const SteadyStretch stretch = steadyStretch (delaySeconds, channel, count);
+    if (! stretch.inside || count == 0)
+        return;
+    // Sample i reads s[base + i - 3] .. s[base + i] (moved up by N for the first `wrapped`).
+    constexpr int floatsPerLine = 16;
+    const float* s = rings[channel].storage.data();
+    const auto fetch = [s] (int from, int to) {
+        for (int p = from; p < to; p += floatsPerLine)
+            __builtin_prefetch (s + p);
+        if (from < to)
+            __builtin_prefetch (s + to - 1);
+    };
+    const int n = rings[channel].length;
+    fetch (stretch.base + n - 3, stretch.base + n + stretch.wrapped);
+    fetch (stretch.base + stretch.wrapped - 3, stretch.base + (int) count);
 }
 
 void DelayLine::writeBlock (const float* block, std::size_t count, std::size_t channel) noexcept

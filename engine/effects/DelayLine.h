@@ -59,12 +59,20 @@ public:
     void readDelayed (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) noexcept;
     // readDelayed with `delaySeconds` in every sample, for an owner that knows the delay holds.
     void readHeldDelay (float delaySeconds, float* out, std::size_t channel, std::size_t count) noexcept;
+    // readHeldDelay for an owner that can read the block where it lies: at a whole-sample delay
+    // with the cubic reader, a stretch that does not wrap is returned in the ring itself; it stays
+    // good while the next `count` samples are written (nextWrite, finishWrite), and no longer.
+    // Otherwise the block is read into `spare`, which is returned.
+    const float* readHeld (float delaySeconds, float* spare, std::size_t channel, std::size_t count) noexcept;
     // The reader for a delay that never moves: the whole delay in samples (limited as in
     // readDelayed) is rounded to the nearest sample, where the cubic reader would give the very
     // sample it lands on, so the block is a stretch of the ring. Returns where the block lies: in
     // the ring itself (good until the next write) when the stretch does not wrap, else copied
     // into `spare`. Advances the reader.
     const float* readTap (float delaySamples, float* spare, std::size_t channel, std::size_t count) noexcept;
+    // Asks the memory system for the stretch a held read of `count` samples would read now, so that
+    // an owner can have a long delay's block on its way while other work runs. Changes nothing.
+    void prefetchHeld (float delaySeconds, std::size_t channel, std::size_t count) const noexcept;
     // Appends `count` samples to the channel's ring.
     void writeBlock (const float* block, std::size_t count, std::size_t channel) noexcept;
     // writeBlock in two steps, for an owner that renders the block in the ring itself: where the
@@ -103,14 +111,16 @@ public:
         const float* delaySeconds = nullptr;
         float* out = nullptr;
         std::size_t count = 0;
-        std::int32_t* positions = nullptr; // stageLength each, 32-byte aligned
+        std::int32_t* positions = nullptr; // stageLength each, 64-byte aligned
         float* fractions = nullptr;
     };
     using CubicReader = void (*) (const CubicRead& read) noexcept;
-    // Four samples at a time; eight, defined where the build compiles its AVX2 unit (x86-64) and
-    // to be called only on a CPU that runs AVX2. Both read the same values.
+    // Four samples at a time; eight (sixteen), defined where the build compiles its AVX2
+    // (AVX-512) unit (x86-64) and to be called only on a CPU that runs AVX2 (AVX-512
+    // foundation). All read the same values.
     static void readCubicPortable (const CubicRead& read) noexcept;
     static void readCubicAvx2 (const CubicRead& read) noexcept;
+    static void readCubicAvx512 (const CubicRead& read) noexcept;
     // The widest reader `set`, this CPU and this build allow; prepare picks it.
     static CubicReader cubicReaderFor (FmLaneKernel::InstructionSet set) noexcept;
 
@@ -121,10 +131,11 @@ public:
     };
     // A held read whose samples all lie at one fraction between neighbours, s0 at s[i]: the
     // weighted sum of s[i] .. s[i - 3] into out[i]. Several samples per instruction; the AVX2
-    // one (defined as readCubicAvx2 is) gives the same values.
+    // and AVX-512 ones (defined as readCubicAvx2 and readCubicAvx512 are) give the same values.
     using StretchReader = void (*) (const float* s, float* out, int count, const StretchWeights& w) noexcept;
     static void readStretchPortable (const float* s, float* out, int count, const StretchWeights& w) noexcept;
     static void readStretchAvx2 (const float* s, float* out, int count, const StretchWeights& w) noexcept;
+    static void readStretchAvx512 (const float* s, float* out, int count, const StretchWeights& w) noexcept;
     static StretchReader stretchReaderFor (FmLaneKernel::InstructionSet set) noexcept;
 
 protected:
@@ -151,6 +162,17 @@ private:
     // Counts a written block towards holdsSilence.
     static void noteLevel (Ring& ring, const float* block, std::size_t count) noexcept;
     void advanceReader (std::size_t channel, std::size_t count) noexcept;
+    // Where a held cubic read finds its samples: sample i interpolates around index base + i,
+    // moved up by N for the first `wrapped` samples, at `fraction`; `inside` is false for a
+    // stretch that is not two contiguous pieces of the ring.
+    struct SteadyStretch
+    {
+        int base = 0;
+        int wrapped = 0;
+        float fraction = 0.0f;
+        bool inside = false;
+    };
+    SteadyStretch steadyStretch (float delaySeconds, std::size_t channel, std::size_t count) const noexcept;
     // The readers behind readDelayed; readSteadyCubic declines (false) a stretch it cannot
     // read as two contiguous pieces of the ring. readCubic and readLinear may write `out` over
     // `delaySeconds`: each sample's delay is read before its result is written.
@@ -162,8 +184,8 @@ private:
     // Where the cubic reader keeps a stretch of positions and fractions.
     struct CubicStage
     {
-        alignas (32) std::int32_t positions[CubicRead::stageLength];
-        alignas (32) float fractions[CubicRead::stageLength];
+        alignas (64) std::int32_t positions[CubicRead::stageLength];
+        alignas (64) float fractions[CubicRead::stageLength];
     };
 
     std::vector<Ring> rings;

@@ -1,6 +1,7 @@
 #include "engine/effects/EffectPasses.h"
 
 #include "engine/effects/EffectPassesSteps.h"
+#include "engine/effects/EffectSets.h"
 
 #include "engine/vector/VectorKernels.h"
 
@@ -35,6 +36,8 @@ namespace EffectPasses
 
     Functions forSet (FmLaneKernel::InstructionSet set) noexcept
     {
-        return ILVEX_AVX2_OR_BASELINE (set, (Functions { feedAndBlendAvx2, chorusDelaysAvx2, tremoloAvx2, pingPongAvx2, pingPongBlendedAvx2 }), baseline);
+        return ILVEX_WIDEST_EFFECT_UNIT (
+            set, (Functions { feedAndBlendAvx512, chorusDelaysAvx512, tremoloAvx512, pingPongAvx512, pingPongBlendedAvx512 }),
+            (Functions { feedAndBlendAvx2, chorusDelaysAvx2, tremoloAvx2, pingPongAvx2, pingPongBlendedAvx2 }), baseline);
     }
 }

@@ -23,12 +23,14 @@ namespace EffectPasses
                               float dryGain, float wetGain) noexcept;
 
     // The delay's ping-pong step: channel 0 hears lineA at weight w = (stereo + 1) / 2 and lineB
-    // for the rest (channel 1 the other way round); both taps are then scaled by the feedback,
-    // and lineA's next input is the dry input plus lineB's fed-back tap.
+    // for the rest (channel 1 the other way round); both taps are then scaled by the feedback:
+    // lineA's fed-back tap is lineB's next input, and lineA's next input is the dry input plus
+    // lineB's fed-back tap.
     struct PingPongStep
     {
-        float* a = nullptr; // lineA's tap, then its fed-back tap
-        float* b = nullptr; // lineB's tap, then its fed-back tap
+        const float* a = nullptr;  // lineA's tap
+        const float* b = nullptr;  // lineB's tap
+        float* aFedBack = nullptr; // what goes into lineB
         bool nearIsA = true;
         const float* stereo = nullptr;
         const float* feedback = nullptr;
@@ -39,7 +41,8 @@ namespace EffectPasses
         float dryGain = 0.0f, wetGain = 0.0f;
     };
     // The wet signal goes to `out` (only `in` and `out` may be one buffer), or, blended, straight
-    // into its blend with the input at the gains.
+    // into its blend with the input at the gains. The taps may lie anywhere, in the lines' rings
+    // too, but no output may overlap them.
     using PingPong = void (*) (const PingPongStep& step) noexcept;
 
     struct Functions
@@ -69,6 +72,16 @@ namespace EffectPasses
                       float wetGain) noexcept;
     void pingPongAvx2 (const PingPongStep& step) noexcept;
     void pingPongBlendedAvx2 (const PingPongStep& step) noexcept;
+    // The same sixteen samples at a time; defined where the build compiles its AVX-512 unit
+    // (x86-64), to be called only on a CPU that runs AVX-512 foundation.
+    void feedAndBlendAvx512 (const float* wet, const float* feedback, float* input, float* written, std::size_t count,
+                             float dryGain, float wetGain) noexcept;
+    void chorusDelaysAvx512 (float* seconds, const float* wave, float sign, const float* depth, const float* time,
+                             std::size_t count) noexcept;
+    void tremoloAvx512 (float* const* channels, std::size_t channelCount, const float* wave, std::size_t count, float dryGain,
+                        float wetGain) noexcept;
+    void pingPongAvx512 (const PingPongStep& step) noexcept;
+    void pingPongBlendedAvx512 (const PingPongStep& step) noexcept;
 
     inline constexpr Functions baseline { feedAndBlend, chorusDelays, tremolo, pingPong, pingPongBlended };
     // The widest passes `set`, this CPU and this build allow; pick them outside the audio thread.

@@ -54,9 +54,9 @@ namespace
     }
 
     template <bool blended>
-    void pingPongLoop (float* __restrict a, float* __restrict b, bool nearIsA, const float* __restrict stereo,
-                       const float* __restrict feedback, float* in, float* out, float* __restrict toWrite, std::size_t count,
-                       float dryGain, float wetGain) noexcept
+    void pingPongLoop (const float* __restrict a, const float* __restrict b, float* __restrict aFedBack, bool nearIsA,
+                       const float* __restrict stereo, const float* __restrict feedback, float* in, float* out,
+                       float* __restrict toWrite, std::size_t count, float dryGain, float wetGain) noexcept
     {
         for (std::size_t i = 0; i < count; ++i)
         {
@@ -69,16 +69,15 @@ namespace
                 in[i] = x * dryGain + y * wetGain;
             else
                 out[i] = y;
-            a[i] *= feedback[i];
-            b[i] *= feedback[i];
-            toWrite[i] = x + b[i];
+            aFedBack[i] = a[i] * feedback[i];
+            toWrite[i] = x + b[i] * feedback[i];
         }
     }
 
     template <bool blended>
     void pingPongSteps (const EffectPasses::PingPongStep& step) noexcept
     {
-        pingPongLoop<blended> (step.a, step.b, step.nearIsA, step.stereo, step.feedback, step.in, step.out, step.toWrite,
+        pingPongLoop<blended> (step.a, step.b, step.aFedBack, step.nearIsA, step.stereo, step.feedback, step.in, step.out, step.toWrite,
                                step.count, step.dryGain, step.wetGain);
     }
 }

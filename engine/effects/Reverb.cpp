@@ -1,5 +1,6 @@
 #include "engine/effects/Reverb.h"
 
+#include "engine/effects/EffectSets.h"
 #include "engine/effects/ReverbMixSteps.h"
 
 #include "engine/vector/VectorKernels.h"
@@ -25,7 +26,7 @@ namespace KeltroDSP
         loopGainStarted = false;
         heldLoopGain.forget();
         dampingLanes = BiquadFilter::lanesFor (FmLaneKernel::InstructionSet::avx2);
-        mixer = mixerFor (FmLaneKernel::InstructionSet::avx2);
+        mixer = mixerFor (FmLaneKernel::InstructionSet::avx512);
 
         const auto shortest = (double) *std::min_element (std::begin (lineDelaysMs), std::end (lineDelaysMs));
         const int shortestSamples = (int) (shortest * 0.001 * newSampleRate) - 1;
@@ -95,7 +96,7 @@ namespace KeltroDSP
 
     Reverb::Mixer Reverb::mixerFor (FmLaneKernel::InstructionSet set) noexcept
     {
-        return ILVEX_AVX2_OR_BASELINE (set, mixAvx2, mixPortable);
+        return ILVEX_WIDEST_EFFECT_UNIT (set, mixAvx512, mixAvx2, mixPortable);
     }
 
     void Reverb::renderChunk (float* left, float* right, std::size_t offset, std::size_t count)

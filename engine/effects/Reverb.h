@@ -63,11 +63,13 @@ namespace KeltroDSP
             std::size_t count = 0;
         };
         using Mixer = void (*) (const Mix& call) noexcept;
-        // Four samples at a time; eight, defined where the build compiles its AVX2 unit (x86-64)
-        // and to be called only on a CPU that runs AVX2. Both give the same samples.
+        // Four samples at a time; eight (sixteen), defined where the build compiles its AVX2
+        // (AVX-512) unit (x86-64) and to be called only on a CPU that runs AVX2 (AVX-512
+        // foundation). All give the same samples.
         static void mixPortable (const Mix& call) noexcept;
         static void mixAvx2 (const Mix& call) noexcept;
-        // The widest of the two `set`, this CPU and this build allow; prepare picks it.
+        static void mixAvx512 (const Mix& call) noexcept;
+        // The widest of them `set`, this CPU and this build allow; prepare picks it.
         static Mixer mixerFor (FmLaneKernel::InstructionSet set) noexcept;
 
     private:

@@ -23,12 +23,12 @@ void SimpleChorus::prepare (int newNumChannels, double newSampleRate)
     lfo.prepare (newNumChannels, newSampleRate);
     lfo.randomUpdate = false;
     // The LFO gives the phase, SineFromSaw the sine.
-    sineFromPhases = SineFromSaw::forSet (FmLaneKernel::InstructionSet::avx2);
+    sineFromPhases = SineFromSaw::forSet (FmLaneKernel::InstructionSet::avx512);
     lfo.waveform = Lfo::Waveform::risingSaw;
     highPass.prepare (newNumChannels, newSampleRate);
     highPass.maxBlockSize = WorkBuffer::capacity;
     highPassLanes = StereoBiquad::sectionLanesFor (FmLaneKernel::InstructionSet::avx2);
-    passes = EffectPasses::forSet (FmLaneKernel::InstructionSet::avx2);
+    passes = EffectPasses::forSet (FmLaneKernel::InstructionSet::avx512);
     dryWet.prepare (newNumChannels, newSampleRate);
     dryWet.fullLevelAtCentre = true;
     dryWet.curvedGains = false;
@@ -131,13 +131,20 @@ void SimpleChorus::render (std::span<float* const> channels, std::size_t count, 
         for (std::size_t c = 0; c < channels.size(); ++c)
             line.readDelayed (delays[c] + offset, wetChunk[c], firstChannel + c, m);
         StereoBiquad::process (highPass, chunk, m, firstChannel, highPassSettings, highPassLanes);
+        // What goes back into the line is rendered in its ring where the stretch does not wrap
+        // (the chunk has been read already).
         for (std::size_t c = 0; c < channels.size(); ++c)
         {
+            float* slots = line.nextWrite (m, firstChannel + c);
+            float* block = slots != nullptr ? slots : written[c] + offset;
             if (mixHolds)
-                passes.feedAndBlend (wetChunk[c], feedback + offset, channels[c] + offset, written[c] + offset, m, dryGain, wetGain);
+                passes.feedAndBlend (wetChunk[c], feedback + offset, channels[c] + offset, block, m, dryGain, wetGain);
             else
-                multiplyAdd (wetChunk[c], feedback + offset, channels[c] + offset, written[c] + offset, m);
-            line.writeBlock (written[c] + offset, m, firstChannel + c);
+                multiplyAdd (wetChunk[c], feedback + offset, channels[c] + offset, block, m);
+            if (slots != nullptr)
+                line.finishWrite (m, firstChannel + c);
+            else
+                line.writeBlock (block, m, firstChannel + c);
         }
     }
 

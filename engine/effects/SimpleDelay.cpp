@@ -18,7 +18,7 @@ namespace
 
     bool moves (const BlockParameter& parameter, std::size_t count) noexcept
     {
-        return parameter.useBuffer && parameter.buffer != nullptr && ! VectorKernels::allEqual (parameter.buffer, count);
+        return parameter.useBuffer && parameter.buffer != nullptr && ! parameter.holds && ! VectorKernels::allEqual (parameter.buffer, count);
     }
 }
 
@@ -36,8 +36,8 @@ void SimpleDelay::prepare (int newNumChannels, double newSampleRate)
     highPass.prepare (newNumChannels, newSampleRate);
     lowPass.maxBlockSize = 1024;
     highPass.maxBlockSize = 1024;
-    loopFilterLanes = StereoBiquad::inTurnLanesFor (FmLaneKernel::InstructionSet::avx2);
-    passes = EffectPasses::forSet (FmLaneKernel::InstructionSet::avx2);
+    loopFilterLanes = StereoBiquad::inTurnLanesFor (FmLaneKernel::InstructionSet::avx512);
+    passes = EffectPasses::forSet (FmLaneKernel::InstructionSet::avx512);
 }
 
 void SimpleDelay::reset()
@@ -123,13 +123,16 @@ void SimpleDelay::render (std::span<float* const> channels, std::size_t count, s
     const std::size_t longest = std::min ({ (std::size_t) maxBlockSize, lineA.longestChunk(), lineB.longestChunk(),
                                             filtersMove ? movingFilterChunk : count });
     const std::size_t chunkLength = std::max<std::size_t> (1, std::min (longest, count));
-    // A delay time that holds for the call (the usual case) is checked once for all four reads.
-    const bool timeHolds = count > 0 && VectorKernels::allEqual (delayTime.get(), count);
-    const auto read = [timeHolds] (DelayLine& line, const float* times, float* out, std::size_t channel, std::size_t m) {
+    // A delay time that holds for the call (the usual case) is checked once for all four reads,
+    // without a scan where its slot holds by construction.
+    const bool timeHolds = count > 0 && (slotHolds (synced ? parameters.syncTime : parameters.freeTime) || VectorKernels::allEqual (delayTime.get(), count));
+    // A held read may leave its block in the ring: it is read from there before either line is
+    // written (the reads lie at least a chunk behind the writes).
+    const auto read = [timeHolds] (DelayLine& line, const float* times, float* spare, std::size_t channel, std::size_t m) {
         if (timeHolds)
-            line.readHeldDelay (times[0], out, channel, m);
-        else
-            line.readDelayed (times, out, channel, m);
+            return line.readHeld (times[0], spare, channel, m);
+        line.readDelayed (times, spare, channel, m);
+        return static_cast<const float*> (spare);
     };
     // A mix that holds for the call is blended in the pass that feeds the lines.
     float dryGain = 0.0f, wetGain = 0.0f;
@@ -138,16 +141,25 @@ void SimpleDelay::render (std::span<float* const> channels, std::size_t count, s
     {
         const std::size_t m = std::min (chunkLength, count - offset);
         const float* times = delayTime.get() + offset;
-        // What goes back into the first line is rendered in its ring where the stretch does not
-        // wrap (each channel's ring is read before its block is rendered).
+        // What goes back into each line is rendered in its ring where the stretch does not wrap
+        // (each channel's rings are read before its blocks are rendered).
         float* written[2] {};
         bool writtenInRing[2] {};
+        float* fedBack[2] {};
+        bool fedBackInRing[2] {};
         for (std::size_t c = 0; c < channels.size(); ++c)
         {
             written[c] = lineA.nextWrite (m, firstChannel + c);
             writtenInRing[c] = written[c] != nullptr;
             if (! writtenInRing[c])
                 written[c] = toWrite[c].get() + offset;
+            if (pingPong)
+            {
+                fedBack[c] = lineB.nextWrite (m, firstChannel + c);
+                fedBackInRing[c] = fedBack[c] != nullptr;
+                if (! fedBackInRing[c])
+                    fedBack[c] = lineBInput[c].get() + offset;
+            }
         }
         const auto blocks = std::span<float* const> (written, channels.size());
 
@@ -155,16 +167,14 @@ void SimpleDelay::render (std::span<float* const> channels, std::size_t count, s
         {
             const std::size_t channel = firstChannel + c;
             float* in = channels[c] + offset;
-            float* a = lineAOutput[c].get() + offset;
             float* out = wet[c].get() + offset;
-            read (lineA, times, a, channel, m);
+            const float* a = read (lineA, times, lineAOutput[c].get() + offset, channel, m);
 
             if (pingPong)
             {
-                float* b = lineBOutput[c].get() + offset;
-                read (lineB, times, b, channel, m);
+                const float* b = read (lineB, times, lineBOutput[c].get() + offset, channel, m);
                 (mixHolds ? passes.pingPongBlended : passes.pingPong) (
-                    { a, b, channel == 0, stereo + offset, feedback + offset, in, out, written[c], m, dryGain, wetGain });
+                    { a, b, fedBack[c], channel == 0, stereo + offset, feedback + offset, in, out, written[c], m, dryGain, wetGain });
             }
             else if (mixHolds)
                 passes.feedAndBlend (a, feedback + offset, in, written[c], m, dryGain, wetGain);
@@ -186,12 +196,24 @@ void SimpleDelay::render (std::span<float* const> channels, std::size_t count, s
                 lineA.finishWrite (m, firstChannel + c);
             else
                 lineA.writeBlock (written[c], m, firstChannel + c);
-            if (pingPong)
-                lineB.writeBlock (lineAOutput[c].get() + offset, m, firstChannel + c);
+            if (pingPong && fedBackInRing[c])
+                lineB.finishWrite (m, firstChannel + c);
+            else if (pingPong)
+                lineB.writeBlock (fedBack[c], m, firstChannel + c);
         }
     }
 
     if (! mixHolds)
         for (std::size_t c = 0; c < channels.size(); ++c)
             dryWet.process (channels[c], wet[c].get(), channels[c], count, mix);
+
+    // The next block's taps lie far back in the rings, long out of the caches: they are fetched
+    // now, while the rest of the chain runs, at the delay this block ended on.
+    if (count > 0)
+        for (std::size_t c = 0; c < channels.size(); ++c)
+        {
+            lineA.prefetchHeld (delayTime.get()[count - 1], firstChannel + c, count);
+            if (pingPong)
+                lineB.prefetchHeld (delayTime.get()[count - 1], firstChannel + c, count);
+        }
 }

@@ -73,6 +73,8 @@ private:
     WorkBuffer delayTime;
     WorkBuffer lineAOutput[2];
     WorkBuffer lineBOutput[2];
+    // What goes into lineB where its ring wraps.
+    WorkBuffer lineBInput[2];
     WorkBuffer toWrite[2];
     WorkBuffer wet[2];
     WorkBuffer constantSlots[5];

@@ -86,8 +86,9 @@ void SimpleReverb::processChannels (std::span<float* const> channels, std::size_
     StereoBiquad::process (lowCut, std::span<float* const> (cut, used), count, 0, lowCutSettings, lowCutLanes);
 
     // The pre-delay reads each chunk straight into the network's input before the chunk goes
-    // in; a pre-delay that holds for the call (the usual case) is checked once.
-    const bool preDelayHolds = VectorKernels::allEqual (preDelayMs, count);
+    // in; a pre-delay that holds for the call (the usual case) is checked once, without a scan
+    // where its slot holds by construction.
+    const bool preDelayHolds = slotHolds (parameters.preDelay) || VectorKernels::allEqual (preDelayMs, count);
     float* seconds = preDelaySeconds.get();
     if (! preDelayHolds)
         VectorKit::multiplyConstant (seconds, preDelayMs, 0.001f, n);

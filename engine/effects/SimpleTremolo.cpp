@@ -21,8 +21,8 @@ void SimpleTremolo::prepare (int newNumChannels, double newSampleRate)
     // The tremolo never plays the random wave, so it draws no random values.
     lfo.randomUpdate = false;
     // The LFO gives the phase, SineFromSaw the sine.
-    sineFromPhases = SineFromSaw::forSet (FmLaneKernel::InstructionSet::avx2);
-    passes = EffectPasses::forSet (FmLaneKernel::InstructionSet::avx2);
+    sineFromPhases = SineFromSaw::forSet (FmLaneKernel::InstructionSet::avx512);
+    passes = EffectPasses::forSet (FmLaneKernel::InstructionSet::avx512);
     lfo.waveform = Lfo::Waveform::risingSaw;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/effects/SineFromSaw.h"
 
+#include "engine/effects/EffectSets.h"
 #include "engine/effects/SineFromSawSteps.h"
 
 #include "engine/vector/VectorKernels.h"
@@ -13,6 +14,6 @@ namespace SineFromSaw
 
     Function forSet (FmLaneKernel::InstructionSet set) noexcept
     {
-        return ILVEX_AVX2_OR_BASELINE (set, fromPhasesAvx2, fromPhases);
+        return ILVEX_WIDEST_EFFECT_UNIT (set, fromPhasesAvx512, fromPhasesAvx2, fromPhases);
     }
 }

@@ -16,8 +16,11 @@ namespace SineFromSaw
     // The same values eight at a time; defined where the build compiles its AVX2 unit (x86-64),
     // to be called only on a CPU that runs AVX2.
     void fromPhasesAvx2 (float* output, const float* phases, std::size_t count) noexcept;
+    // Sixteen at a time; defined where the build compiles its AVX-512 unit (x86-64), to be called
+    // only on a CPU that runs AVX-512 foundation.
+    void fromPhasesAvx512 (float* output, const float* phases, std::size_t count) noexcept;
 
     using Function = void (*) (float* output, const float* phases, std::size_t count) noexcept;
-    // The widest of the two `set`, this CPU and this build allow; pick it outside the audio thread.
+    // The widest of them `set`, this CPU and this build allow; pick it outside the audio thread.
     Function forSet (FmLaneKernel::InstructionSet set) noexcept;
 }

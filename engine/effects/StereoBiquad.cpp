@@ -1,5 +1,6 @@
 #include "engine/effects/StereoBiquad.h"
 
+#include "engine/effects/EffectSets.h"
 #include "engine/effects/TwoLaneBiquad.h"
 
 #include <algorithm>
@@ -113,7 +114,7 @@ namespace StereoBiquad
 
     InTurnLanes inTurnLanesFor (FmLaneKernel::InstructionSet set) noexcept
     {
-        return ILVEX_AVX2_OR_BASELINE (set, inTurnAvx2, inTurnPortable);
+        return ILVEX_WIDEST_EFFECT_UNIT (set, inTurnAvx512, inTurnAvx2, inTurnPortable);
     }
 
     void processInTurn (BiquadFilter& first, const BiquadFilterParameters& firstParameters, BiquadFilter& second,

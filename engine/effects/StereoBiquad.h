@@ -49,6 +49,10 @@ namespace StereoBiquad
     // the first; defined where the build compiles its AVX2 unit (x86-64), to be called only on a CPU
     // that runs AVX2.
     void inTurnAvx2 (const InTurn& call) noexcept;
+    // Both sections' channels, two samples each, in the lanes of one AVX-512 register, the second
+    // section further behind; defined where the build compiles its AVX-512 unit (x86-64), to be
+    // called only on a CPU that runs AVX-512 foundation.
+    void inTurnAvx512 (const InTurn& call) noexcept;
     // The widest lanes `set`, this CPU and this build allow; pick them outside the audio thread.
     InTurnLanes inTurnLanesFor (FmLaneKernel::InstructionSet set) noexcept;
 

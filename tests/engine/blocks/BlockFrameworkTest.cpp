@@ -203,15 +203,12 @@ TEST (DryWet, MixLaws)
 }
 
 // The blend at held gains gives the same bits on every set this CPU runs: counts that leave the
-// wide loop a tail, a wet level and none, the output over either input.
+// wide loops a tail, a wet level and none, the output over either input.
 TEST (DryWet, HeldBlendGivesTheSameSamplesOnEverySet)
 {
     if (! FmLaneKernel::isAvailable (FmLaneKernel::InstructionSet::avx2))
         GTEST_SKIP() << "this CPU runs only the baseline blend";
-    using Blender = KeltroDSP::DryWet::HeldBlender;
-    const Blender blenders[] { KeltroDSP::DryWet::heldBlenderFor (FmLaneKernel::InstructionSet::portable),
-                               KeltroDSP::DryWet::heldBlenderFor (FmLaneKernel::InstructionSet::avx2) };
-    ASSERT_NE (blenders[0], blenders[1]);
+    const auto baseline = KeltroDSP::DryWet::heldBlenderFor (FmLaneKernel::InstructionSet::portable);
     const auto dry = ramp (67, 0.31f, -0.0137f);
     const auto wet = ramp (67, -0.93f, 0.0291f);
 
@@ -221,24 +218,32 @@ TEST (DryWet, HeldBlendGivesTheSameSamplesOnEverySet)
         overDry,
         overWet
     };
-    for (const std::size_t count : { 1u, 7u, 9u, 16u, 67u })
-        for (const float level : { 1.0f, 0.58f })
-            for (const auto target : { Out::separate, Out::overDry, Out::overWet })
-            {
-                SCOPED_TRACE (testing::Message() << "count " << count << " level " << level << " output " << (int) target);
-                std::vector<float> results[2];
-                for (std::size_t b = 0; b < 2; ++b)
+    for (const auto set : { FmLaneKernel::InstructionSet::avx2, FmLaneKernel::InstructionSet::avx512 })
+    {
+        if (! FmLaneKernel::isAvailable (set))
+            continue;
+        const KeltroDSP::DryWet::HeldBlender blenders[] { baseline, KeltroDSP::DryWet::heldBlenderFor (set) };
+        ASSERT_NE (blenders[0], blenders[1]);
+        for (const std::size_t count : { 1u, 7u, 9u, 16u, 31u, 67u })
+            for (const float level : { 1.0f, 0.58f })
+                for (const auto target : { Out::separate, Out::overDry, Out::overWet })
                 {
-                    auto d = dry, w = wet;
-                    std::vector<float> separate (dry.size(), 7.0f);
-                    float* out = target == Out::overDry ? d.data() : target == Out::overWet ? w.data()
-                                                                                            : separate.data();
-                    blenders[b](d.data(), w.data(), out, count, 0.83f, 0.41f, level);
-                    results[b].assign (out, out + dry.size());
+                    SCOPED_TRACE (testing::Message() << FmLaneKernel::nameOf (set) << ", count " << count << " level " << level
+                                                     << " output " << (int) target);
+                    std::vector<float> results[2];
+                    for (std::size_t b = 0; b < 2; ++b)
+                    {
+                        auto d = dry, w = wet;
+                        std::vector<float> separate (dry.size(), 7.0f);
+                        float* out = target == Out::overDry ? d.data() : target == Out::overWet ? w.data()
+                                                                                                : separate.data();
+                        blenders[b](d.data(), w.data(), out, count, 0.83f, 0.41f, level);
+                        results[b].assign (out, out + dry.size());
+                    }
+                    ASSERT_EQ (results[0], results[1]);
+                    EXPECT_EQ (results[0][0], dry[0] * 0.83f + (level == 1.0f ? wet[0] : wet[0] * level) * 0.41f);
                 }
-                ASSERT_EQ (results[0], results[1]);
-                EXPECT_EQ (results[0][0], dry[0] * 0.83f + (level == 1.0f ? wet[0] : wet[0] * level) * 0.41f);
-            }
+    }
 }
 
 TEST (DryWet, FollowsAPerSampleMix)

@@ -168,10 +168,10 @@ TEST (SineFromSaw, FollowsTheSineOfThePhaseAcrossTheTurn)
         ASSERT_NEAR (portable[(std::size_t) i], std::sin (2.0 * M_PI * phase - M_PI / 2.0), 2.5e-7) << "phase " << phase;
     }
 
-    if (FmLaneKernel::isAvailable (FmLaneKernel::InstructionSet::avx2))
+    for (auto set : effectTest::wideSets())
     {
         std::vector<float> wide (phases.size());
-        SineFromSaw::forSet (FmLaneKernel::InstructionSet::avx2) (wide.data(), phases.data(), wide.size());
-        EXPECT_EQ (wide, portable);
+        SineFromSaw::forSet (set) (wide.data(), phases.data(), wide.size());
+        EXPECT_EQ (wide, portable) << FmLaneKernel::nameOf (set);
     }
 }

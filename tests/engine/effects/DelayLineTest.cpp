@@ -225,6 +225,51 @@ TEST (DelayLine, TapReadsTheCubicReadersSampleAtTheNearestWholeDelay)
     }
 }
 
+// A held read left in the ring gives what readHeldDelay reads into a buffer, bit for bit, and still
+// does after the next block has been written (in the ring, or by writeBlock where that wraps):
+// whole delays in the ring, fractional ones and a delay at the line's limit in the spare
+// buffer, over many trips round the ring for call sizes that end on every ring slot.
+TEST (DelayLine, HeldReadsInTheRingMatchReadsIntoABufferWhileTheNextBlockIsWritten)
+{
+    // At 32 kHz these delays come out in whole samples (the shortest below the line's minimum),
+    // but for the fraction; the last is clamped to the line's limit, N - 2 samples behind the
+    // next write, where only calls of up to two samples stay clear of it.
+    struct Case
+    {
+        float seconds;
+        std::size_t longestInRing;
+    };
+    for (const auto& [seconds, longestInRing] : { Case { 0.0f, 128 }, Case { 1.0f / 512.0f, 128 }, Case { 100.25f / 32000.0f, 0 },
+                                                  Case { 1.0f / 64.0f, 128 }, Case { 1.0f, 2 } })
+        for (std::size_t callSize : { 2u, 63u, 64u, 128u })
+        {
+            DelayLine held (20.0f), reference (20.0f);
+            held.prepare (1, 32000.0);
+            reference.prepare (1, 32000.0);
+            const auto input = noise ((std::size_t) held.getRingLength() * 3 + 555, 11);
+            std::vector<float> spare (callSize), expected (callSize);
+            bool inRing = false;
+            for (std::size_t start = 0; start + callSize <= input.size(); start += callSize)
+            {
+                const float* block = held.readHeld (seconds, spare.data(), 0, callSize);
+                reference.readHeldDelay (seconds, expected.data(), 0, callSize);
+                inRing = inRing || block != spare.data();
+
+                if (float* slots = held.nextWrite (callSize, 0))
+                {
+                    std::copy_n (input.data() + start, callSize, slots);
+                    held.finishWrite (callSize, 0);
+                }
+                else
+                    held.writeBlock (input.data() + start, callSize, 0);
+                reference.writeBlock (input.data() + start, callSize, 0);
+                ASSERT_TRUE (std::equal (expected.begin(), expected.end(), block))
+                    << "delay " << seconds << " s, call size " << callSize << ", at " << start;
+            }
+            EXPECT_EQ (inRing, callSize <= longestInRing) << "delay " << seconds << " s, call size " << callSize;
+        }
+}
+
 // A block rendered in the ring itself (nextWrite, finishWrite, or writeBlock where the stretch
 // wraps) leaves the line as writeBlock does: the same samples for every reader, mirror included
 // (a fractional delay reads across the wrap), and the same silence count, over many trips round
@@ -307,49 +352,52 @@ TEST (DelayLine, SteadyDelaysReadWhatThePerSampleReaderReads)
 
 // The moving reader of every set this CPU runs reads what the four-wide one reads, bit for bit:
 // calls of every length up to two stretches (so each ends its last batch part-way), read
-// positions on both sides of the ring's wrap, and delays swept through whole samples and past
-// both limits.
+// positions on both sides of the ring's wrap, and delays swept fast and slowly through whole
+// samples and past both limits.
 TEST (DelayLine, EveryCubicReaderReadsTheSameValues)
 {
-    if (! FmLaneKernel::isAvailable (FmLaneKernel::InstructionSet::avx2))
+    if (effectTest::wideSets().empty())
         GTEST_SKIP() << "this CPU runs only the four-wide reader";
-    const auto wide = DelayLine::cubicReaderFor (FmLaneKernel::InstructionSet::avx2);
 
     constexpr int ringLength = 1024;
     const auto storage = noise (ringLength + 4, 17);
-    alignas (32) std::int32_t positions[DelayLine::CubicRead::stageLength];
-    alignas (32) float fractions[DelayLine::CubicRead::stageLength];
-    for (int writePos : { 4, 70, 200, ringLength - 10, ringLength + 3 })
-        for (std::size_t count = 1; count <= 2 * DelayLine::CubicRead::stageLength + 3; ++count)
-        {
-            std::vector<float> delays (count);
-            for (std::size_t i = 0; i < count; ++i)
-                delays[i] = (30.0f + 1000.0f * (float) i / (float) count + 0.37f * (float) writePos) / 48000.0f;
-            std::vector<float> expected (count), actual (count);
-            DelayLine::CubicRead read { storage.data(), ringLength, 48000.0f, 64.0f, (float) (ringLength - 67), writePos,
-                                        delays.data(), expected.data(), count, positions, fractions };
-            DelayLine::readCubicPortable (read);
-            read.out = actual.data();
-            wide (read);
-            ASSERT_EQ (actual, expected) << "write position " << writePos << ", count " << count;
-        }
+    alignas (64) std::int32_t positions[DelayLine::CubicRead::stageLength];
+    alignas (64) float fractions[DelayLine::CubicRead::stageLength];
+    // A sweep of 1000 samples over the call moves every read by whole samples; one of 3 leaves
+    // most batches reading positions in a row, and some crossing a whole sample or the wrap.
+    for (auto set : effectTest::wideSets())
+        for (float sweep : { 1000.0f, 3.0f })
+            for (int writePos : { 4, 70, 200, ringLength - 10, ringLength + 3 })
+                for (std::size_t count = 1; count <= 2 * DelayLine::CubicRead::stageLength + 3; ++count)
+                {
+                    std::vector<float> delays (count);
+                    for (std::size_t i = 0; i < count; ++i)
+                        delays[i] = (30.0f + sweep * (float) i / (float) count + 0.37f * (float) writePos) / 48000.0f;
+                    std::vector<float> expected (count), actual (count);
+                    DelayLine::CubicRead read { storage.data(), ringLength, 48000.0f, 64.0f, (float) (ringLength - 67), writePos,
+                                                delays.data(), expected.data(), count, positions, fractions };
+                    DelayLine::readCubicPortable (read);
+                    read.out = actual.data();
+                    DelayLine::cubicReaderFor (set) (read);
+                    ASSERT_EQ (actual, expected) << FmLaneKernel::nameOf (set) << ", sweep " << sweep << ", write position " << writePos << ", count " << count;
+                }
 }
 
 // The held reader of every set this CPU runs gives what the baseline's gives, bit for bit, for
 // stretches of every length up to past a few batches (each ending its last batch part-way).
 TEST (DelayLine, EveryStretchReaderReadsTheSameValues)
 {
-    if (! FmLaneKernel::isAvailable (FmLaneKernel::InstructionSet::avx2))
+    if (effectTest::wideSets().empty())
         GTEST_SKIP() << "this CPU runs only the baseline reader";
-    const auto wide = DelayLine::stretchReaderFor (FmLaneKernel::InstructionSet::avx2);
 
     const auto storage = noise (80, 23);
     const DelayLine::StretchWeights weights { -0.0390625f, 0.8671875f, 0.1953125f, -0.0234375f };
-    for (int count = 1; count <= 67; ++count)
-    {
-        std::vector<float> expected (count), actual (count);
-        DelayLine::readStretchPortable (storage.data() + 3, expected.data(), count, weights);
-        wide (storage.data() + 3, actual.data(), count, weights);
-        ASSERT_EQ (actual, expected) << "count " << count;
-    }
+    for (auto set : effectTest::wideSets())
+        for (int count = 1; count <= 67; ++count)
+        {
+            std::vector<float> expected (count), actual (count);
+            DelayLine::readStretchPortable (storage.data() + 3, expected.data(), count, weights);
+            DelayLine::stretchReaderFor (set) (storage.data() + 3, actual.data(), count, weights);
+            ASSERT_EQ (actual, expected) << FmLaneKernel::nameOf (set) << ", count " << count;
+        }
 }

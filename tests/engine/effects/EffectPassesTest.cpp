@@ -12,9 +12,8 @@
 // that leave each set a tail, the chorus's delays over their own wave too.
 TEST (EffectPasses, EverySetGivesTheSameValues)
 {
-    if (! FmLaneKernel::isAvailable (FmLaneKernel::InstructionSet::avx2))
+    if (effectTest::wideSets().empty())
         GTEST_SKIP() << "this CPU runs only the baseline passes";
-    const EffectPasses::Functions sets[] { EffectPasses::baseline, EffectPasses::forSet (FmLaneKernel::InstructionSet::avx2) };
 
     using Buffers = std::vector<std::vector<float>>;
     struct Case
@@ -31,18 +30,19 @@ TEST (EffectPasses, EverySetGivesTheSameValues)
              f.tremolo (channels, 2, b[2].data(), n, 0.6f, 0.9f);
          } },
     };
-    for (const auto& testCase : cases)
-        for (std::size_t count : { 1u, 13u, 256u })
-        {
-            Buffers results[2];
-            for (std::size_t s = 0; s < 2; ++s)
+    for (auto set : effectTest::wideSets())
+        for (const auto& testCase : cases)
+            for (std::size_t count : { 1u, 13u, 31u, 256u })
             {
-                for (unsigned k = 0; k < 4; ++k)
-                    results[s].push_back (effectTest::noise (count, 80 + k));
-                testCase.run (sets[s], results[s], count);
+                Buffers results[2];
+                for (std::size_t s = 0; s < 2; ++s)
+                {
+                    for (unsigned k = 0; k < 4; ++k)
+                        results[s].push_back (effectTest::noise (count, 80 + k));
+                    testCase.run (s == 0 ? EffectPasses::baseline : EffectPasses::forSet (set), results[s], count);
+                }
+                EXPECT_EQ (results[1], results[0]) << FmLaneKernel::nameOf (set) << ", " << testCase.name << ", count " << count;
             }
-            EXPECT_EQ (results[1], results[0]) << testCase.name << ", count " << count;
-        }
 }
 
 // The ping-pong step gives the same values on every set this CPU runs: both channels' sides,
@@ -50,35 +50,36 @@ TEST (EffectPasses, EverySetGivesTheSameValues)
 // each set a tail.
 TEST (EffectPasses, EveryPingPongStepGivesTheSameValues)
 {
-    if (! FmLaneKernel::isAvailable (FmLaneKernel::InstructionSet::avx2))
+    if (effectTest::wideSets().empty())
         GTEST_SKIP() << "this CPU runs only the baseline step";
-    const auto wide = EffectPasses::forSet (FmLaneKernel::InstructionSet::avx2);
     const auto baseline = EffectPasses::baseline;
 
     const auto stereo = effectTest::noise (300, 60), feedback = effectTest::noise (300, 61);
-    for (bool blended : { false, true })
-        for (bool outOverIn : { false, true })
-            for (bool nearIsA : { false, true })
-                for (std::size_t count : { 1u, 13u, 256u })
-                {
-                    // a, b, in, out and toWrite, once per set.
-                    std::vector<float> buffers[2][5];
-                    for (auto& set : buffers)
-                        for (std::size_t k = 0; k < 5; ++k)
-                            set[k] = effectTest::noise (count, 70 + (unsigned) k);
-
-                    for (std::size_t s = 0; s < 2; ++s)
+    for (auto wideSet : effectTest::wideSets())
+        for (bool blended : { false, true })
+            for (bool outOverIn : { false, true })
+                for (bool nearIsA : { false, true })
+                    for (std::size_t count : { 1u, 13u, 31u, 256u })
                     {
-                        auto& set = buffers[s];
-                        const EffectPasses::PingPongStep step { set[0].data(), set[1].data(), nearIsA, stereo.data(), feedback.data(),
-                                                                set[2].data(), outOverIn ? set[2].data() : set[3].data(), set[4].data(),
-                                                                count, 0.7f, 0.4f };
-                        const auto& functions = s == 0 ? baseline : wide;
-                        (blended ? functions.pingPongBlended : functions.pingPong) (step);
+                        // a, b, aFedBack, in, out and toWrite, once per set.
+                        std::vector<float> buffers[2][6];
+                        for (auto& run : buffers)
+                            for (std::size_t k = 0; k < 6; ++k)
+                                run[k] = effectTest::noise (count, 70 + (unsigned) k);
+
+                        for (std::size_t s = 0; s < 2; ++s)
+                        {
+                            auto& run = buffers[s];
+                            const EffectPasses::PingPongStep step { run[0].data(), run[1].data(), run[2].data(), nearIsA, stereo.data(),
+                                                                    feedback.data(), run[3].data(),
+                                                                    outOverIn ? run[3].data() : run[4].data(), run[5].data(), count,
+                                                                    0.7f, 0.4f };
+                            const auto functions = s == 0 ? baseline : EffectPasses::forSet (wideSet);
+                            (blended ? functions.pingPongBlended : functions.pingPong) (step);
+                        }
+                        for (std::size_t k = 0; k < 6; ++k)
+                            ASSERT_EQ (buffers[1][k], buffers[0][k]) << FmLaneKernel::nameOf (wideSet) << ", blended " << blended << ", out over in " << outOverIn
+                                                                     << ", near is A " << nearIsA << ", count " << count
+                                                                     << ", buffer " << k;
                     }
-                    for (std::size_t k = 0; k < 5; ++k)
-                        ASSERT_EQ (buffers[1][k], buffers[0][k]) << "blended " << blended << ", out over in " << outOverIn
-                                                                 << ", near is A " << nearIsA << ", count " << count
-                                                                 << ", buffer " << k;
-                }
 }

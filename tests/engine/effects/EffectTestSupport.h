@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/blocks/FmLanes.h"
 #include "engine/core/EngineLimits.h"
 
 #include "tests/support/EngineBlocks.h"
@@ -22,6 +23,17 @@ namespace effectTest
         for (auto& v : x)
             v = dist (rng);
         return x;
+    }
+
+    // The wide instruction sets this CPU runs, for tests that hold each set's units to the
+    // baseline's values.
+    inline std::vector<FmLaneKernel::InstructionSet> wideSets()
+    {
+        std::vector<FmLaneKernel::InstructionSet> sets;
+        for (auto set : { FmLaneKernel::InstructionSet::avx2, FmLaneKernel::InstructionSet::avx512 })
+            if (FmLaneKernel::isAvailable (set))
+                sets.push_back (set);
+        return sets;
     }
 
     inline double rms (const std::vector<float>& x, std::size_t from, std::size_t to)

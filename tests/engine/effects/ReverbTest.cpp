@@ -309,59 +309,61 @@ TEST (Reverb, MatchesASampleBySampleReferenceNetwork)
 // stretch of a ring lies) over lines that start as garbage.
 TEST (Reverb, EveryMixGivesTheSameSamples)
 {
-    if (! FmLaneKernel::isAvailable (FmLaneKernel::InstructionSet::avx2))
+    if (effectTest::wideSets().empty())
         GTEST_SKIP() << "this CPU runs only the four-wide mix";
-    const auto wide = KeltroDSP::Reverb::mixerFor (FmLaneKernel::InstructionSet::avx2);
 
     const auto damping = noise (WorkBuffer::capacity, 30), gain = noise (WorkBuffer::capacity, 31);
-    for (std::size_t count : { 1u, 7u, 12u, 37u, 256u })
-    {
-        // A copy of everything the mix writes for each run: lines and outputs (the outputs start
-        // as the inputs).
-        std::array<std::array<WorkBuffer, 6>, 4> written;
-        std::array<std::vector<float>, 4> delayedElsewhere;
-        std::array<WorkBuffer, 4> lowPassed;
-        for (std::size_t j = 0; j < 6; ++j)
+    for (auto set : effectTest::wideSets())
+        for (std::size_t count : { 1u, 7u, 12u, 37u, 256u })
         {
-            const auto values = noise (count, 40 + (unsigned) j);
-            for (auto& copy : written)
-                std::copy (values.begin(), values.end(), copy[j].get());
-            if (j < 4)
+            const auto wide = KeltroDSP::Reverb::mixerFor (set);
+            // A copy of everything the mix writes for each run: lines and outputs (the outputs start
+            // as the inputs).
+            std::array<std::array<WorkBuffer, 6>, 4> written;
+            std::array<std::vector<float>, 4> delayedElsewhere;
+            std::array<WorkBuffer, 4> lowPassed;
+            for (std::size_t j = 0; j < 6; ++j)
             {
-                delayedElsewhere[j].assign (count + 1, 0.0f);
-                std::copy (values.begin(), values.end(), delayedElsewhere[j].begin() + 1);
+                const auto values = noise (count, 40 + (unsigned) j);
+                for (auto& copy : written)
+                    std::copy (values.begin(), values.end(), copy[j].get());
+                if (j < 4)
+                {
+                    delayedElsewhere[j].assign (count + 1, 0.0f);
+                    std::copy (values.begin(), values.end(), delayedElsewhere[j].begin() + 1);
+                }
             }
-        }
-        for (std::size_t j = 0; j < 4; ++j)
-        {
-            const auto values = noise (count, 50 + (unsigned) j);
-            std::copy (values.begin(), values.end(), lowPassed[j].get());
-        }
-
-        for (std::size_t run = 0; run < 4; ++run)
-        {
-            auto& buffers = written[run];
-            const bool inPlace = run < 2;
-            KeltroDSP::Reverb::Mix call;
             for (std::size_t j = 0; j < 4; ++j)
             {
-                if (! inPlace)
-                    std::fill (buffers[j].get(), buffers[j].get() + count, 1.0e3f);
-                call.delayed[j] = inPlace ? buffers[j].get() : delayedElsewhere[j].data() + 1;
-                call.lines[j] = buffers[j].get();
-                call.lowPassed[j] = lowPassed[j].get();
+                const auto values = noise (count, 50 + (unsigned) j);
+                std::copy (values.begin(), values.end(), lowPassed[j].get());
             }
-            call.dampingPercent = damping.data();
-            call.gain = gain.data();
-            call.inLeft = call.outLeft = buffers[4].get();
-            call.inRight = call.outRight = buffers[5].get();
-            call.count = count;
-            (run % 2 == 0 ? KeltroDSP::Reverb::mixPortable : wide) (call);
+
+            for (std::size_t run = 0; run < 4; ++run)
+            {
+                auto& buffers = written[run];
+                const bool inPlace = run < 2;
+                KeltroDSP::Reverb::Mix call;
+                for (std::size_t j = 0; j < 4; ++j)
+                {
+                    if (! inPlace)
+                        std::fill (buffers[j].get(), buffers[j].get() + count, 1.0e3f);
+                    call.delayed[j] = inPlace ? buffers[j].get() : delayedElsewhere[j].data() + 1;
+                    call.lines[j] = buffers[j].get();
+                    call.lowPassed[j] = lowPassed[j].get();
+                }
+                call.dampingPercent = damping.data();
+                call.gain = gain.data();
+                call.inLeft = call.outLeft = buffers[4].get();
+                call.inRight = call.outRight = buffers[5].get();
+                call.count = count;
+                (run % 2 == 0 ? KeltroDSP::Reverb::mixPortable : wide) (call);
+            }
+            for (std::size_t run = 1; run < 4; ++run)
+                for (std::size_t j = 0; j < 6; ++j)
+                    for (std::size_t i = 0; i < count; ++i)
+                        ASSERT_EQ (written[run][j][i], written[0][j][i])
+                            << FmLaneKernel::nameOf (set) << ", count " << count << ", run " << run << ", buffer " << j
+                            << ", sample " << i;
         }
-        for (std::size_t run = 1; run < 4; ++run)
-            for (std::size_t j = 0; j < 6; ++j)
-                for (std::size_t i = 0; i < count; ++i)
-                    ASSERT_EQ (written[run][j][i], written[0][j][i])
-                        << "count " << count << ", run " << run << ", buffer " << j << ", sample " << i;
-    }
 }

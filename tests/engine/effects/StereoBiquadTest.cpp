@@ -54,12 +54,12 @@ TEST (StereoBiquad, BothChannelsMatchTheFilterRunChannelByChannel)
 }
 
 // Two filters in turn in one pass give what two process calls give, call after call, on every
-// set of lanes this CPU runs (calls of 1 to 67 samples reach each start and end of the wide
+// set of lanes this CPU runs (calls of 1 to 131 samples reach each start and end of the wide
 // lanes' staggered pass).
 TEST (StereoBiquad, TwoFiltersInTurnMatchTwoCalls)
 {
     const auto left = effectTest::noise (2000, 3), right = effectTest::noise (2000, 4);
-    for (auto set : { FmLaneKernel::InstructionSet::portable, FmLaneKernel::InstructionSet::avx2 })
+    for (auto set : { FmLaneKernel::InstructionSet::portable, FmLaneKernel::InstructionSet::avx2, FmLaneKernel::InstructionSet::avx512 })
     {
         if (! FmLaneKernel::isAvailable (set))
             continue;
@@ -72,7 +72,7 @@ TEST (StereoBiquad, TwoFiltersInTurnMatchTwoCalls)
 
         auto expectedLeft = left, expectedRight = right, pairedLeft = left, pairedRight = right;
         std::size_t start = 0;
-        for (std::size_t callSize = 1; start < left.size(); callSize = callSize % 67 + 1)
+        for (std::size_t callSize = 1; start < left.size(); callSize = callSize % 131 + 1)
         {
             const auto n = std::min (callSize, left.size() - start);
             BiquadFilterParameters high, low;

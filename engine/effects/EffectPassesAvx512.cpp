@@ -1,0 +1,37 @@
+// The effects' per-sample passes sixteen samples at a time for AVX-512; the build compiles this
+// unit alone with that flag.
+#include "engine/effects/EffectPasses.h"
+
+#if defined(__AVX512F__)
+#include "engine/effects/EffectPassesSteps.h"
+
+#include <xsimd/xsimd.hpp>
+
+[[gnu::flatten]] void EffectPasses::feedAndBlendAvx512 (const float* wet, const float* feedback, float* input, float* written,
+                                                        std::size_t count, float dryGain, float wetGain) noexcept
+{
+    feedAndBlendLoop (wet, feedback, input, written, count, dryGain, wetGain);
+}
+
+[[gnu::flatten]] void EffectPasses::chorusDelaysAvx512 (float* seconds, const float* wave, float sign, const float* depth,
+                                                        const float* time, std::size_t count) noexcept
+{
+    chorusDelaysLoop (seconds, wave, sign, depth, time, count);
+}
+
+[[gnu::flatten]] void EffectPasses::tremoloAvx512 (float* const* channels, std::size_t channelCount, const float* wave,
+                                                   std::size_t count, float dryGain, float wetGain) noexcept
+{
+    tremoloBatches<xsimd::batch<float, xsimd::avx512f>> (channels, channelCount, wave, count, dryGain, wetGain);
+}
+
+[[gnu::flatten]] void EffectPasses::pingPongAvx512 (const PingPongStep& step) noexcept
+{
+    pingPongSteps<false> (step);
+}
+
+[[gnu::flatten]] void EffectPasses::pingPongBlendedAvx512 (const PingPongStep& step) noexcept
+{
+    pingPongSteps<true> (step);
+}
+#endif
