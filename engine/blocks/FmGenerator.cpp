@@ -141,20 +141,18 @@ std::array<FmOperatorParameters, FmGenerator::operatorCount> FmGenerator::operat
     return parameters;
 }
 
-FmVoiceLane FmGenerator::laneInputs (float* output, std::size_t count)
+void FmGenerator::laneInputs (FmVoiceLane& lane, float* output, std::size_t count)
 {
     const FmAlgorithm& algorithm = currentAlgorithm();
     const auto parameters = operatorParameters (algorithm, count);
 
-    FmVoiceLane lane;
     lane.algorithm = &algorithm;
     lane.output = output;
     for (std::size_t c = 0; c < operatorCount; ++c)
-        lane.operators[c] = operators[c].laneInputs (count, 0, parameters[c]);
+        operators[c].laneInputs (lane.operators[c], count, 0, parameters[c]);
     lane.feedback = parameters[algorithm.feedbackOperator].feedback;
     lane.feedbackHolds = parameters[algorithm.feedbackOperator].feedbackHolds;
     lane.feedbackMemory = operators[algorithm.feedbackOperator].feedbackMemoryOf (0);
-    return lane;
 }
 
 void FmGenerator::render (float* output, std::size_t count)

@@ -46,8 +46,8 @@ public:
     // envelope buffers must be filled first.
     void render (float* output, std::size_t count);
     // The same block for a lane kernel that renders many voices at once: frequencies and levels
-    // are worked out here, and the kernel writes the voice signal into `output`.
-    FmVoiceLane laneInputs (float* output, std::size_t count);
+    // are worked out here into every field of `lane`, and the kernel writes the voice signal into `output`.
+    void laneInputs (FmVoiceLane& lane, float* output, std::size_t count);
 
     // The algorithm of the current block (algorithm 0 without parameter buffers).
     const FmAlgorithm& currentAlgorithm() noexcept;

@@ -83,6 +83,7 @@ void FmOperator::prepare (int newNumChannels, double newSampleRate)
         if (chooseShape (set))
             break;
     voice.prepare (newNumChannels, newSampleRate);
+    secondsPerSample = 1.0 / voice.getPhasor().sampleRate;
     envelope.prepare (1, newSampleRate);
     envelope.setPrivateOutput (envelopeBuffer.get());
     feedbackMemory.assign ((std::size_t) std::max (newNumChannels, 0), 0.0f);
@@ -164,9 +165,9 @@ Phasor::Job FmOperator::beginBlock (float* data, std::size_t count, std::size_t 
     return voice.phaseJob (data, count, channel, voiceParametersOf (parameters));
 }
 
-FmOperatorLane FmOperator::laneInputs (std::size_t count, std::size_t channel, const FmOperatorParameters& parameters)
+void FmOperator::laneInputs (FmOperatorLane& lane, std::size_t count, std::size_t channel, const FmOperatorParameters& parameters)
 {
-    FmOperatorLane lane;
+    // Every field is written: the lane is the caller's, kept from block to block.
     // A frequency that is the note's times a held ratio: the kernel multiplies as it reads. The
     // usual case, coarse and fine both holding, needs no oscillator parameters.
     if (! fixed && parameters.noteFrequency != nullptr && ratioHolds (parameters))
@@ -184,24 +185,25 @@ FmOperatorLane FmOperator::laneInputs (std::size_t count, std::size_t channel, c
     {
         const auto job = voice.phaseJob (nullptr, count, channel, voiceParameters);
         lane.frequency = job.frequency;
+        lane.ratio = 1.0f;
         lane.frequencyHolds = job.frequencyHolds;
     }
-    Phasor& phasor = voice.getPhasor();
     // The owner renders the envelope into its buffer before every block.
     lane.envelope = envelopeBuffer.get();
     lane.envelopeHolds = envelope.outputHolds();
-    lane.phase = &phasor.phaseState (channel);
-    lane.secondsPerSample = 1.0 / phasor.sampleRate;
+    lane.phase = &voice.getPhasor().phaseState (channel);
+    lane.secondsPerSample = secondsPerSample;
 
     // The level as shapeWithFeedback and shapeBlock convert it.
     const float* volume = parameters.feedback != nullptr ? valuesOf (parameters.volume) : parameters.volume;
+    lane.volume = nullptr;
+    lane.gain = 1.0f;
     if (volume == nullptr)
-        lane.gain = 1.0f;
-    else if (count > 0 && ! parameters.volumeHolds && ! VectorKernels::allEqual (volume, count))
+        return;
+    if (count > 0 && ! parameters.volumeHolds && ! VectorKernels::allEqual (volume, count))
         lane.volume = volume;
     else
         lane.gain = parameters.feedback != nullptr ? heldSampleGain.of (volume[0], sampleGain) : heldBlockGainOf (volume[0]);
-    return lane;
 }
 
 float FmOperator::heldBlockGainOf (float decibels) noexcept

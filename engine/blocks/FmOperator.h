@@ -66,8 +66,8 @@ public:
     void finishBlock (float* data, std::size_t count, std::size_t channel, const FmOperatorParameters& parameters);
 
     // For owners that render the shape in a lane kernel: works out the frequency and level of
-    // the block as process does and returns where the kernel reads them and keeps the state.
-    FmOperatorLane laneInputs (std::size_t count, std::size_t channel, const FmOperatorParameters& parameters);
+    // the block as process does and writes into `lane` where the kernel reads them and keeps the state.
+    void laneInputs (FmOperatorLane& lane, std::size_t count, std::size_t channel, const FmOperatorParameters& parameters);
     // The previous output times the previous feedback amount.
     float* feedbackMemoryOf (std::size_t channel) noexcept { return &feedbackMemory[channel]; }
 
@@ -84,6 +84,8 @@ private:
     bool fixed = false;
     FmShapeEntries::Function shapeHeld = &FmShapeEntries::shapePortable;
     FmVoice voice;
+    // The phasor's, worked out in prepare for the lane kernel.
+    double secondsPerSample = 0.0;
     KeltroDSP::ADSR envelope;
     WorkBuffer envelopeBuffer;
     // The levels of the block path and the feedback path (which converts in double precision).

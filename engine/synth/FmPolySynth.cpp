@@ -240,7 +240,7 @@ void FmPolySynth::renderOperators (std::size_t rendered, std::size_t n)
     }
 
     for (std::size_t l = 0; l < rendered; ++l)
-        lanes[l] = laneVoices[l]->generator.laneInputs (laneVoices[l]->output.get(), n);
+        laneVoices[l]->generator.laneInputs (lanes[l], laneVoices[l]->output.get(), n);
     laneKernel.render (lanes.data(), rendered, n);
 }
 

@@ -27,14 +27,15 @@ namespace
     }
 
     // Voice v: feedback off, holding or moving; one operator fixed in every other voice; levels
-    // holding or moving; pitch moving in some, envelopes holding in some, ratios known to hold in
-    // some (the kernel then reads the note's frequency itself), so that the kernel meets every
-    // input both ways.
+    // holding, moving, or moving and then holding; pitch moving in some, envelopes holding in
+    // some, ratios known to hold in some (the kernel then reads the note's frequency itself), so
+    // that the kernel meets every input both ways.
     std::unique_ptr<GeneratorRig> makeVoice (std::size_t v, std::size_t algorithm)
     {
         auto rig = std::make_unique<GeneratorRig> (length, sampleRate);
         rig->setAlgorithm (algorithmOf (v, algorithm));
         const bool movingLevel = v % 3 == 1;
+        const bool settlingLevel = v % 3 == 2;
         const bool movingPitch = v % 4 == 2;
         const bool holdingEnvelope = v % 5 == 0;
         for (std::size_t k = 0; k < FmGenerator::operatorCount; ++k)
@@ -54,7 +55,10 @@ namespace
                     rig->envelopes[k][i] = 0.0f;
                 rig->operatorValues (k, FmGenerator::coarseOffset)[i] = 0.5f + (float) ((k + v) % 4);
                 rig->operatorValues (k, FmGenerator::fineOffset)[i] = 0.003f * (float) k;
-                rig->operatorValues (k, FmGenerator::volumeOffset)[i] = movingLevel ? -12.0f * t : -1.5f * (float) k;
+                const float heldLevel = -1.5f * (float) k;
+                rig->operatorValues (k, FmGenerator::volumeOffset)[i] = movingLevel || (settlingLevel && 2 * i < length)
+                                                                            ? heldLevel - 12.0f * t
+                                                                            : heldLevel;
             }
         }
         if (v % 2 == 1)
@@ -105,14 +109,21 @@ TEST_P (FmLaneKernelAlgorithms, EveryInstructionSetRendersWhatEachVoiceRendersAl
         for (std::size_t v = 0; v < voiceCount; ++v)
             voices.push_back (makeVoice (v, algorithm));
 
+        // The lanes are kept from block to block, as the poly synth keeps them, so whatever a
+        // voice's inputs set in one block must not linger into the next.
+        std::vector<FmVoiceLane> lanes (voiceCount);
         for (std::size_t start = 0; start < length; start += blockSize)
         {
             const std::size_t count = std::min (blockSize, length - start);
-            std::vector<FmVoiceLane> lanes;
             for (std::size_t v = 0; v < voiceCount; ++v)
             {
+                // Ratios that hold are told so in every other block only: the kernel then meets
+                // the same operator with and without the note's frequency.
+                if (v % 3 != 0)
+                    for (std::size_t k = 0; k < FmGenerator::operatorCount; ++k)
+                        voices[v]->holds[(std::size_t) (FmGenerator::attackIds[k] + FmGenerator::coarseOffset)] = start / blockSize % 2 == 0;
                 voices[v]->bindBlock (start, count);
-                lanes.push_back (voices[v]->generator.laneInputs (rendered[v].data() + start, count));
+                voices[v]->generator.laneInputs (lanes[v], rendered[v].data() + start, count);
             }
             kernel.render (lanes.data(), lanes.size(), count);
         }
@@ -124,8 +135,9 @@ TEST_P (FmLaneKernelAlgorithms, EveryInstructionSetRendersWhatEachVoiceRendersAl
                 worst = std::max (worst, std::abs (rendered[v][i] - expected[v][i]));
             EXPECT_LT (worst, tolerance) << "voice " << v << ", algorithm " << algorithmOf (v, algorithm);
 
-            const auto lane = voices[v]->generator.laneInputs (rendered[v].data(), 1);
-            const auto reference = alone[v]->generator.laneInputs (expected[v].data(), 1);
+            FmVoiceLane lane, reference;
+            voices[v]->generator.laneInputs (lane, rendered[v].data(), 1);
+            alone[v]->generator.laneInputs (reference, expected[v].data(), 1);
             for (std::size_t k = 0; k < FmGenerator::operatorCount; ++k)
                 EXPECT_EQ (*lane.operators[k].phase, *reference.operators[k].phase) << "voice " << v << " operator " << k;
         }
