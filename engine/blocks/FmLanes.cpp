@@ -98,6 +98,10 @@ bool FmLaneKernel::choose (InstructionSet set) noexcept
             if (narrower < set && isAvailable (narrower) && lanesOf (narrower) >= voices)
                 fitting = narrower;
         functions[voices] = functionFor (fitting);
+#if defined(ILVEX_WIDE_LANES)
+        if (fitting == InstructionSet::portable && allowsAvx2 (set))
+            functions[voices] = &FmLaneEntries::renderFourLanesAvx2;
+#endif
     }
     return true;
 }

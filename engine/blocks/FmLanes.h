@@ -74,7 +74,8 @@ public:
 
     // Renders `count` (at most EngineLimits::maxBlockSize) samples of `voiceCount` voices (any
     // number; groups of lanes in turn). A few voices take the narrowest chosen-or-narrower set
-    // that holds them in one group, so unused lanes cost little.
+    // that holds them in one group, so unused lanes cost little; four or fewer take four lanes,
+    // with AVX2's instructions where a wide set is chosen.
     void render (const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) const noexcept;
 
     using Function = void (*) (void* workspace, const FmVoiceLane* voices, std::size_t voiceCount,
@@ -106,6 +107,9 @@ namespace FmLaneEntries
 {
     void renderPortable (void* workspace, const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) noexcept;
     void renderAvx2 (void* workspace, const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) noexcept;
+    // Four lanes a group, as the portable set has, with the AVX2 unit's instructions: the phases'
+    // and the cosine's rounding are one instruction each there, where SSE2 needs several.
+    void renderFourLanesAvx2 (void* workspace, const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) noexcept;
     void renderAvx512 (void* workspace, const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) noexcept;
 
     // Note numbers to Hz, as VectorKernels::frequencyOfNote gives them (the same bits on every set).

@@ -96,52 +96,54 @@ TEST_P (FmLaneKernelAlgorithms, EveryInstructionSetRendersWhatEachVoiceRendersAl
         expected.push_back (alone.back()->renderAll (blockSize));
     }
 
-    for (auto set : { FmLaneKernel::InstructionSet::portable, FmLaneKernel::InstructionSet::avx2,
-                      FmLaneKernel::InstructionSet::avx512 })
-    {
-        FmLaneKernel kernel;
-        if (! kernel.choose (set))
-            continue;
-        SCOPED_TRACE (FmLaneKernel::nameOf (set));
-
-        std::vector<std::unique_ptr<GeneratorRig>> voices;
-        std::vector<std::vector<float>> rendered (voiceCount, std::vector<float> (length));
-        for (std::size_t v = 0; v < voiceCount; ++v)
-            voices.push_back (makeVoice (v, algorithm));
-
-        // The lanes are kept from block to block, as the poly synth keeps them, so whatever a
-        // voice's inputs set in one block must not linger into the next.
-        std::vector<FmVoiceLane> lanes (voiceCount);
-        for (std::size_t start = 0; start < length; start += blockSize)
+    // All voices, and a few (which a wide set renders four lanes at a time).
+    for (const std::size_t inLanes : { voiceCount, std::size_t (4) })
+        for (auto set : { FmLaneKernel::InstructionSet::portable, FmLaneKernel::InstructionSet::avx2,
+                          FmLaneKernel::InstructionSet::avx512 })
         {
-            const std::size_t count = std::min (blockSize, length - start);
-            for (std::size_t v = 0; v < voiceCount; ++v)
+            FmLaneKernel kernel;
+            if (! kernel.choose (set))
+                continue;
+            SCOPED_TRACE (std::string (FmLaneKernel::nameOf (set)) + ", " + std::to_string (inLanes) + " voices");
+
+            std::vector<std::unique_ptr<GeneratorRig>> voices;
+            std::vector<std::vector<float>> rendered (inLanes, std::vector<float> (length));
+            for (std::size_t v = 0; v < inLanes; ++v)
+                voices.push_back (makeVoice (v, algorithm));
+
+            // The lanes are kept from block to block, as the poly synth keeps them, so whatever a
+            // voice's inputs set in one block must not linger into the next.
+            std::vector<FmVoiceLane> lanes (inLanes);
+            for (std::size_t start = 0; start < length; start += blockSize)
             {
-                // Ratios that hold are told so in every other block only: the kernel then meets
-                // the same operator with and without the note's frequency.
-                if (v % 3 != 0)
-                    for (std::size_t k = 0; k < FmGenerator::operatorCount; ++k)
-                        voices[v]->holds[(std::size_t) (FmGenerator::attackIds[k] + FmGenerator::coarseOffset)] = start / blockSize % 2 == 0;
-                voices[v]->bindBlock (start, count);
-                voices[v]->generator.laneInputs (lanes[v], rendered[v].data() + start, count);
+                const std::size_t count = std::min (blockSize, length - start);
+                for (std::size_t v = 0; v < inLanes; ++v)
+                {
+                    // Ratios that hold are told so in every other block only: the kernel then meets
+                    // the same operator with and without the note's frequency.
+                    if (v % 3 != 0)
+                        for (std::size_t k = 0; k < FmGenerator::operatorCount; ++k)
+                            voices[v]->holds[(std::size_t) (FmGenerator::attackIds[k] + FmGenerator::coarseOffset)] = start / blockSize % 2 == 0;
+                    voices[v]->bindBlock (start, count);
+                    voices[v]->generator.laneInputs (lanes[v], rendered[v].data() + start, count);
+                }
+                kernel.render (lanes.data(), lanes.size(), count);
             }
-            kernel.render (lanes.data(), lanes.size(), count);
-        }
 
-        for (std::size_t v = 0; v < voiceCount; ++v)
-        {
-            float worst = 0.0f;
-            for (std::size_t i = 0; i < length; ++i)
-                worst = std::max (worst, std::abs (rendered[v][i] - expected[v][i]));
-            EXPECT_LT (worst, tolerance) << "voice " << v << ", algorithm " << algorithmOf (v, algorithm);
+            for (std::size_t v = 0; v < inLanes; ++v)
+            {
+                float worst = 0.0f;
+                for (std::size_t i = 0; i < length; ++i)
+                    worst = std::max (worst, std::abs (rendered[v][i] - expected[v][i]));
+                EXPECT_LT (worst, tolerance) << "voice " << v << ", algorithm " << algorithmOf (v, algorithm);
 
-            FmVoiceLane lane, reference;
-            voices[v]->generator.laneInputs (lane, rendered[v].data(), 1);
-            alone[v]->generator.laneInputs (reference, expected[v].data(), 1);
-            for (std::size_t k = 0; k < FmGenerator::operatorCount; ++k)
-                EXPECT_EQ (*lane.operators[k].phase, *reference.operators[k].phase) << "voice " << v << " operator " << k;
+                FmVoiceLane lane, reference;
+                voices[v]->generator.laneInputs (lane, rendered[v].data(), 1);
+                alone[v]->generator.laneInputs (reference, expected[v].data(), 1);
+                for (std::size_t k = 0; k < FmGenerator::operatorCount; ++k)
+                    EXPECT_EQ (*lane.operators[k].phase, *reference.operators[k].phase) << "voice " << v << " operator " << k;
+            }
         }
-    }
 }
 
 namespace
