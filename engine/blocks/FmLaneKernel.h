@@ -65,6 +65,19 @@ namespace
     }
 #endif
 
+    // Four doubles rounded to four floats as a float cast rounds each, and four floats widened to
+    // doubles (exact): a group of four lanes whose phases fit one register of doubles.
+#if defined(__AVX__)
+    inline __m128 narrowOne (__m256d values) noexcept
+    {
+        return _mm256_cvtpd_ps (values);
+    }
+    inline __m256d widenOne (__m128 values) noexcept
+    {
+        return _mm256_cvtps_pd (values);
+    }
+#endif
+
     // A square of floats transposed in registers: row i of the result is column i of `rows`.
 #if defined(__AVX512F__)
     inline void transposeSquare (__m512 (&rows)[16]) noexcept
@@ -156,11 +169,12 @@ namespace
     // The feedback amount of a lane whose voice has none, for a whole block.
     alignas (64) constexpr float noFeedback[EngineLimits::maxBlockSize] {};
 
-    template <class Arch>
+    // The phases are doubles of `DoubleArch`: a wider set may hold a group's phases in fewer registers.
+    template <class Arch, class DoubleArch = Arch>
     struct FmLaneRenderer
     {
         using Floats = xsimd::batch<float, Arch>;
-        using Doubles = xsimd::batch<double, Arch>;
+        using Doubles = xsimd::batch<double, DoubleArch>;
         static constexpr std::size_t width = Floats::size;
         static constexpr std::size_t doublesWidth = Doubles::size;
         static constexpr std::size_t operators = EngineLimits::operatorCount;
@@ -516,7 +530,14 @@ namespace
                 transposeInto (w.frequencyRows[k], w.frequencySource[k], start, n);
             const auto& rows = w.frequencyRows[leader];
             Input<double>& increment = w.increment[k];
-            if constexpr (widens)
+            if constexpr (halves == 1 && requires { widenOne (Register {}); })
+            {
+                const Floats ratio = load (w.ratio[k]);
+                const Doubles seconds = Doubles::load_aligned (w.secondsPerSample[k]);
+                for (std::size_t i = 0; i < chunk; ++i)
+                    (Doubles (widenOne (load (rows[i]) * ratio)) * seconds).store_aligned (increment.perSample[i]);
+            }
+            else if constexpr (widens)
             {
                 static_assert (halves == 2);
                 const Floats ratio = load (w.ratio[k]);
@@ -561,7 +582,9 @@ namespace
         // The doubles of a group's lanes rounded to floats, as a float cast rounds each.
         static Floats narrow (const Doubles (&values)[halves]) noexcept
         {
-            if constexpr (requires { narrowPair (values[0], values[1]); })
+            if constexpr (halves == 1 && requires { narrowOne (values[0]); })
+                return narrowOne (values[0]);
+            else if constexpr (halves == 2 && requires { narrowPair (values[0], values[1]); })
                 return narrowPair (values[0], values[1]);
             else
             {

@@ -108,7 +108,8 @@ namespace FmLaneEntries
     void renderPortable (void* workspace, const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) noexcept;
     void renderAvx2 (void* workspace, const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) noexcept;
     // Four lanes a group, as the portable set has, with the AVX2 unit's instructions: the phases'
-    // and the cosine's rounding are one instruction each there, where SSE2 needs several.
+    // and the cosine's rounding are one instruction each there, where SSE2 needs several, and a
+    // group's phases fit one register of doubles.
     void renderFourLanesAvx2 (void* workspace, const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) noexcept;
     void renderAvx512 (void* workspace, const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) noexcept;
 

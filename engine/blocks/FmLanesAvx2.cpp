@@ -13,7 +13,7 @@
 [[gnu::flatten]] void FmLaneEntries::renderFourLanesAvx2 (void* workspace, const FmVoiceLane* voices, std::size_t voiceCount,
                                                           std::size_t count) noexcept
 {
-    FmLaneRenderer<xsimd::sse4_1>::render (workspace, voices, voiceCount, count);
+    FmLaneRenderer<xsimd::sse4_1, xsimd::avx2>::render (workspace, voices, voiceCount, count);
 }
 
 [[gnu::flatten]] void FmLaneEntries::noteFrequenciesAvx2 (float* hz, const float* notes, std::size_t count) noexcept
