@@ -65,8 +65,19 @@ namespace
     }
 #endif
 
-    // Four doubles rounded to four floats as a float cast rounds each, and four floats widened to
-    // doubles (exact): a group of four lanes whose phases fit one register of doubles.
+    // A register of doubles rounded to floats as a float cast rounds each, and floats widened to
+    // doubles (exact): a group whose phases fit one register of doubles.
+#if defined(__AVX512F__)
+    // The zero-masked forms with every lane kept are the plain instructions (see widenPair).
+    inline __m256 narrowOne (__m512d values) noexcept
+    {
+        return _mm512_maskz_cvtpd_ps (0xff, values);
+    }
+    inline __m512d widenOne (__m256 values) noexcept
+    {
+        return _mm512_maskz_cvtps_pd (0xff, values);
+    }
+#endif
 #if defined(__AVX__)
     inline __m128 narrowOne (__m256d values) noexcept
     {

@@ -101,6 +101,8 @@ bool FmLaneKernel::choose (InstructionSet set) noexcept
 #if defined(ILVEX_WIDE_LANES)
         if (fitting == InstructionSet::portable && allowsAvx2 (set))
             functions[voices] = &FmLaneEntries::renderFourLanesAvx2;
+        if (fitting == InstructionSet::avx2 && set == InstructionSet::avx512)
+            functions[voices] = &FmLaneEntries::renderEightLanesAvx512;
 #endif
     }
     return true;

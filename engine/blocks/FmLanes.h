@@ -112,6 +112,8 @@ namespace FmLaneEntries
     // group's phases fit one register of doubles.
     void renderFourLanesAvx2 (void* workspace, const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) noexcept;
     void renderAvx512 (void* workspace, const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) noexcept;
+    // Eight lanes a group, as AVX2 has, with a group's phases in one AVX-512 register of doubles.
+    void renderEightLanesAvx512 (void* workspace, const FmVoiceLane* voices, std::size_t voiceCount, std::size_t count) noexcept;
 
     // Note numbers to Hz, as VectorKernels::frequencyOfNote gives them (the same bits on every set).
     void noteFrequenciesAvx2 (float* hz, const float* notes, std::size_t count) noexcept;

@@ -10,6 +10,12 @@
     FmLaneRenderer<xsimd::avx512f>::render (workspace, voices, voiceCount, count);
 }
 
+[[gnu::flatten]] void FmLaneEntries::renderEightLanesAvx512 (void* workspace, const FmVoiceLane* voices, std::size_t voiceCount,
+                                                             std::size_t count) noexcept
+{
+    FmLaneRenderer<xsimd::avx2, xsimd::avx512f>::render (workspace, voices, voiceCount, count);
+}
+
 [[gnu::flatten]] void FmLaneEntries::noteFrequenciesAvx512 (float* hz, const float* notes, std::size_t count) noexcept
 {
     NoteFrequencyLanes<xsimd::avx512f>::convert (hz, notes, count);

@@ -96,8 +96,8 @@ TEST_P (FmLaneKernelAlgorithms, EveryInstructionSetRendersWhatEachVoiceRendersAl
         expected.push_back (alone.back()->renderAll (blockSize));
     }
 
-    // All voices, and a few (which a wide set renders four lanes at a time).
-    for (const std::size_t inLanes : { voiceCount, std::size_t (4) })
+    // All voices, and fewer (which a wide set renders eight or four lanes at a time).
+    for (const std::size_t inLanes : { voiceCount, std::size_t (6), std::size_t (4) })
         for (auto set : { FmLaneKernel::InstructionSet::portable, FmLaneKernel::InstructionSet::avx2,
                           FmLaneKernel::InstructionSet::avx512 })
         {
