@@ -52,12 +52,14 @@ namespace
 
 namespace
 {
+    using BaselineLanes = SlotPassLanes<xsimd::default_arch>;
+
     // target = clamp (target + source' * k * amount) in one pass (see StraightPass): the
     // arithmetic of the buffer passes in modulate. The chosen unit takes the whole batches of its
     // width, the baseline's batches and single samples the rest, with the same operations.
     void addStraight (ModulationSlot::StraightAdder wide, ModulationSlot::StraightPass pass) noexcept
     {
-        for (const auto adder : { wide, &SlotPassLanes<xsimd::default_arch>::add })
+        for (const auto adder : { wide, &BaselineLanes::add })
         {
             const int done = adder != nullptr ? adder (pass) : 0;
             pass.target += done;
@@ -184,7 +186,7 @@ namespace
 
     // Control points every this many samples; a stretch whose line strays is halved once, and
     // a half that still strays is worked out sample by sample.
-    constexpr int controlInterval = 32;
+    constexpr int controlInterval = ModulationSlot::stretchLength;
     constexpr int halfInterval = controlInterval / 2;
     constexpr int maximumStretches = (EngineLimits::maxBlockSize + controlInterval - 1) / controlInterval;
     constexpr int maximumPoints = 2 * maximumStretches + 1;
@@ -198,10 +200,9 @@ namespace
     constexpr float semitoneTolerance = 1.0e-4f;
     constexpr float rangeTolerance = 1.0e-6f;
 
+    static_assert (controlInterval % VectorKernels::batchSize == 0 && maximumStretches <= 32);
     // 0, 1, 2, ... for the straight lines over one stretch.
-    alignas (64) constexpr float steps[] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
-                                             16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31 };
-    static_assert (sizeof (steps) / sizeof (float) == controlInterval && controlInterval % VectorKernels::batchSize == 0);
+    constexpr const float* steps = stretchSteps;
 
     // x[j] = first + slope * j for j < length.
     void fillLine (float* x, int length, float first, float slope) noexcept
@@ -252,11 +253,16 @@ namespace
         float resultTolerance;
         bool amountHolds;
         bool targetHolds;
+        const ModulationSlot::Passes& passes;
 
         // Source, amount and incoming destination values run straight over [a, a + length].
         bool inputsStraight (int a, int length) const noexcept
         {
-            return isStraight (source + a, length, sourceTolerance) && (amountHolds || isStraight (amount + a, length, amountTolerance))
+            return isStraight (source + a, length, sourceTolerance) && amountAndTargetStraight (a, length);
+        }
+        bool amountAndTargetStraight (int a, int length) const noexcept
+        {
+            return (amountHolds || isStraight (amount + a, length, amountTolerance))
                    && (targetHolds || isStraight (target + a, length, resultTolerance));
         }
 
@@ -308,6 +314,8 @@ namespace
         at[(std::size_t) (2 * stretches)] = n - 1;
         std::array<float, maximumPoints> values;
         run.evaluate (at.data(), 2 * stretches + 1, values.data());
+        // The source of every whole stretch is tested in one pass.
+        const std::uint32_t sourceStraight = run.passes.straightStretches (run.source, n, sourceTolerance);
 
         // Decided before anything is written: the tests read the incoming destination values.
         enum class Kind : unsigned char
@@ -324,7 +332,8 @@ namespace
         {
             const int a = s * controlInterval, length = lengthOf (s), half = length / 2;
             const float* v = values.data() + 2 * s;
-            if (run.midpointOnLine (v[0], v[1], v[2], length) && run.inputsStraight (a, length))
+            if (run.midpointOnLine (v[0], v[1], v[2], length) && (sourceStraight >> s & 1) != 0
+                && run.amountAndTargetStraight (a, length))
                 kinds[(std::size_t) s] = Kind::line;
             else if (length > halfInterval)
             {
@@ -341,14 +350,22 @@ namespace
         if (quarters > 0)
             run.evaluate (quarterAt.data(), quarters, quarterValues.data());
 
-        // The block's last sample is written at the end; every stretch's last is the next one's first.
+        // The block's last sample is written at the end; every stretch's last is the next one's
+        // first. Each stretch writes only its own samples, so the lines go in one pass first.
+        std::uint32_t lines = 0;
+        for (int s = 0; s < stretches; ++s)
+            if (kinds[(std::size_t) s] == Kind::line)
+                lines |= std::uint32_t (1) << s;
+        run.passes.fillStretches (run.target, n, values.data(), lines);
         for (int s = 0, q = 0; s < stretches; ++s)
         {
             const int a = s * controlInterval, length = lengthOf (s), half = length / 2;
             const float* v = values.data() + 2 * s;
-            if (kinds[(std::size_t) s] != Kind::halves)
+            if (kinds[(std::size_t) s] == Kind::line)
+                continue;
+            if (kinds[(std::size_t) s] == Kind::samples)
             {
-                run.write (a, length, kinds[(std::size_t) s] == Kind::line, v[0], v[2]);
+                run.write (a, length, false, v[0], v[2]);
                 continue;
             }
             const float* middles = quarterValues.data() + q;
@@ -386,41 +403,41 @@ void ModulationSlot::addShare (const ModulationDestination& entry, bool centring
             return;
         }
         if (float* const target = destinationBuffer (entry))
-            addStraight (addStraightWide, { target, nullptr, amount, k, minimum, maximum, held.share, destinationStart, n,
-                                            centring, limitFirst, destinationAtStart && entry.buffer != nullptr });
+            addStraight (wide.addStraight, { target, nullptr, amount, k, minimum, maximum, held.share, destinationStart, n,
+                                             centring, limitFirst, destinationAtStart && entry.buffer != nullptr });
         return;
     }
     if (float* const target = destinationBuffer (entry))
-        addStraight (addStraightWide, { target, source, amount, centring ? 2.0f * k : k, minimum, maximum, 0.0f, destinationStart, n,
-                                        centring, limitFirst, destinationAtStart && entry.buffer != nullptr });
+        addStraight (wide.addStraight, { target, source, amount, centring ? 2.0f * k : k, minimum, maximum, 0.0f, destinationStart, n,
+                                         centring, limitFirst, destinationAtStart && entry.buffer != nullptr });
 }
 
-ModulationSlot::StraightAdder ModulationSlot::adderFor (FmLaneKernel::InstructionSet set) noexcept
+ModulationSlot::Passes ModulationSlot::passesFor (FmLaneKernel::InstructionSet set) noexcept
 {
     switch (set)
     {
 #if defined(ILVEX_WIDE_LANES)
-        case FmLaneKernel::InstructionSet::avx2: return &addStraightAvx2;
-        case FmLaneKernel::InstructionSet::avx512: return &addStraightAvx512;
+        case FmLaneKernel::InstructionSet::avx2: return { &addStraightAvx2, &straightStretchesAvx2, &fillStretchesAvx2 };
+        case FmLaneKernel::InstructionSet::avx512: return { &addStraightAvx512, &straightStretchesAvx512, &fillStretchesAvx512 };
 #endif
-        default: return nullptr;
+        default: return { nullptr, &BaselineLanes::straightStretches, &BaselineLanes::fillStretches };
     }
 }
 
-ModulationSlot::StraightAdder ModulationSlot::widestAdder() noexcept
+ModulationSlot::Passes ModulationSlot::widestPasses() noexcept
 {
     using Set = FmLaneKernel::InstructionSet;
     for (const auto set : { Set::avx512, Set::avx2 })
         if (FmLaneKernel::isAvailable (set))
-            return adderFor (set);
-    return nullptr;
+            return passesFor (set);
+    return passesFor (Set::portable);
 }
 
 bool ModulationSlot::chooseInstructionSet (FmLaneKernel::InstructionSet set) noexcept
 {
     if (! FmLaneKernel::isAvailable (set))
         return false;
-    addStraightWide = adderFor (set);
+    wide = passesFor (set);
     return true;
 }
 
@@ -487,6 +504,6 @@ bool ModulationSlot::applyHeard (const ModulationDestination& entry, int numSamp
 
     const float resultTolerance = entry.modulateAsHz ? semitoneTolerance
                                                      : rangeTolerance * std::fabs (entry.maximum - entry.minimum);
-    applyAtControlPoints ({ entry, k, centring, target, source, amount, scratch, resultTolerance, amountSteady, targetHolds }, n);
+    applyAtControlPoints ({ entry, k, centring, target, source, amount, scratch, resultTolerance, amountSteady, targetHolds, wide }, n);
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 // One routing of a voice: adds a modulation source, scaled by a per-sample amount, into the
 // per-sample buffer of one destination, working in that destination's own value domain.
@@ -40,9 +41,32 @@ struct ModulationSlot
     static int addStraightAvx2 (const StraightPass& pass) noexcept;
     static int addStraightAvx512 (const StraightPass& pass) noexcept;
 
-    // The unit the straight passes start with (null: the baseline's alone): the widest the CPU
-    // runs, or the one chooseInstructionSet picked; every set writes the same values.
-    StraightAdder addStraightWide = widestAdder();
+    // Destinations reached through a curve are worked out at control points: the block's stretch
+    // s runs from sample s × stretchLength to the next stretch's first sample (the last stretch
+    // to sample n - 1), its ends and middle worked out exactly.
+    static constexpr int stretchLength = 32;
+    // Bit s set when x over stretch s (of n values) lies within `tolerance` of the straight line
+    // between the stretch's ends.
+    using StretchTester = std::uint32_t (*) (const float* x, int n, float tolerance) noexcept;
+    // Writes each stretch whose bit `lines` sets, all but its last sample, with the line from
+    // ends[2s] to ends[2s + 2]. It may write the block's last sample as well: the caller writes
+    // that one afterwards.
+    using StretchFiller = void (*) (float* target, int n, const float* ends, std::uint32_t lines) noexcept;
+    static std::uint32_t straightStretchesAvx2 (const float* x, int n, float tolerance) noexcept;
+    static std::uint32_t straightStretchesAvx512 (const float* x, int n, float tolerance) noexcept;
+    static void fillStretchesAvx2 (float* target, int n, const float* ends, std::uint32_t lines) noexcept;
+    static void fillStretchesAvx512 (float* target, int n, const float* ends, std::uint32_t lines) noexcept;
+
+    // The passes of one instruction set; a null adder leaves the straight pass to the baseline.
+    struct Passes
+    {
+        StraightAdder addStraight;
+        StretchTester straightStretches;
+        StretchFiller fillStretches;
+    };
+    // The passes the slot runs: the widest set the CPU runs, or the one chooseInstructionSet
+    // picked; every set writes the same values.
+    Passes wide = widestPasses();
     // False (and no change) when the CPU lacks the set.
     bool chooseInstructionSet (FmLaneKernel::InstructionSet set) noexcept;
 
@@ -90,8 +114,8 @@ struct ModulationSlot
     static bool holdsThroughout (const float* values, int n) noexcept;
 
 private:
-    static StraightAdder adderFor (FmLaneKernel::InstructionSet set) noexcept;
-    static StraightAdder widestAdder() noexcept;
+    static Passes passesFor (FmLaneKernel::InstructionSet set) noexcept;
+    static Passes widestPasses() noexcept;
 
     // target = clamp (target + source' * k * amount) on a destination modulated in its own units.
     template <bool limitFirst>

@@ -1,6 +1,6 @@
 #pragma once
 
-// The body of a slot's straight pass, included only by the units that compile it for one
+// The bodies of a slot's straight pass and of its control-point stretches, included only by the units that compile it for one
 // instruction set each (ModulationSlot.cpp, SlotPassesAvx2.cpp, SlotPassesAvx512.cpp). It lives in
 // an anonymous namespace and each entry point inlines it whole, so no code compiled for a wide set
 // is ever shared with a unit built for a narrower one. Every set does the same float operations
@@ -10,12 +10,84 @@
 
 #include <xsimd/xsimd.hpp>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 namespace
 {
+    // 0, 1, 2, ... for the straight lines over one stretch.
+    alignas (64) constexpr float stretchSteps[] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
+                                                    16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31 };
+    static_assert (sizeof (stretchSteps) / sizeof (float) == ModulationSlot::stretchLength);
+
     template <class Arch>
     struct SlotPassLanes
     {
         using Floats = xsimd::batch<float, Arch>;
+        static constexpr int size = (int) Floats::size;
+        static_assert (ModulationSlot::stretchLength % size == 0);
+
+        // The length of stretch s of a block of n samples (see ModulationSlot::stretchLength).
+        static int stretchLengthOf (int s, int n) noexcept
+        {
+            return std::min (ModulationSlot::stretchLength, n - 1 - s * ModulationSlot::stretchLength);
+        }
+        static int stretchCount (int n) noexcept
+        {
+            return (n - 1 + ModulationSlot::stretchLength - 1) / ModulationSlot::stretchLength;
+        }
+
+        // Every value x[j] of each stretch, its last included, against first + slope × j: the
+        // same two roundings whatever the width, so every set finds the same stretches straight.
+        static std::uint32_t straightStretches (const float* x, int n, float tolerance) noexcept
+        {
+            const Floats limit (tolerance);
+            std::uint32_t straight = 0;
+            for (int s = 0, stretches = stretchCount (n); s < stretches; ++s)
+            {
+                const float* v = x + s * ModulationSlot::stretchLength;
+                const int length = stretchLengthOf (s, n);
+                const float first = v[0];
+                const float slope = (v[length] - first) / (float) length;
+                const Floats base (first), rise (slope);
+                // A stretch is at most stretchLength + 1 values: the batches reach no further than
+                // the steps, since the width divides stretchLength.
+                // Kept as "within" (a NaN is not): a negated mask costs extra steps on some sets.
+                auto within = base == base;
+                int j = 0;
+                for (; j + size <= length + 1; j += size)
+                    within = within & (xsimd::abs (Floats::load_unaligned (v + j) - (base + rise * Floats::load_aligned (stretchSteps + j))) <= limit);
+                bool onLine = xsimd::all (within);
+                for (; onLine && j <= length; ++j)
+                    onLine = std::fabs (v[j] - (first + slope * (float) j)) <= tolerance;
+                if (onLine)
+                    straight |= std::uint32_t (1) << s;
+            }
+            return straight;
+        }
+
+        static void fillStretches (float* target, int n, const float* ends, std::uint32_t lines) noexcept
+        {
+            for (int s = 0, stretches = stretchCount (n); s < stretches; ++s)
+            {
+                if ((lines >> s & 1) == 0)
+                    continue;
+                float* const t = target + s * ModulationSlot::stretchLength;
+                const int length = stretchLengthOf (s, n);
+                const float first = ends[2 * s];
+                const float slope = (ends[2 * s + 2] - first) / (float) length;
+                const Floats base (first), rise (slope);
+                // The block's last sample is the caller's to write afterwards, so the last
+                // stretch's batches may cover it.
+                const int reach = s == stretches - 1 ? length + 1 : length;
+                int j = 0;
+                for (; j + size <= reach; j += size)
+                    (base + rise * Floats::load_aligned (stretchSteps + j)).store_unaligned (t + j);
+                for (; j < length; ++j)
+                    t[j] = first + slope * (float) j;
+            }
+        }
 
         // target = clamp (base + share) with share = source' * k * amount (source' the source or
         // its distance from 0.5 when centring) or the held share, base the target or, with
@@ -36,7 +108,6 @@ namespace
             const float* const amount = pass.amount;
             const int n = pass.n;
             const Floats k (pass.k), half (0.5f), low (pass.minimum), high (pass.maximum), held (pass.heldShare);
-            constexpr int size = (int) Floats::size;
             int i = 0;
             const bool targetHolds = pass.targetHolds;
             const Floats start (pass.targetValue);

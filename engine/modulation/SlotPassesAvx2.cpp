@@ -1,4 +1,4 @@
-// A slot's straight pass for AVX2; the build compiles this unit alone with that flag.
+// A slot's straight pass and control-point stretches for AVX2; the build compiles this unit alone with that flag.
 #include "engine/modulation/ModulationSlot.h"
 
 #if defined(__AVX2__)
@@ -7,5 +7,15 @@
 [[gnu::flatten]] int ModulationSlot::addStraightAvx2 (const StraightPass& pass) noexcept
 {
     return SlotPassLanes<xsimd::avx2>::add (pass);
+}
+
+[[gnu::flatten]] std::uint32_t ModulationSlot::straightStretchesAvx2 (const float* x, int n, float tolerance) noexcept
+{
+    return SlotPassLanes<xsimd::avx2>::straightStretches (x, n, tolerance);
+}
+
+[[gnu::flatten]] void ModulationSlot::fillStretchesAvx2 (float* target, int n, const float* ends, std::uint32_t lines) noexcept
+{
+    SlotPassLanes<xsimd::avx2>::fillStretches (target, n, ends, lines);
 }
 #endif

@@ -471,19 +471,30 @@ TEST (ModulationSlot, EveryInstructionSetAddsTheSameBits)
     }
     source[7] = NAN;
     amount[n - 2] = NAN;
+    // For a root curve worked out at control points: a gentle ramp every control point sees as a
+    // line, with a NaN in the first stretch and, in the second (shorter than the stretches before
+    // it), a blip no control point sees, where the widest sets test it one sample at a time and
+    // the narrower ones in a batch.
+    Block gentle;
+    for (int i = 0; i < blockSize; ++i)
+        gentle[(std::size_t) i] = 0.2f + 0.0002f * (float) i;
+    gentle[20] = NAN;
+    gentle[52] += 0.01f;
 
     struct Case
     {
         const char* what;
         Routing::Entry entry;
-        bool centre, amountHolds, sourceHolds;
+        bool centre, amountHolds, sourceHolds, gentleSource;
     };
     const Case cases[] = {
-        { "voice buffer", Routing::pitch, false, false, false },
-        { "centred voice buffer", Routing::volume, true, false, false },
-        { "moving parameter", Routing::level, false, false, false },
-        { "note curve, limited first", Routing::cutoff, false, false, false },
-        { "held share into a moving buffer", Routing::pitch, false, true, true },
+        { "voice buffer", Routing::pitch, false, false, false, false },
+        { "centred voice buffer", Routing::volume, true, false, false, false },
+        { "moving parameter", Routing::level, false, false, false, false },
+        { "note curve, limited first", Routing::cutoff, false, false, false, false },
+        { "held share into a moving buffer", Routing::pitch, false, true, true, false },
+        { "root curve at control points", Routing::depth, false, true, false, true },
+        { "root curve at control points, moving amount", Routing::depth, false, false, false, true },
     };
     using Set = FmLaneKernel::InstructionSet;
     for (const auto& c : cases)
@@ -507,8 +518,9 @@ TEST (ModulationSlot, EveryInstructionSetAddsTheSameBits)
             const Block held = filled (c.amountHolds ? 40.0f : 0.0f), heldSource = filled (0.3f);
             slot.amount = c.amountHolds ? held.data() : amount.data();
             slot.amountHolds = c.amountHolds;
-            slot.apply (n, c.sourceHolds ? heldSource.data() : source.data(), routing.scratch.data(), routing.list, c.centre,
-                        1.0f, c.sourceHolds);
+            const float* moving = c.gentleSource ? gentle.data() : source.data();
+            slot.apply (n, c.sourceHolds ? heldSource.data() : moving, routing.scratch.data(), routing.list, c.centre, 1.0f,
+                        c.sourceHolds);
             Block out;
             std::memcpy (out.data(), routing.destination (c.entry), sizeof (out));
             outs.push_back (out);
