@@ -61,6 +61,9 @@ namespace
     {
         for (const auto adder : { wide, &BaselineLanes::add })
         {
+            // Mostly the block is whole batches of the chosen unit's width.
+            if (pass.n == 0)
+                return;
             const int done = adder != nullptr ? adder (pass) : 0;
             pass.target += done;
             pass.amount += done;
