@@ -387,9 +387,11 @@ bool ModulationSlot::holdsThroughout (const float* values, int n) noexcept
     return values[n - 1] == values[0] && values[n / 2] == values[0] && VectorKernels::allEqual (values, (std::size_t) n);
 }
 
+// Inlined into applyHeard, its one caller: most heard slots end here, and for a held share the
+// call cost as much as the work.
 template <bool limitFirst>
-void ModulationSlot::addShare (const ModulationDestination& entry, bool centring, float k, float minimum, float maximum,
-                               const float* source, bool sourceHolds, int n) const noexcept
+[[gnu::always_inline]] inline void ModulationSlot::addShare (const ModulationDestination& entry, bool centring, float k, float minimum, float maximum,
+                                                             const float* source, bool sourceHolds, int n) const noexcept
 {
     // A held amount (a flag, no scan) and a held source (a wheel, pressure, a motion step: told
     // from a moving one by its ends and middle) add one share to every sample.
