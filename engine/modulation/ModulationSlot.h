@@ -83,11 +83,18 @@ struct ModulationSlot
     // Inline: every slot of every voice asks it each block.
     bool isHeard (int numSamples, const ModulationDestinationList& destinations) const noexcept
     {
+        return boundDestination (numSamples, destinations) != nullptr
+               && ! (amountHolds ? amount[0] == 0.0f : VectorKit::isConstantZero (amount, numSamples));
+    }
+    // What isHeard asks besides whether the amount is 0 throughout: the destination when it is
+    // bound and the slot has an amount, else null.
+    const ModulationDestination* boundDestination (int numSamples, const ModulationDestinationList& destinations) const noexcept
+    {
         if (numSamples <= 0 || amount == nullptr || destination >= destinations.entries.size())
-            return false;
+            return nullptr;
         const auto& entry = destinations.entries[destination];
         const bool bound = entry.buffer != nullptr || (entry.bufferList != nullptr && entry.parameter != nullptr);
-        return bound && ! (amountHolds ? amount[0] == 0.0f : VectorKit::isConstantZero (amount, numSamples));
+        return bound ? &entry : nullptr;
     }
 
     // Adds source × amount into the destination's buffer; false when it left every buffer as it

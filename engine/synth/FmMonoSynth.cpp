@@ -317,14 +317,22 @@ void FmMonoSynth::planSlotAmounts (const ParameterBufferList& list, SlotAmounts&
 
 void FmMonoSynth::applyBoundSlot (ModulationSlot& s, std::size_t n, const float* source, int list, bool centre, bool sourceHolds)
 {
-    const auto& destinations = destinationLists[(std::size_t) list];
-    if (source == nullptr || ! s.isHeard ((int) n, destinations))
+    // isHeard, with a moving amount's scan in a call of its own: every other way out is a tail
+    // call, so the usual held amount costs no saved registers.
+    const ModulationDestination* entry = source != nullptr ? s.boundDestination ((int) n, destinationLists[(std::size_t) list]) : nullptr;
+    if (entry == nullptr || (s.amountHolds && s.amount[0] == 0.0f))
         return;
-    const auto& entry = destinations.entries[s.destination];
-    if (entry.buffer != nullptr && volumeAndPan.owns (entry.buffer))
-        applyToVolumeOrPan (s, entry, n, source, centre, sourceHolds);
+    if (s.amountHolds)
+        applyHeardSlot (s, *entry, n, source, centre, sourceHolds);
     else
-        s.applyHeard (entry, (int) n, source, work.get(), centre, 1.0f, sourceHolds);
+        applyMovingAmountSlot (s, *entry, n, source, centre, sourceHolds);
+}
+
+void FmMonoSynth::applyMovingAmountSlot (ModulationSlot& s, const ModulationDestination& entry, std::size_t n, const float* source,
+                                         bool centre, bool sourceHolds)
+{
+    if (! VectorKit::isConstantZero (s.amount, (int) n))
+        applyHeardSlot (s, entry, n, source, centre, sourceHolds);
 }
 
 void FmMonoSynth::applyToVolumeOrPan (ModulationSlot& s, const ModulationDestination& entry, std::size_t n,

@@ -204,6 +204,18 @@ private:
     }
     // applySlot's work for a slot whose amount is bound and not held at 0.
     void applyBoundSlot (ModulationSlot& s, std::size_t n, const float* source, int list, bool centre, bool sourceHolds);
+    // applyBoundSlot's way on for an amount that may move: heard unless it is 0 throughout.
+    [[gnu::noinline]] void applyMovingAmountSlot (ModulationSlot& s, const ModulationDestination& entry, std::size_t n,
+                                                  const float* source, bool centre, bool sourceHolds);
+    // The slot's heard destination `entry`: into the voice's volume or pan, or any other.
+    void applyHeardSlot (ModulationSlot& s, const ModulationDestination& entry, std::size_t n, const float* source, bool centre,
+                         bool sourceHolds)
+    {
+        if (entry.buffer != nullptr && volumeAndPan.owns (entry.buffer))
+            applyToVolumeOrPan (s, entry, n, source, centre, sourceHolds);
+        else
+            s.applyHeard (entry, (int) n, source, work.get(), centre, 1.0f, sourceHolds);
+    }
     // applySlot's work for a slot into the voice's volume or pan, which start each block unwritten.
     // `entry`: the slot's heard destination, whose buffer the voice's volume or pan owns.
     void applyToVolumeOrPan (ModulationSlot& s, const ModulationDestination& entry, std::size_t n, const float* source,
