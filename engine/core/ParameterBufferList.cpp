@@ -7,11 +7,7 @@
 #include <cstring>
 
 ParameterBuffers::ParameterBuffers (std::uint64_t voiceCount)
-    : voiceBufferFilled (new bool[std::max<std::uint64_t> (voiceCount, 1)]()),
-      heldBits (new std::uint32_t[std::max<std::uint64_t> (voiceCount, 1)]()),
-      heldLength (new std::uint64_t[std::max<std::uint64_t> (voiceCount, 1)]()),
-      voiceCopyHolds (new bool[std::max<std::uint64_t> (voiceCount, 1)]()),
-      count (std::max<std::uint64_t> (voiceCount, 1))
+    : voiceCopies (new VoiceCopy[std::max<std::uint64_t> (voiceCount, 1)]()), count (std::max<std::uint64_t> (voiceCount, 1))
 {
 }
 
@@ -36,9 +32,12 @@ void ParameterBufferList::addVoiceBuffers (int id, std::uint64_t count)
     auto fresh = std::make_unique<ParameterBuffers> (count);
     fresh->shared = entries[(std::size_t) id]->shared;
     for (std::uint64_t i = 0; i < fresh->count; ++i)
+    {
         // Left uninitialised: a voice copy is always taken from the shared buffer (or written
         // whole) before it is read, and untouched pages cost an instance nothing.
         fresh->voiceBuffers.emplace_back (new float[ParameterBuffers::bufferSize]);
+        fresh->voiceCopies[i].values = fresh->voiceBuffers.back().get();
+    }
     fresh->hasVoiceBuffers = true;
     fresh->id = id;
     entries[(std::size_t) id] = std::move (fresh);
@@ -60,12 +59,13 @@ float* ParameterBufferList::claimVoiceCopy (std::uint64_t voice, int id, bool& w
     }
 
     // Whoever claims the copy may write anything into it.
-    e.heldLength[i] = 0;
-    e.voiceCopyHolds[i] = false;
-    wasFilled = e.voiceBufferFilled[i];
-    e.voiceBufferFilled[i] = true;
+    auto& copy = e.voiceCopies[i];
+    copy.heldLength = 0;
+    copy.holds = false;
+    wasFilled = copy.filled;
+    copy.filled = true;
     noteCopy (e);
-    return e.voiceBuffers[i].get();
+    return copy.values;
 }
 
 float* ParameterBufferList::getBuffer (std::uint64_t voice, int id) noexcept
@@ -89,7 +89,7 @@ float* ParameterBufferList::overwriteBuffer (std::uint64_t voice, int id) noexce
 bool ParameterBufferList::takenCopyHolds (const ParameterBuffers& e, std::uint64_t voice) noexcept
 {
     std::uint64_t i = 0;
-    return voiceSlot (e, voice, i) && e.voiceCopyHolds[i];
+    return voiceSlot (e, voice, i) && e.voiceCopies[i].holds;
 }
 
 void ParameterBufferList::fillVoiceCopy (std::uint64_t voice, int id, float value, std::uint64_t n) noexcept
@@ -106,15 +106,16 @@ void ParameterBufferList::fillVoiceCopy (std::uint64_t voice, int id, float valu
     }
 
     // Claimed as claimVoiceCopy claims it, but remembering what the copy holds.
+    auto& copy = e.voiceCopies[i];
     const auto bits = std::bit_cast<std::uint32_t> (value);
-    if (e.heldBits[i] != bits || e.heldLength[i] < n)
+    if (copy.heldBits != bits || copy.heldLength < n)
     {
-        VectorKit::fill (e.voiceBuffers[i].get(), value, (int) n);
-        e.heldBits[i] = bits;
-        e.heldLength[i] = n;
+        VectorKit::fill (copy.values, value, (int) n);
+        copy.heldBits = bits;
+        copy.heldLength = n;
     }
-    e.voiceCopyHolds[i] = true;
-    e.voiceBufferFilled[i] = true;
+    copy.holds = true;
+    copy.filled = true;
     noteCopy (e);
 }
 
@@ -141,6 +142,7 @@ void ParameterBufferList::forgetCopiesTaken() noexcept
 
 void ParameterBufferList::forgetVoiceCopies (ParameterBuffers& e) noexcept
 {
-    std::fill (e.voiceBufferFilled.get(), e.voiceBufferFilled.get() + e.count, false);
+    for (std::uint64_t i = 0; i < e.count; ++i)
+        e.voiceCopies[i].filled = false;
     e.anyVoiceBufferFilled = false;
 }

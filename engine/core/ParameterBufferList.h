@@ -22,16 +22,25 @@ struct ParameterBuffers
     // Someone took the shared buffer to write into: it is never trusted to hold.
     bool sharedWritten = false;
     bool hasVoiceBuffers = false;
-    std::vector<std::unique_ptr<float[]>> voiceBuffers;
-    std::unique_ptr<bool[]> voiceBufferFilled;
     bool anyVoiceBufferFilled = false;
     // In the list's copiedEntries.
     bool copyListed = false;
-    // Per voice copy: what fillVoiceCopy last wrote into it, untouched since (0 samples once
-    // anyone else claims it), and whether this call's copy is that one value throughout.
-    std::unique_ptr<std::uint32_t[]> heldBits;
-    std::unique_ptr<std::uint64_t[]> heldLength;
-    std::unique_ptr<bool[]> voiceCopyHolds;
+    // One voice's copy, side by side with what readers ask of it, so one look-up finds it all.
+    struct VoiceCopy
+    {
+        float* values = nullptr;
+        // What fillVoiceCopy last wrote into it, untouched since (0 samples once anyone else
+        // claims it).
+        std::uint64_t heldLength = 0;
+        std::uint32_t heldBits = 0;
+        // Taken in this call.
+        bool filled = false;
+        // This call's copy is that one value throughout.
+        bool holds = false;
+    };
+    std::unique_ptr<VoiceCopy[]> voiceCopies;
+    // Owns the copies' values.
+    std::vector<std::unique_ptr<float[]>> voiceBuffers;
     std::uint64_t count = 1;
     // The parameter id whose entry this is in its list.
     int id = -1;
@@ -149,9 +158,9 @@ private:
     static const float* readTakenCopy (const ParameterBuffers& entry, std::uint64_t voice) noexcept
     {
         std::uint64_t slot = 0;
-        if (! voiceSlot (entry, voice, slot) || ! entry.voiceBufferFilled[slot])
+        if (! voiceSlot (entry, voice, slot) || ! entry.voiceCopies[slot].filled)
             return entry.shared;
-        return entry.voiceBuffers[slot].get();
+        return entry.voiceCopies[slot].values;
     }
     // The voice's slot in an entry's per-voice copies; false when the entry has no copy for it
     // and the shared buffer serves.
@@ -160,7 +169,7 @@ private:
         if (! entry.hasVoiceBuffers || entry.shared == nullptr)
             return false;
         slot = voice < entry.count ? voice : 0;
-        return entry.voiceBuffers[slot] != nullptr;
+        return entry.voiceCopies[slot].values != nullptr;
     }
     // The copy the voice took in this call was written by fillVoiceCopy and claimed by nobody since.
     static bool takenCopyHolds (const ParameterBuffers& entry, std::uint64_t voice) noexcept;
