@@ -180,6 +180,16 @@ namespace
         VectorKit::clamp (target, target, entry.minimum, entry.maximum, n);
     }
 
+    // A destination on a root curve in its own units (an operator's level): each sample costs a
+    // square root and a few steps, less than control points do. Other curves (a power, a
+    // frequency's logarithm) stay at control points: there the lines save more, and a
+    // frequency's pitch keeps the values it has always had.
+    bool isRootCurve (const ModulationDestination& entry) noexcept
+    {
+        return ! entry.modulateAsHz && ! entry.modulateAsNote && ! entry.modulateAsIndex
+               && entry.toNormalised == ParameterCurves::rootToNormalised && entry.fromNormalised == ParameterCurves::rootFromNormalised;
+    }
+
     // Destinations modulated through a curve or a change of units: the costly ones, worked out
     // at control points where the result is a straight line between them.
     bool convertsUnits (const ModulationDestination& entry) noexcept
@@ -422,10 +432,11 @@ ModulationSlot::Passes ModulationSlot::passesFor (FmLaneKernel::InstructionSet s
     switch (set)
     {
 #if defined(ILVEX_WIDE_LANES)
-        case FmLaneKernel::InstructionSet::avx2: return { &addStraightAvx2, &straightStretchesAvx2, &fillStretchesAvx2 };
-        case FmLaneKernel::InstructionSet::avx512: return { &addStraightAvx512, &straightStretchesAvx512, &fillStretchesAvx512 };
+        case FmLaneKernel::InstructionSet::avx2: return { &addStraightAvx2, &straightStretchesAvx2, &fillStretchesAvx2, &writeRootCurveAvx2 };
+        case FmLaneKernel::InstructionSet::avx512:
+            return { &addStraightAvx512, &straightStretchesAvx512, &fillStretchesAvx512, &writeRootCurveAvx512 };
 #endif
-        default: return { nullptr, &BaselineLanes::straightStretches, &BaselineLanes::fillStretches };
+        default: return { nullptr, &BaselineLanes::straightStretches, &BaselineLanes::fillStretches, &BaselineLanes::writeRootCurve };
     }
 }
 
@@ -507,6 +518,11 @@ bool ModulationSlot::applyHeard (const ModulationDestination& entry, int numSamp
         return true;
     }
 
+    if (isRootCurve (entry))
+    {
+        wide.writeRootCurve ({ target, source, amount, entry.minimum, entry.maximum, centring ? 2.0f * 0.01f : 0.01f, n, centring });
+        return true;
+    }
     const float resultTolerance = entry.modulateAsHz ? semitoneTolerance
                                                      : rangeTolerance * std::fabs (entry.maximum - entry.minimum);
     applyAtControlPoints ({ entry, k, centring, target, source, amount, scratch, resultTolerance, amountSteady, targetHolds, wide }, n);

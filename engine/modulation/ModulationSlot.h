@@ -57,12 +57,29 @@ struct ModulationSlot
     static void fillStretchesAvx2 (float* target, int n, const float* ends, std::uint32_t lines) noexcept;
     static void fillStretchesAvx512 (float* target, int n, const float* ends, std::uint32_t lines) noexcept;
 
+    // A destination on a root curve, every sample worked out as the curve asks (cheaper than
+    // control points): target = limit (root curve (normalised target + source' × k × amount)),
+    // source' the source or, when centring, its distance from 0.5.
+    struct RootCurvePass
+    {
+        float* target;
+        const float* source;
+        const float* amount;
+        float minimum, maximum, k;
+        int n;
+        bool centring;
+    };
+    using RootCurveWriter = void (*) (const RootCurvePass&) noexcept;
+    static void writeRootCurveAvx2 (const RootCurvePass& pass) noexcept;
+    static void writeRootCurveAvx512 (const RootCurvePass& pass) noexcept;
+
     // The passes of one instruction set; a null adder leaves the straight pass to the baseline.
     struct Passes
     {
         StraightAdder addStraight;
         StretchTester straightStretches;
         StretchFiller fillStretches;
+        RootCurveWriter writeRootCurve;
     };
     // The passes the slot runs: the widest set the CPU runs, or the one chooseInstructionSet
     // picked; every set writes the same values.
@@ -101,9 +118,10 @@ struct ModulationSlot
     // was (nothing heard, or a source of 0 throughout). `scratch` holds numSamples floats
     // the call may overwrite; the source buffer itself is never changed, since several voices
     // share some sources. `sourceHolds`: the caller knows the source holds one value throughout. With `centre` set, a destination marked centred treats the source
-    // as unipolar (0..1) and modulates around zero. Destinations reached through a curve or a
-    // change of units are worked out every 16 samples and joined by straight lines wherever
-    // those run within a hair of the exact result; elsewhere sample by sample.
+    // as unipolar (0..1) and modulates around zero. Destinations on a root curve are worked out
+    // for every sample; others reached through a curve or a change of units at control points
+    // (every stretchLength samples, or half that), joined by straight lines wherever those run
+    // within a hair of the exact result, and elsewhere sample by sample.
     bool apply (int numSamples, const float* source, float* scratch, const ModulationDestinationList& destinations,
                 bool centre, float sourceScale, bool sourceHolds = false) const noexcept
     {

@@ -89,6 +89,55 @@ namespace
             }
         }
 
+        static void writeRootCurve (const ModulationSlot::RootCurvePass& pass) noexcept
+        {
+            if (pass.centring)
+                writeRootCurve<true> (pass);
+            else
+                writeRootCurve<false> (pass);
+        }
+
+        // The limits as the scalar code takes them (std::min, std::max), NaNs and signed zeros alike.
+        static Floats lesser (Floats a, Floats b) noexcept { return xsimd::select (b < a, b, a); }
+        static float lesser (float a, float b) noexcept { return b < a ? b : a; }
+        static Floats greater (Floats a, Floats b) noexcept { return xsimd::select (a < b, b, a); }
+        static float greater (float a, float b) noexcept { return a < b ? b : a; }
+        static Floats squareRoot (Floats x) noexcept { return xsimd::sqrt (x); }
+        static float squareRoot (float x) noexcept { return std::sqrt (x); }
+
+        // One sample (or batch) of writeRootCurve in the order of operations of the slot's own
+        // conversions: into the curve's normalised scale (limited, less the minimum, over the
+        // range, squared), the share added, back out (limited to 0..1, its root, times the range,
+        // plus the minimum), limited.
+        template <bool centring, class V>
+        static V rootCurveValue (V t, V x, V a, float low, float high, float k) noexcept
+        {
+            const V bottom (low), top (high), range (high - low);
+            t = (greater (lesser (t, top), bottom) - bottom) / range;
+            t = t * t;
+            const V share = centring ? (x - V (0.5f)) * V (k) : x * V (k);
+            t = greater (lesser (t + share * a, V (1.0f)), V (0.0f));
+            t = squareRoot (t) * range + bottom;
+            return greater (lesser (t, top), bottom);
+        }
+
+        template <bool centring>
+        static void writeRootCurve (const ModulationSlot::RootCurvePass& pass) noexcept
+        {
+            float* const target = pass.target;
+            const float* const source = pass.source;
+            const float* const amount = pass.amount;
+            const float low = pass.minimum, high = pass.maximum, k = pass.k;
+            const int n = pass.n;
+            int i = 0;
+            for (; i + size <= n; i += size)
+                rootCurveValue<centring> (Floats::load_unaligned (target + i), Floats::load_unaligned (source + i),
+                                          Floats::load_unaligned (amount + i), low, high, k)
+                    .store_unaligned (target + i);
+            for (; i < n; ++i)
+                target[i] = rootCurveValue<centring> (target[i], source[i], amount[i], low, high, k);
+        }
+
         // target = clamp (base + share) with share = source' * k * amount (source' the source or
         // its distance from 0.5 when centring) or the held share, base the target or, with
         // limitFirst, the target brought into range. Whole batches only; returns the samples done.

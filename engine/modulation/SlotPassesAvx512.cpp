@@ -1,4 +1,4 @@
-// A slot's straight pass and control-point stretches for AVX-512; the build compiles this unit alone with that flag.
+// A slot's straight pass, control-point stretches and root-curve pass for AVX-512; the build compiles this unit alone with that flag.
 #include "engine/modulation/ModulationSlot.h"
 
 #if defined(__AVX512F__)
@@ -17,5 +17,10 @@
 [[gnu::flatten]] void ModulationSlot::fillStretchesAvx512 (float* target, int n, const float* ends, std::uint32_t lines) noexcept
 {
     SlotPassLanes<xsimd::avx512f>::fillStretches (target, n, ends, lines);
+}
+
+[[gnu::flatten]] void ModulationSlot::writeRootCurveAvx512 (const RootCurvePass& pass) noexcept
+{
+    SlotPassLanes<xsimd::avx512f>::writeRootCurve (pass);
 }
 #endif

@@ -26,6 +26,7 @@ namespace
             ratio,
             cutoff,
             depth,
+            rate,
             count
         };
 
@@ -36,6 +37,7 @@ namespace
             addRangedParameter (cutoff, "Cutoff", withCurve (makeNumericRange (20.0f, 20000.0f, ParameterKind::Hertz),
                                                              ParameterCurves::note), 1000.0f);
             addRangedParameter (depth, "Depth", withCurve (makeNumericRange (0.0f, 100.0f, ParameterKind::Percent), ParameterCurves::root), 50.0f);
+            addRangedParameter (rate, "Rate", withCurve (makeNumericRange (0.0625f, 40.0f, ParameterKind::Rate), ParameterCurves::cube), 5.0f);
         }
 
         std::vector<std::int64_t> getGlobalParameterIds() const override { return {}; }
@@ -51,7 +53,7 @@ namespace
     }
 
     // A voice's destination list bound the way the voice binds it: "None", a voice buffer,
-    // a centred voice buffer and three parameters reached through the parameter buffers.
+    // a centred voice buffer and four parameters reached through the parameter buffers.
     struct Routing
     {
         enum Entry : std::size_t
@@ -62,7 +64,8 @@ namespace
             level,
             ratio,
             cutoff,
-            depth
+            depth,
+            rate
         };
 
         Routing()
@@ -71,7 +74,7 @@ namespace
                 buffers.addVoiceBuffers (id, 2);
             buffers.blockLength = blockSize;
 
-            list.entries.resize (7);
+            list.entries.resize (8);
             list.entries[pitch].buffer = pitchBuffer.data();
             list.entries[pitch].depth = 0.12f;
             list.entries[pitch].minimum = -100.0f;
@@ -102,10 +105,15 @@ namespace
             list.entries[depth].fromNormalised = ParameterCurves::rootFromNormalised;
             list.entries[depth].toNormalised = ParameterCurves::rootToNormalised;
 
+            bind (rate, RoutingParameters::rate);
+            list.entries[rate].fromNormalised = ParameterCurves::cubeFromNormalised;
+            list.entries[rate].toNormalised = ParameterCurves::cubeToNormalised;
+
             setShared (RoutingParameters::level, 50.0f);
             setShared (RoutingParameters::ratio, 1.0f);
             setShared (RoutingParameters::cutoff, 69.0f);
             setShared (RoutingParameters::depth, 80.0f);
+            setShared (RoutingParameters::rate, 5.0f);
         }
 
         void bind (Entry entry, int id)
@@ -118,9 +126,10 @@ namespace
             e.maximum = e.parameter->maximum;
         }
 
-        void setShared (int id, float value, bool holds = false)
+        void setShared (int id, float value, bool holds = false) { setShared (id, filled (value), holds); }
+        void setShared (int id, const Block& values, bool holds = false)
         {
-            shared[(std::size_t) id] = filled (value);
+            shared[(std::size_t) id] = values;
             buffers.setShared (id, shared[(std::size_t) id].data(), holds);
         }
 
@@ -384,10 +393,10 @@ TEST (ModulationSlot, NoteBufferIsModulatedAsAPercentOfItsCurveAndLimitedInHertz
 
 // A destination reached through a curve follows every sample of its source: a cutoff kept in
 // note numbers on the note curve (the curve cancels: note 69 plus the source's share of the
-// span in notes) and one on a root curve, which is worked out at control points and joined by
-// straight lines wherever those run within a hair of the exact result, while steps, fast wobbles
-// and moving amounts are followed sample by sample. Every sample stays within 1e-3 semitone, or
-// 1e-5 of the range, of the exact value.
+// span in notes), one on a root curve (worked out for every sample) and one on a cube curve,
+// which is worked out at control points and joined by straight lines wherever those run within a
+// hair of the exact result, while steps, fast wobbles and moving amounts are followed sample by
+// sample. Every sample stays within 1e-3 semitone, or 1e-5 of the range, of the exact value.
 TEST (ModulationSlot, CurveDestinationFollowsEverySampleOfItsSource)
 {
     const double span = frequencyToNote (20000.0f) - frequencyToNote (20.0f);
@@ -402,6 +411,13 @@ TEST (ModulationSlot, CurveDestinationFollowsEverySampleOfItsSource)
         { Routing::cutoff, [] (double notes, double x, double a) { return 69.0 + x * a * 0.01 * notes; }, 1.0e-3 },
         // From 80 % of 0..100 on the root curve: normalised 0.8 squared, the sum's root back.
         { Routing::depth, [] (double, double x, double a) { return 100.0 * std::sqrt (std::clamp (0.64 + x * a * 0.01, 0.0, 1.0)); }, 1.0e-3 },
+        // From 5 of 0.0625..40 on the cube curve: the normalised start is the cube root of its share.
+        { Routing::rate,
+          [] (double, double x, double a) {
+              const double start = std::cbrt ((5.0 - 0.0625) / (40.0 - 0.0625));
+              return 0.0625 + (40.0 - 0.0625) * std::pow (std::clamp (start + x * a * 0.01, 0.0, 1.0), 3.0);
+          },
+          4.0e-4 },
     };
     struct Case
     {
@@ -442,6 +458,45 @@ TEST (ModulationSlot, CurveDestinationFollowsEverySampleOfItsSource)
     }
 }
 
+// A destination on a root curve is worked out for every sample of a block in one pass: each sample
+// must come out as the slot's own conversions give it for that sample alone, bit for bit, whether
+// the destination moves, passes its limits, the share passes either end of the curve, the source
+// is a NaN or centred.
+TEST (ModulationSlot, RootCurveGivesEverySampleWhatItAloneWouldGive)
+{
+    Block start, source, amount;
+    for (int i = 0; i < blockSize; ++i)
+    {
+        start[(std::size_t) i] = 2.3f * (float) i - 20.0f;
+        source[(std::size_t) i] = 1.3f * std::sin (0.37f * (float) i + 0.1f);
+        amount[(std::size_t) i] = 150.0f - 4.7f * (float) i;
+    }
+    source[9] = NAN;
+
+    for (const bool centre : { false, true })
+    {
+        SCOPED_TRACE (centre ? "centred" : "plain");
+        Routing whole;
+        whole.list.entries[Routing::depth].centred = centre;
+        whole.setShared (RoutingParameters::depth, start);
+        ModulationSlot slot { Routing::depth, amount.data() };
+        slot.apply (blockSize, source.data(), whole.scratch.data(), whole.list, centre, 1.0f);
+        const float* out = whole.destination (Routing::depth);
+
+        for (std::size_t i = 0; i < (std::size_t) blockSize; ++i)
+        {
+            Routing alone;
+            alone.list.entries[Routing::depth].centred = centre;
+            alone.setShared (RoutingParameters::depth, start[i]);
+            const Block oneAmount = filled (amount[i]), oneSource = filled (source[i]);
+            ModulationSlot one { Routing::depth, oneAmount.data() };
+            one.apply (1, oneSource.data(), alone.scratch.data(), alone.list, centre, 1.0f);
+            const float expected = alone.destination (Routing::depth)[0];
+            EXPECT_EQ (std::memcmp (&out[i], &expected, sizeof (float)), 0) << "sample " << i << ": " << out[i] << " against " << expected;
+        }
+    }
+}
+
 TEST (ModulationSlot, RoutesNowhereWithoutADestinationBuffer)
 {
     Routing routing;
@@ -471,13 +526,13 @@ TEST (ModulationSlot, EveryInstructionSetAddsTheSameBits)
     }
     source[7] = NAN;
     amount[n - 2] = NAN;
-    // For a root curve worked out at control points: a gentle ramp every control point sees as a
+    // For a cube curve worked out at control points: a gentle ramp every control point sees as a
     // line, with a NaN in the first stretch and, in the second (shorter than the stretches before
     // it), a blip no control point sees, where the widest sets test it one sample at a time and
     // the narrower ones in a batch.
     Block gentle;
     for (int i = 0; i < blockSize; ++i)
-        gentle[(std::size_t) i] = 0.2f + 0.0002f * (float) i;
+        gentle[(std::size_t) i] = 0.2f + 0.00005f * (float) i;
     gentle[20] = NAN;
     gentle[52] += 0.01f;
 
@@ -493,8 +548,9 @@ TEST (ModulationSlot, EveryInstructionSetAddsTheSameBits)
         { "moving parameter", Routing::level, false, false, false, false },
         { "note curve, limited first", Routing::cutoff, false, false, false, false },
         { "held share into a moving buffer", Routing::pitch, false, true, true, false },
-        { "root curve at control points", Routing::depth, false, true, false, true },
-        { "root curve at control points, moving amount", Routing::depth, false, false, false, true },
+        { "cube curve at control points", Routing::rate, false, true, false, true },
+        { "cube curve at control points, moving amount", Routing::rate, false, false, false, true },
+        { "moving root curve", Routing::depth, false, false, false, false },
     };
     using Set = FmLaneKernel::InstructionSet;
     for (const auto& c : cases)
@@ -510,6 +566,7 @@ TEST (ModulationSlot, EveryInstructionSetAddsTheSameBits)
                 routing.volumeBuffer[(std::size_t) i] = 0.1f * (float) i - 2.0f;
                 routing.shared[RoutingParameters::level][(std::size_t) i] = 5.0f * (float) i - 60.0f;
                 routing.shared[RoutingParameters::cutoff][(std::size_t) i] = 2.5f * (float) i;
+                routing.shared[RoutingParameters::depth][(std::size_t) i] = 2.3f * (float) i - 20.0f;
             }
             ModulationSlot slot;
             if (! slot.chooseInstructionSet (set))
