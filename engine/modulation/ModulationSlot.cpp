@@ -506,6 +506,18 @@ bool ModulationSlot::applyHeard (const ModulationDestination& entry, int numSamp
         return true;
     }
 
+    if (isRootCurve (entry))
+    {
+        // A destination published as holding is read as its one value, and its copy written
+        // whole without being copied first.
+        float* const target = publishedHolding ? list->overwriteBuffer (entry.voice, entry.parameter->id) : destinationBuffer (entry);
+        if (target == nullptr)
+            return false;
+        wide.writeRootCurve ({ target, source, amount, entry.minimum, entry.maximum, centring ? 2.0f * 0.01f : 0.01f, value, n,
+                               centring, publishedHolding });
+        return true;
+    }
+
     float* const target = destinationBuffer (entry);
     if (target == nullptr)
         return false;
@@ -518,11 +530,6 @@ bool ModulationSlot::applyHeard (const ModulationDestination& entry, int numSamp
         return true;
     }
 
-    if (isRootCurve (entry))
-    {
-        wide.writeRootCurve ({ target, source, amount, entry.minimum, entry.maximum, centring ? 2.0f * 0.01f : 0.01f, n, centring });
-        return true;
-    }
     const float resultTolerance = entry.modulateAsHz ? semitoneTolerance
                                                      : rangeTolerance * std::fabs (entry.maximum - entry.minimum);
     applyAtControlPoints ({ entry, k, centring, target, source, amount, scratch, resultTolerance, amountSteady, targetHolds, wide }, n);

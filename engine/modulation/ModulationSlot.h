@@ -59,15 +59,16 @@ struct ModulationSlot
 
     // A destination on a root curve, every sample worked out as the curve asks (cheaper than
     // control points): target = limit (root curve (normalised target + source' × k × amount)),
-    // source' the source or, when centring, its distance from 0.5.
+    // source' the source or, when centring, its distance from 0.5. With targetHolds the target
+    // is not read: every sample starts from targetValue.
     struct RootCurvePass
     {
         float* target;
         const float* source;
         const float* amount;
-        float minimum, maximum, k;
+        float minimum, maximum, k, targetValue;
         int n;
-        bool centring;
+        bool centring, targetHolds;
     };
     using RootCurveWriter = void (*) (const RootCurvePass&) noexcept;
     static void writeRootCurveAvx2 (const RootCurvePass& pass) noexcept;

@@ -107,17 +107,22 @@ namespace
 
         // One sample (or batch) of writeRootCurve in the order of operations of the slot's own
         // conversions: into the curve's normalised scale (limited, less the minimum, over the
-        // range, squared), the share added, back out (limited to 0..1, its root, times the range,
-        // plus the minimum), limited.
-        template <bool centring, class V>
-        static V rootCurveValue (V t, V x, V a, float low, float high, float k) noexcept
+        // range, squared), then the share added and back out (limited to 0..1, its root, times
+        // the range, plus the minimum), limited.
+        template <class V>
+        static V intoRootCurve (V t, float low, float high) noexcept
         {
-            const V bottom (low), top (high), range (high - low);
-            t = (greater (lesser (t, top), bottom) - bottom) / range;
-            t = t * t;
+            const V bottom (low), top (high);
+            t = (greater (lesser (t, top), bottom) - bottom) / V (high - low);
+            return t * t;
+        }
+        template <bool centring, class V>
+        static V outOfRootCurve (V t, V x, V a, float low, float high, float k) noexcept
+        {
+            const V bottom (low), top (high);
             const V share = centring ? (x - V (0.5f)) * V (k) : x * V (k);
             t = greater (lesser (t + share * a, V (1.0f)), V (0.0f));
-            t = squareRoot (t) * range + bottom;
+            t = squareRoot (t) * V (high - low) + bottom;
             return greater (lesser (t, top), bottom);
         }
 
@@ -129,13 +134,22 @@ namespace
             const float* const amount = pass.amount;
             const float low = pass.minimum, high = pass.maximum, k = pass.k;
             const int n = pass.n;
+            const bool targetHolds = pass.targetHolds;
+            // A held target is brought into the curve's scale once: the same steps on the same value.
+            const float start = intoRootCurve (pass.targetValue, low, high);
+            const Floats starts (start);
             int i = 0;
             for (; i + size <= n; i += size)
-                rootCurveValue<centring> (Floats::load_unaligned (target + i), Floats::load_unaligned (source + i),
-                                          Floats::load_unaligned (amount + i), low, high, k)
+            {
+                const auto t = targetHolds ? starts : intoRootCurve (Floats::load_unaligned (target + i), low, high);
+                outOfRootCurve<centring> (t, Floats::load_unaligned (source + i), Floats::load_unaligned (amount + i), low, high, k)
                     .store_unaligned (target + i);
+            }
             for (; i < n; ++i)
-                target[i] = rootCurveValue<centring> (target[i], source[i], amount[i], low, high, k);
+            {
+                const float t = targetHolds ? start : intoRootCurve (target[i], low, high);
+                target[i] = outOfRootCurve<centring> (t, source[i], amount[i], low, high, k);
+            }
         }
 
         // target = clamp (base + share) with share = source' * k * amount (source' the source or

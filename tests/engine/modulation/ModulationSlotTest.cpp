@@ -460,8 +460,8 @@ TEST (ModulationSlot, CurveDestinationFollowsEverySampleOfItsSource)
 
 // A destination on a root curve is worked out for every sample of a block in one pass: each sample
 // must come out as the slot's own conversions give it for that sample alone, bit for bit, whether
-// the destination moves, passes its limits, the share passes either end of the curve, the source
-// is a NaN or centred.
+// the destination moves (or is published as holding), passes its limits, the share passes either
+// end of the curve, the source is a NaN or centred.
 TEST (ModulationSlot, RootCurveGivesEverySampleWhatItAloneWouldGive)
 {
     Block start, source, amount;
@@ -475,24 +475,28 @@ TEST (ModulationSlot, RootCurveGivesEverySampleWhatItAloneWouldGive)
 
     for (const bool centre : { false, true })
     {
-        SCOPED_TRACE (centre ? "centred" : "plain");
-        Routing whole;
-        whole.list.entries[Routing::depth].centred = centre;
-        whole.setShared (RoutingParameters::depth, start);
-        ModulationSlot slot { Routing::depth, amount.data() };
-        slot.apply (blockSize, source.data(), whole.scratch.data(), whole.list, centre, 1.0f);
-        const float* out = whole.destination (Routing::depth);
-
-        for (std::size_t i = 0; i < (std::size_t) blockSize; ++i)
+        for (const bool published : { false, true })
         {
-            Routing alone;
-            alone.list.entries[Routing::depth].centred = centre;
-            alone.setShared (RoutingParameters::depth, start[i]);
-            const Block oneAmount = filled (amount[i]), oneSource = filled (source[i]);
-            ModulationSlot one { Routing::depth, oneAmount.data() };
-            one.apply (1, oneSource.data(), alone.scratch.data(), alone.list, centre, 1.0f);
-            const float expected = alone.destination (Routing::depth)[0];
-            EXPECT_EQ (std::memcmp (&out[i], &expected, sizeof (float)), 0) << "sample " << i << ": " << out[i] << " against " << expected;
+            SCOPED_TRACE (std::string (centre ? "centred" : "plain") + (published ? ", published as holding" : ""));
+            constexpr std::size_t heldAt = 5;
+            Routing whole;
+            whole.list.entries[Routing::depth].centred = centre;
+            whole.setShared (RoutingParameters::depth, published ? filled (start[heldAt]) : start, published);
+            ModulationSlot slot { Routing::depth, amount.data() };
+            slot.apply (blockSize, source.data(), whole.scratch.data(), whole.list, centre, 1.0f);
+            const float* out = whole.destination (Routing::depth);
+
+            for (std::size_t i = 0; i < (std::size_t) blockSize; ++i)
+            {
+                Routing alone;
+                alone.list.entries[Routing::depth].centred = centre;
+                alone.setShared (RoutingParameters::depth, start[published ? heldAt : i]);
+                const Block oneAmount = filled (amount[i]), oneSource = filled (source[i]);
+                ModulationSlot one { Routing::depth, oneAmount.data() };
+                one.apply (1, oneSource.data(), alone.scratch.data(), alone.list, centre, 1.0f);
+                const float expected = alone.destination (Routing::depth)[0];
+                EXPECT_EQ (std::memcmp (&out[i], &expected, sizeof (float)), 0) << "sample " << i << ": " << out[i] << " against " << expected;
+            }
         }
     }
 }
