@@ -7,6 +7,13 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+    // The cutoff smoother: a gentle low-pass that takes the zipper out of stepped modulation.
+    constexpr float smoothingFrequency = 100.0f; // Hz
+    constexpr float smoothingResonance = -3.0f;  // dB
+}
+
 FilterStage::FilterStage()
 {
     mainFilter.sections = 2;
@@ -20,6 +27,7 @@ void FilterStage::prepare (double newSampleRate)
     mainFilter.prepare (1, newSampleRate);
     smoother.prepare (1, newSampleRate);
     smoother.maxBlockSize = EngineLimits::maxBlockSize;
+    sparseSmoother.prepare (smoother.tapsFor (smoothingFrequency, smoothingResonance, 0.0f), EngineLimits::maxBlockSize);
     envelope.prepare (1, newSampleRate);
 }
 
@@ -63,7 +71,8 @@ void FilterStage::process (float* signal, std::size_t n, const Settings& setting
     if (! beginCutoff (n, settings))
         return;
     // The main filter's settings read the smoothed cutoff: the smoother runs first.
-    BiquadFilter::processJob (smootherJob(), n);
+    if (const auto smoothing = smoothCutoff(); smoothing.filter != nullptr)
+        BiquadFilter::processJob (smoothing, n);
     const auto main = mainFilterJob (signal, n, settings);
     mainFilter.process (signal, n, 0, main.parameters);
 }
@@ -77,14 +86,21 @@ bool FilterStage::beginCutoff (std::size_t n, const Settings& settings)
     // reads its outputs only where its chunks start.
     smootherSource = settings.cutoff;
     smootherKeeps = mainFilter.chunkLength (mainParameters (settings), n);
+    smootherLength = n;
     return true;
 }
 
-BiquadFilter::Job FilterStage::smootherJob() noexcept
+BiquadFilter::Job FilterStage::smoothCutoff() noexcept
 {
+    if (smootherKeeps > 1 && smootherKeeps <= sparseSmoother.longest())
+    {
+        sparseSmoother.process (cutoff.get(), smootherSource, modulation.get(), smootherLength, smootherKeeps,
+                                smoother.sectionState (0, 0));
+        return {};
+    }
     BiquadFilterParameters smoothing;
-    smoothing.frequency.setConstant (100.0f);
-    smoothing.resonance.setConstant (-3.0f);
+    smoothing.frequency.setConstant (smoothingFrequency);
+    smoothing.resonance.setConstant (smoothingResonance);
     smoothing.gain.setConstant (0.0f);
     return { &smoother, cutoff.get(), smoothing, smootherSource, modulation.get(), smootherKeeps };
 }

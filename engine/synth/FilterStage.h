@@ -2,6 +2,7 @@
 
 #include "engine/blocks/ADSR.h"
 #include "engine/blocks/BiquadFilter.h"
+#include "engine/blocks/ChunkStartBiquad.h"
 #include "engine/blocks/WorkBuffer.h"
 
 #include <cstddef>
@@ -29,11 +30,13 @@ public:
 
     void process (float* signal, std::size_t n, const Settings& settings);
     // process in steps, for owners that run the filters of several voices together: the
-    // modulated cutoff (false, doing nothing, while the filter is off), the call of its
-    // smoother (on that call's settings), then (once the smoother has run) the call of the main
-    // filter on `signal`.
+    // modulated cutoff (false, doing nothing, while the filter is off), the smoothing of the
+    // cutoff (on that call's settings), then (once it is done) the call of the main filter on
+    // `signal`. smoothCutoff smooths the cutoff itself where the main filter reads it only at
+    // its chunks' starts and returns a job without a filter; otherwise it returns the
+    // smoother's call for the owner to run.
     bool beginCutoff (std::size_t n, const Settings& settings);
-    BiquadFilter::Job smootherJob() noexcept;
+    BiquadFilter::Job smoothCutoff() noexcept;
     BiquadFilter::Job mainFilterJob (float* signal, std::size_t n, const Settings& settings) noexcept;
 
     // "FilterState"; switching on starts the main filter from silence.
@@ -69,4 +72,7 @@ private:
     // and how far apart the main filter reads its outputs.
     const float* smootherSource = nullptr;
     std::size_t smootherKeeps = 1;
+    std::size_t smootherLength = 0;
+    // The smoother for calls read only at the main filter's chunk starts.
+    ChunkStartBiquad sparseSmoother;
 };

@@ -213,7 +213,8 @@ void FmPolySynth::renderAfterOperators (std::size_t rendered, std::size_t n)
         filterSettings[l] = v.filterSettings();
         filtering[l] = v.filter.beginCutoff (n, filterSettings[l]);
         if (filtering[l])
-            voiceFilters[jobs++] = v.filter.smootherJob();
+            if (const auto job = v.filter.smoothCutoff(); job.filter != nullptr)
+                voiceFilters[jobs++] = job;
     }
     BiquadFilter::processTogether (voiceFilters.data(), jobs, n, filterLanes);
 

@@ -1,13 +1,20 @@
-// Biquad sections side by side for AVX-512 foundation; the build compiles this unit alone with that flag.
+// Biquad sections side by side, and the weighted sums of smoothers read once a chunk, for AVX-512 foundation; the build compiles this unit alone with that flag.
 #include "engine/vector/VectorKit.h"
 
 #if defined(__AVX512F__)
 #include "engine/vector/BiquadLanes.h"
+#include "engine/vector/WeightedSums.h"
 
 [[gnu::flatten]] void VectorKit::biquadTogetherAvx512 (const BiquadSection* sections, int count, int n) noexcept
 {
     if (n <= 0)
         return;
     BiquadLaneGroups<xsimd::avx512f>::run (sections, count, n);
+}
+
+void VectorKit::chunkWeightedSumsAvx512 (const float* source, const float* addend, const double* wFirst,
+                                         const double* wSecond, int longest, int n, int every, WeightedSums* sums) noexcept
+{
+    chunkWeightedSumsFor<SumWidth::avx512> (source, addend, wFirst, wSecond, longest, n, every, sums);
 }
 #endif

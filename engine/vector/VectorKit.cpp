@@ -1,6 +1,7 @@
 #include "engine/vector/VectorKit.h"
 #include "engine/vector/BiquadLanes.h"
 #include "engine/vector/VectorKernels.h"
+#include "engine/vector/WeightedSums.h"
 
 #include <algorithm>
 #include <bit>
@@ -453,6 +454,16 @@ namespace VectorKit
         if (n <= 0)
             return;
         BiquadLaneGroups<Pair::arch_type>::run (sections, count, n);
+    }
+
+    void chunkWeightedSums (const float* source, const float* addend, const double* wFirst, const double* wSecond,
+                            int longest, int n, int every, WeightedSums* sums) noexcept
+    {
+#if defined(__SSE2__)
+        chunkWeightedSumsFor<SumWidth::sse2> (source, addend, wFirst, wSecond, longest, n, every, sums);
+#else
+        chunkWeightedSumsFor<SumWidth::plain> (source, addend, wFirst, wSecond, longest, n, every, sums);
+#endif
     }
 
     float* allocateAligned (std::size_t count)

@@ -138,6 +138,27 @@ namespace VectorKit
     void biquadTogetherAvx512 (const BiquadSection* sections, int count, int n) noexcept;
     using BiquadLanes = void (*) (const BiquadSection* sections, int count, int n) noexcept;
 
+    // Two weighted sums over the same inputs x[i] = source[i] (+ addend[i], summed in float as
+    // add sums them; addend may be null), in double: first = sum of wFirst[i] x[i], second = sum
+    // of wSecond[i] x[i]. chunkWeightedSums works them out for each chunk of `every` samples of
+    // n (the last may be shorter), into sums[c] for the c-th: a chunk of L samples takes the last
+    // L of the `longest` weights. The terms are added in one fixed order, so every instruction
+    // set gives the same bits. The wide ones are defined where the build compiles its AVX2
+    // (AVX-512) unit and are to be called only on a CPU that runs that set; callers pick one
+    // outside the audio thread and keep it as ChunkWeightedSums.
+    struct WeightedSums
+    {
+        double first, second;
+    };
+    void chunkWeightedSums (const float* source, const float* addend, const double* wFirst, const double* wSecond,
+                            int longest, int n, int every, WeightedSums* sums) noexcept;
+    void chunkWeightedSumsAvx2 (const float* source, const float* addend, const double* wFirst, const double* wSecond,
+                                int longest, int n, int every, WeightedSums* sums) noexcept;
+    void chunkWeightedSumsAvx512 (const float* source, const float* addend, const double* wFirst, const double* wSecond,
+                                  int longest, int n, int every, WeightedSums* sums) noexcept;
+    using ChunkWeightedSums = void (*) (const float* source, const float* addend, const double* wFirst,
+                                        const double* wSecond, int longest, int n, int every, WeightedSums* sums) noexcept;
+
     // Flush-to-zero and denormals-are-zero for the calling thread while it lives; the previous
     // mode comes back afterwards. Every render call of the engine runs under one, so no block
     // has to flush subnormals by itself.
