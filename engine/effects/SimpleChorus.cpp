@@ -130,7 +130,7 @@ void SimpleChorus::render (std::span<float* const> channels, std::size_t count, 
 
         for (std::size_t c = 0; c < channels.size(); ++c)
             line.readDelayed (delays[c] + offset, wetChunk[c], firstChannel + c, m);
-        StereoBiquad::process (highPass, chunk, m, firstChannel, highPassSettings, highPassLanes);
+        StereoBiquad::process (highPass, chunk, m, firstChannel, highPassSettings, highPassLanes, &highPassResponse);
         // What goes back into the line is rendered in its ring where the stretch does not wrap
         // (the chunk has been read already).
         for (std::size_t c = 0; c < channels.size(); ++c)

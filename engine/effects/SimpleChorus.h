@@ -63,6 +63,7 @@ private:
     BiquadFilter highPass { BiquadType::highPass, 1 };
     // Its two channels, as widely as this CPU allows.
     StereoBiquad::SectionLanes highPassLanes = StereoBiquad::section;
+    StereoBiquad::FreeResponse highPassResponse;
     EffectPasses::Functions passes = EffectPasses::baseline;
     KeltroDSP::DryWet dryWet;
     bool previousEnabled = false;

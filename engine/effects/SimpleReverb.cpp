@@ -83,7 +83,7 @@ void SimpleReverb::processChannels (std::span<float* const> channels, std::size_
     float* cut[2] { lowCutOutput[0].get(), lowCutOutput[1].get() };
     for (std::size_t c = 0; c < used; ++c)
         VectorKit::copy (cut[c], channels[c], n);
-    StereoBiquad::process (lowCut, std::span<float* const> (cut, used), count, 0, lowCutSettings, lowCutLanes);
+    StereoBiquad::process (lowCut, std::span<float* const> (cut, used), count, 0, lowCutSettings, lowCutLanes, &lowCutResponse);
 
     // The pre-delay reads each chunk straight into the network's input before the chunk goes
     // in; a pre-delay that holds for the call (the usual case) is checked once, without a scan

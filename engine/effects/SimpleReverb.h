@@ -60,6 +60,7 @@ private:
     BiquadFilter lowCut { BiquadType::highPass, 1 };
     // Its two channels, as widely as this CPU allows.
     StereoBiquad::SectionLanes lowCutLanes = StereoBiquad::section;
+    StereoBiquad::FreeResponse lowCutResponse;
 
     WorkBuffer damping { dampingPercent };
     // Each channel low-cut, as it goes into the pre-delay.

@@ -71,8 +71,38 @@ namespace
 
 namespace StereoBiquad
 {
+    namespace
+    {
+        bool sameTaps (const VectorKit::BiquadTaps& a, const VectorKit::BiquadTaps& b) noexcept
+        {
+            return a.b0 == b.b0 && a.b1 == b.b1 && a.b2 == b.b2 && a.a1 == b.a1 && a.a2 == b.a2;
+        }
+    }
+
+    void FreeResponse::reach (const VectorKit::BiquadTaps& newTaps, int length) noexcept
+    {
+        if (! sameTaps (newTaps, taps))
+        {
+            taps = newTaps;
+            ready = 0;
+            older = 0.0;
+            previous = 1.0;
+        }
+        // With no input the output follows y[k] = -a1 y[k - 1] - a2 y[k - 2] from y[0] = s1 and
+        // y[1] = s2 - a1 s1, so a unit s2 gives the unit s1's response one sample later.
+        const double a1 = taps.a1, a2 = taps.a2;
+        for (; ready < std::min (length, longest); ++ready)
+        {
+            fromS1[2 * ready] = fromS1[2 * ready + 1] = previous;
+            fromS2[2 * ready] = fromS2[2 * ready + 1] = older;
+            const double next = -a1 * previous - a2 * older;
+            older = previous;
+            previous = next;
+        }
+    }
+
     void section (float* left, float* right, int n, const VectorKit::BiquadTaps& taps, VectorKit::BiquadState& leftState,
-                  VectorKit::BiquadState& rightState) noexcept
+                  VectorKit::BiquadState& rightState, FreeResponse*) noexcept
     {
         Section sections[1] { Section (taps, leftState, rightState) };
         runCascade (left, right, n, sections);
@@ -84,7 +114,7 @@ namespace StereoBiquad
     }
 
     void process (BiquadFilter& filter, std::span<float* const> blocks, std::size_t count, std::size_t firstChannel,
-                  const BiquadFilterParameters& parameters, SectionLanes lanes) noexcept
+                  const BiquadFilterParameters& parameters, SectionLanes lanes, FreeResponse* response) noexcept
     {
         if (blocks.size() != 2)
         {
@@ -101,7 +131,7 @@ namespace StereoBiquad
             const auto taps = filter.tapsFor (parameters.frequency.at (start), parameters.resonance.at (start), parameters.gain.at (start));
             for (int s = 0; s < filter.sections; ++s)
                 lanes (blocks[0] + start, blocks[1] + start, n, taps, filter.sectionState (s, firstChannel),
-                       filter.sectionState (s, firstChannel + 1));
+                       filter.sectionState (s, firstChannel + 1), response);
         }
     }
 
