@@ -27,7 +27,7 @@ void SimpleChorus::prepare (int newNumChannels, double newSampleRate)
     lfo.waveform = Lfo::Waveform::risingSaw;
     highPass.prepare (newNumChannels, newSampleRate);
     highPass.maxBlockSize = WorkBuffer::capacity;
-    highPassLanes = StereoBiquad::sectionLanesFor (FmLaneKernel::InstructionSet::avx2);
+    highPassLanes = StereoBiquad::sectionLanesFor (FmLaneKernel::InstructionSet::avx512);
     passes = EffectPasses::forSet (FmLaneKernel::InstructionSet::avx512);
     dryWet.prepare (newNumChannels, newSampleRate);
     dryWet.fullLevelAtCentre = true;

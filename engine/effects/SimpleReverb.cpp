@@ -20,7 +20,7 @@ void SimpleReverb::prepare (int newNumChannels, double newSampleRate)
     maxBlockSize = preDelay.longestChunk();
     lowCut.prepare (newNumChannels, newSampleRate);
     lowCut.maxBlockSize = WorkBuffer::capacity;
-    lowCutLanes = StereoBiquad::sectionLanesFor (FmLaneKernel::InstructionSet::avx2);
+    lowCutLanes = StereoBiquad::sectionLanesFor (FmLaneKernel::InstructionSet::avx512);
 }
 
 void SimpleReverb::reset()

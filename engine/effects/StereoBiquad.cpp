@@ -110,7 +110,7 @@ namespace StereoBiquad
 
     SectionLanes sectionLanesFor (FmLaneKernel::InstructionSet set) noexcept
     {
-        return ILVEX_AVX2_OR_BASELINE (set, sectionAvx2, section);
+        return ILVEX_WIDEST_EFFECT_UNIT (set, sectionAvx512, sectionAvx2, section);
     }
 
     void process (BiquadFilter& filter, std::span<float* const> blocks, std::size_t count, std::size_t firstChannel,

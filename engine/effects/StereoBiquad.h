@@ -48,10 +48,15 @@ namespace StereoBiquad
     // it leaves is the one the corrected samples give.
     void sectionAvx2 (float* left, float* right, int n, const VectorKit::BiquadTaps& taps, VectorKit::BiquadState& leftState,
                       VectorKit::BiquadState& rightState, FreeResponse* response) noexcept;
+    // The same in four parts side by side, in AVX-512's encoding, for calls of 64 samples or more;
+    // shorter calls, and calls without a response, take sectionAvx2. Defined where the build
+    // compiles its AVX-512 unit (x86-64), to be called only on a CPU that runs AVX-512 foundation.
+    void sectionAvx512 (float* left, float* right, int n, const VectorKit::BiquadTaps& taps, VectorKit::BiquadState& leftState,
+                        VectorKit::BiquadState& rightState, FreeResponse* response) noexcept;
     using SectionLanes = void (*) (float* left, float* right, int n, const VectorKit::BiquadTaps& taps,
                                    VectorKit::BiquadState& leftState, VectorKit::BiquadState& rightState,
                                    FreeResponse* response) noexcept;
-    // The widest of the two `set`, this CPU and this build allow; pick it outside the audio thread.
+    // The widest lanes `set`, this CPU and this build allow; pick them outside the audio thread.
     SectionLanes sectionLanesFor (FmLaneKernel::InstructionSet set) noexcept;
 
     // Like BiquadFilter::process for every block of `blocks` (one per channel, the first being

@@ -19,7 +19,7 @@ TEST (StereoBiquad, BothChannelsMatchTheFilterRunChannelByChannel)
         frequency[i] = 300.0f + 5000.0f * (float) (i % 900) / 900.0f;
     const std::vector<float> resonance (3000, 6.0f);
 
-    for (auto set : { FmLaneKernel::InstructionSet::portable, FmLaneKernel::InstructionSet::avx2 })
+    for (auto set : { FmLaneKernel::InstructionSet::portable, FmLaneKernel::InstructionSet::avx2, FmLaneKernel::InstructionSet::avx512 })
         for (int type : { BiquadType::lowPass, BiquadType::highPass })
             for (int sections : { 1, 2 })
                 for (bool perSample : { false, true })
@@ -104,16 +104,13 @@ TEST (StereoBiquad, TwoFiltersInTurnMatchTwoCalls)
     }
 }
 
-// A filter given a free response may split its calls in two parts and correct the later one;
+// A filter given a free response may split its calls into parts and correct the later ones;
 // that changes only the rounding of the sums, so each sample stays within four float ulp of the
-// one-part form (near zero, of 1e-6). Low and high cutoffs, a high resonance, taps that change
-// every few calls (a response kept for old taps must not serve new ones), and calls from one
-// sample to more than two split pieces.
+// one-part form (near zero, of 1e-6), on every wide set this CPU runs (two parts, four parts).
+// Low and high cutoffs, a high resonance, taps that change every few calls (a response kept for
+// old taps must not serve new ones), and calls from one sample to more than two split pieces.
 TEST (StereoBiquad, SplitCallsStayWithinAFewUlpOfTheOnePartForm)
 {
-    if (! FmLaneKernel::isAvailable (FmLaneKernel::InstructionSet::avx2))
-        GTEST_SKIP() << "no AVX2";
-    const auto lanes = StereoBiquad::sectionLanesFor (FmLaneKernel::InstructionSet::avx2);
     const auto left = effectTest::noise (6000, 5), right = effectTest::noise (6000, 6);
 
     struct Case
@@ -121,41 +118,49 @@ TEST (StereoBiquad, SplitCallsStayWithinAFewUlpOfTheOnePartForm)
         int type;
         float frequency, resonance, step; // the cutoff moves by `step` every five calls
     };
-    for (const auto& c : { Case { BiquadType::highPass, 20.0f, -3.0f, 0.0f }, Case { BiquadType::highPass, 120.0f, -3.0f, 0.0f },
-                           Case { BiquadType::lowPass, 18000.0f, -3.0f, 0.0f }, Case { BiquadType::lowPass, 150.0f, 18.0f, 0.0f },
-                           Case { BiquadType::highPass, 6000.0f, 12.0f, 0.0f }, Case { BiquadType::highPass, 40.0f, 6.0f, 35.0f } })
+    for (auto set : { FmLaneKernel::InstructionSet::avx2, FmLaneKernel::InstructionSet::avx512 })
     {
-        SCOPED_TRACE (testing::Message() << "type " << c.type << ", " << c.frequency << " Hz, resonance " << c.resonance);
-        BiquadFilter onePart (c.type), split (c.type);
-        for (auto* filter : { &onePart, &split })
-            filter->prepare (2, 48000.0);
-        StereoBiquad::FreeResponse response;
-
-        auto expectedLeft = left, expectedRight = right, splitLeft = left, splitRight = right;
-        const std::size_t callSizes[] { 256, 256, 1, 33, 256, 31, 32, 77, 259, 600, 256, 131, 2, 287, 288 };
-        std::size_t start = 0;
-        for (std::size_t call = 0; start < left.size(); ++call)
+        if (! FmLaneKernel::isAvailable (set))
+            continue;
+        const auto onePartLanes = StereoBiquad::sectionLanesFor (FmLaneKernel::InstructionSet::avx2);
+        const auto lanes = StereoBiquad::sectionLanesFor (set);
+        for (const auto& c : { Case { BiquadType::highPass, 20.0f, -3.0f, 0.0f }, Case { BiquadType::highPass, 120.0f, -3.0f, 0.0f },
+                               Case { BiquadType::lowPass, 18000.0f, -3.0f, 0.0f }, Case { BiquadType::lowPass, 150.0f, 18.0f, 0.0f },
+                               Case { BiquadType::highPass, 6000.0f, 12.0f, 0.0f }, Case { BiquadType::highPass, 40.0f, 6.0f, 35.0f } })
         {
-            const auto n = std::min (callSizes[call % std::size (callSizes)], left.size() - start);
-            BiquadFilterParameters settings;
-            settings.frequency.setConstant (c.frequency + c.step * (float) (call / 5));
-            settings.resonance.setConstant (c.resonance);
-            settings.gain.setConstant (0.0f);
+            SCOPED_TRACE (testing::Message() << FmLaneKernel::nameOf (set) << ", type " << c.type << ", " << c.frequency
+                                             << " Hz, resonance " << c.resonance);
+            BiquadFilter onePart (c.type), split (c.type);
+            for (auto* filter : { &onePart, &split })
+                filter->prepare (2, 48000.0);
+            StereoBiquad::FreeResponse response;
 
-            float* expected[] { expectedLeft.data() + start, expectedRight.data() + start };
-            StereoBiquad::process (onePart, expected, n, 0, settings, lanes);
-            float* blocks[] { splitLeft.data() + start, splitRight.data() + start };
-            StereoBiquad::process (split, blocks, n, 0, settings, lanes, &response);
-            start += n;
-        }
+            auto expectedLeft = left, expectedRight = right, splitLeft = left, splitRight = right;
+            const std::size_t callSizes[] { 256, 256, 1, 33, 256, 31, 63, 64, 77, 259, 600, 256, 131, 2, 287, 288, 319, 320 };
+            std::size_t start = 0;
+            for (std::size_t call = 0; start < left.size(); ++call)
+            {
+                const auto n = std::min (callSizes[call % std::size (callSizes)], left.size() - start);
+                BiquadFilterParameters settings;
+                settings.frequency.setConstant (c.frequency + c.step * (float) (call / 5));
+                settings.resonance.setConstant (c.resonance);
+                settings.gain.setConstant (0.0f);
 
-        const auto near = [] (float actual, float expected) {
-            return std::abs (actual - expected) <= 4.0f * std::numeric_limits<float>::epsilon() * std::max (std::abs (expected), 1.0e-6f);
-        };
-        for (std::size_t i = 0; i < left.size(); ++i)
-        {
-            ASSERT_PRED2 (near, splitLeft[i], expectedLeft[i]) << "left sample " << i;
-            ASSERT_PRED2 (near, splitRight[i], expectedRight[i]) << "right sample " << i;
+                float* expected[] { expectedLeft.data() + start, expectedRight.data() + start };
+                StereoBiquad::process (onePart, expected, n, 0, settings, onePartLanes);
+                float* blocks[] { splitLeft.data() + start, splitRight.data() + start };
+                StereoBiquad::process (split, blocks, n, 0, settings, lanes, &response);
+                start += n;
+            }
+
+            const auto near = [] (float actual, float expected) {
+                return std::abs (actual - expected) <= 4.0f * std::numeric_limits<float>::epsilon() * std::max (std::abs (expected), 1.0e-6f);
+            };
+            for (std::size_t i = 0; i < left.size(); ++i)
+            {
+                ASSERT_PRED2 (near, splitLeft[i], expectedLeft[i]) << "left sample " << i;
+                ASSERT_PRED2 (near, splitRight[i], expectedRight[i]) << "right sample " << i;
+            }
         }
     }
 }
