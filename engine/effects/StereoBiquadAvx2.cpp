@@ -58,16 +58,7 @@ namespace
         }
         store (steps.second (samplesAt (left, right, 1), pairOf (leftState.s2, rightState.s2)), left, right, 1);
 
-        int i = 2;
-        for (; i + 1 < n; i += 2)
-        {
-            const __m128 x = loadTwo (left, right, i);
-            Pair ya, yb;
-            steps.two (widened (x), widened (_mm_movehl_ps (x, x)), ya, yb);
-            storeTwo (rounded (ya), rounded (yb), left, right, i);
-        }
-        if (i < n)
-            store (steps.one (samplesAt (left, right, i)), left, right, i);
+        runAlone (steps, left, right, 2, n);
         finish (steps, false, leftState, rightState);
     }
 
@@ -110,16 +101,7 @@ namespace
 
         Steps<Pair> first, second;
         split (both, first, second); // the earlier part's steps, the later part's
-        int i = length;
-        for (; i + 1 < later; i += 2)
-        {
-            const __m128 x = loadTwo (left, right, i);
-            Pair ya, yb;
-            first.two (widened (x), widened (_mm_movehl_ps (x, x)), ya, yb);
-            storeTwo (rounded (ya), rounded (yb), left, right, i);
-        }
-        if (i < later)
-            store (first.one (samplesAt (left, right, i)), left, right, i);
+        runAlone (first, left, right, length, later);
 
         // The earlier part's end memory, as finish would leave it (not yet settled).
         const Pair s1 = first.b1 * first.xPrevious - first.onPrevious * first.yPrevious

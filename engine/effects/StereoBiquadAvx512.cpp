@@ -179,16 +179,7 @@ namespace
 
         Steps<Pair> each[parts];
         gather (all, each);
-        int i = length;
-        for (; i + 1 < earliest; i += 2)
-        {
-            const __m128 x = loadTwo (left, right, i);
-            Pair ya, yb;
-            each[0].two (widened (x), widened (_mm_movehl_ps (x, x)), ya, yb);
-            storeTwo (rounded (ya), rounded (yb), left, right, i);
-        }
-        if (i < earliest)
-            store (each[0].one (samplesAt (left, right, i)), left, right, i);
+        runAlone (each[0], left, right, length, earliest);
 
         // Each part's memory going into the next: the earliest part's from its steps, the others'
         // from their last two samples corrected as the pass below corrects them.

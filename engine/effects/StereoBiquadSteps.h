@@ -114,6 +114,21 @@ namespace
         return _mm_unpacklo_ps (l, r);
     }
 
+    // Samples [from, to) of both channels through `steps` alone, in pairs and a last odd one.
+    void runAlone (Steps<Pair>& steps, float* left, float* right, int from, int to) noexcept
+    {
+        int i = from;
+        for (; i + 1 < to; i += 2)
+        {
+            const __m128 x = loadTwo (left, right, i);
+            Pair ya, yb;
+            steps.two (widened (x), widened (_mm_movehl_ps (x, x)), ya, yb);
+            storeTwo (rounded (ya), rounded (yb), left, right, i);
+        }
+        if (i < to)
+            store (steps.one (samplesAt (left, right, i)), left, right, i);
+    }
+
     double settled (double s) noexcept
     {
         constexpr double silence = 1.0e-30;
