@@ -31,10 +31,7 @@ namespace KeltroDSP
 
     void ADSR::chooseWidestInstructionSet() noexcept
     {
-        using Set = FmLaneKernel::InstructionSet;
-        for (const auto set : { Set::avx512, Set::avx2, Set::portable })
-            if (chooseInstructionSet (set))
-                return;
+        chooseInstructionSet (FmLaneKernel::widestAvailable());
     }
 
     bool ADSR::chooseInstructionSet (FmLaneKernel::InstructionSet set) noexcept

@@ -14,8 +14,7 @@ void ChunkStartBiquad::prepare (const VectorKit::BiquadTaps& taps, std::size_t l
     using Wide = long double;
     const Wide a1 = taps.a1, a2 = taps.a2, feedFirst = (Wide) taps.b1 - a1 * taps.b0, feedSecond = (Wide) taps.b2 - a2 * taps.b0;
     b0 = taps.b0;
-    if (! choose (FmLaneKernel::InstructionSet::avx512))
-        choose (FmLaneKernel::InstructionSet::avx2);
+    choose (FmLaneKernel::widestAvailable());
     toFirst.assign (longestChunk, 0.0);
     toSecond.assign (longestChunk, 0.0);
     carry.assign (longestChunk + 1, { 1.0, 0.0, 0.0, 1.0 });

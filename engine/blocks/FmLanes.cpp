@@ -79,11 +79,17 @@ const char* FmLaneKernel::nameOf (InstructionSet set) noexcept
     }
 }
 
+FmLaneKernel::InstructionSet FmLaneKernel::widestAvailable() noexcept
+{
+    for (auto set : { InstructionSet::avx512, InstructionSet::avx2 })
+        if (isAvailable (set))
+            return set;
+    return InstructionSet::portable;
+}
+
 void FmLaneKernel::chooseWidest() noexcept
 {
-    for (auto set : { InstructionSet::avx512, InstructionSet::avx2, InstructionSet::portable })
-        if (choose (set))
-            return;
+    choose (widestAvailable());
 }
 
 bool FmLaneKernel::choose (InstructionSet set) noexcept

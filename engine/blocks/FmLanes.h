@@ -61,6 +61,8 @@ public:
     FmLaneKernel();
 
     static bool isAvailable (InstructionSet set) noexcept;
+    // The widest set this CPU and build run: what every block that dispatches picks by default.
+    static InstructionSet widestAvailable() noexcept;
     static const char* nameOf (InstructionSet set) noexcept;
     // True when `set` is a wide one and this CPU runs AVX2, so a caller may use a unit of its own
     // compiled for AVX2 (see ILVEX_AVX2_OR_BASELINE).

@@ -79,9 +79,7 @@ FmOperator::FmOperator()
 void FmOperator::prepare (int newNumChannels, double newSampleRate)
 {
     ProcessBlock::prepare (newNumChannels, newSampleRate);
-    for (auto set : { FmLaneKernel::InstructionSet::avx512, FmLaneKernel::InstructionSet::avx2 })
-        if (chooseShape (set))
-            break;
+    chooseShape (FmLaneKernel::widestAvailable());
     voice.prepare (newNumChannels, newSampleRate);
     secondsPerSample = 1.0 / voice.getPhasor().sampleRate;
     envelope.prepare (1, newSampleRate);

@@ -89,10 +89,7 @@ FmVoice::NoteConversion FmVoice::noteConversionFor (FmLaneKernel::InstructionSet
 
 FmVoice::NoteConversion FmVoice::widestNoteConversion() noexcept
 {
-    for (auto set : { FmLaneKernel::InstructionSet::avx512, FmLaneKernel::InstructionSet::avx2 })
-        if (const auto conversion = noteConversionFor (set))
-            return conversion;
-    return &noteToFrequency;
+    return noteConversionFor (FmLaneKernel::widestAvailable());
 }
 
 bool FmVoice::followsNoteFrequency (const FmVoiceParameters& parameters, float& ratio) noexcept

@@ -57,10 +57,7 @@ namespace
 Lfo::Lfo (RandomSource& randomSource)
     : random (randomSource)
 {
-    using Set = FmLaneKernel::InstructionSet;
-    for (const auto set : { Set::avx512, Set::avx2 })
-        if (chooseInstructionSet (set))
-            break;
+    chooseInstructionSet (FmLaneKernel::widestAvailable());
     smootherSettings.frequency.setConstant (100.0f);
     smootherSettings.resonance.setConstant (-3.0f);
     smootherSettings.gain.setConstant (0.0f);

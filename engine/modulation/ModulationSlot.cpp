@@ -442,11 +442,7 @@ ModulationSlot::Passes ModulationSlot::passesFor (FmLaneKernel::InstructionSet s
 
 ModulationSlot::Passes ModulationSlot::widestPasses() noexcept
 {
-    using Set = FmLaneKernel::InstructionSet;
-    for (const auto set : { Set::avx512, Set::avx2 })
-        if (FmLaneKernel::isAvailable (set))
-            return passesFor (set);
-    return passesFor (Set::portable);
+    return passesFor (FmLaneKernel::widestAvailable());
 }
 
 bool ModulationSlot::chooseInstructionSet (FmLaneKernel::InstructionSet set) noexcept

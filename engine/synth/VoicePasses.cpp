@@ -31,9 +31,5 @@ VoicePasses::Passes VoicePasses::forInstructionSet (FmLaneKernel::InstructionSet
 
 VoicePasses::Passes VoicePasses::widest() noexcept
 {
-    using Set = FmLaneKernel::InstructionSet;
-    for (const auto set : { Set::avx512, Set::avx2 })
-        if (FmLaneKernel::isAvailable (set))
-            return forInstructionSet (set);
-    return forInstructionSet (Set::portable);
+    return forInstructionSet (FmLaneKernel::widestAvailable());
 }
