@@ -43,15 +43,10 @@ void ParameterBufferList::addVoiceBuffers (int id, std::uint64_t count)
     entries[(std::size_t) id] = std::move (fresh);
 }
 
-float* ParameterBufferList::claimVoiceCopy (std::uint64_t voice, int id, bool& wasFilled) noexcept
+float* ParameterBufferList::claimVoiceCopy (ParameterBuffers& e, ParameterVoiceCopy* copy, bool& wasFilled) noexcept
 {
     wasFilled = true;
-    if (! hasEntry (id))
-        return nullptr;
-
-    auto& e = *entries[(std::size_t) id];
-    std::uint64_t i = 0;
-    if (! voiceSlot (e, voice, i))
+    if (copy == nullptr || e.shared == nullptr)
     {
         e.sharedHolds = false;
         e.sharedWritten = true;
@@ -59,23 +54,30 @@ float* ParameterBufferList::claimVoiceCopy (std::uint64_t voice, int id, bool& w
     }
 
     // Whoever claims the copy may write anything into it.
-    auto& copy = e.voiceCopies[i];
-    copy.heldLength = 0;
-    copy.holds = false;
-    wasFilled = copy.filled;
-    copy.filled = true;
+    copy->heldLength = 0;
+    copy->holds = false;
+    wasFilled = copy->filled;
+    copy->filled = true;
     noteCopy (e);
-    return copy.values;
+    return copy->values;
 }
 
 float* ParameterBufferList::getBuffer (std::uint64_t voice, int id) noexcept
 {
+    if (! hasEntry (id))
+        return nullptr;
+    auto& e = *entries[(std::size_t) id];
+    return getBuffer (e, copyRecord (e, voice));
+}
+
+float* ParameterBufferList::getBuffer (ParameterBuffers& e, ParameterVoiceCopy* copy) noexcept
+{
     bool wasFilled = true;
-    float* buffer = claimVoiceCopy (voice, id, wasFilled);
+    float* buffer = claimVoiceCopy (e, copy, wasFilled);
     if (! wasFilled)
     {
         const auto n = std::min<std::uint64_t> (blockLength, ParameterBuffers::bufferSize);
-        std::memcpy (buffer, entries[(std::size_t) id]->shared, sizeof (float) * n);
+        std::memcpy (buffer, e.shared, sizeof (float) * n);
     }
     return buffer;
 }
@@ -86,36 +88,33 @@ float* ParameterBufferList::overwriteBuffer (std::uint64_t voice, int id) noexce
     return claimVoiceCopy (voice, id, wasFilled);
 }
 
-bool ParameterBufferList::takenCopyHolds (const ParameterBuffers& e, std::uint64_t voice) noexcept
-{
-    std::uint64_t i = 0;
-    return voiceSlot (e, voice, i) && e.voiceCopies[i].holds;
-}
-
 void ParameterBufferList::fillVoiceCopy (std::uint64_t voice, int id, float value, std::uint64_t n) noexcept
 {
     if (! hasEntry (id))
         return;
     auto& e = *entries[(std::size_t) id];
-    std::uint64_t i = 0;
-    if (! voiceSlot (e, voice, i))
+    fillVoiceCopy (e, copyRecord (e, voice), value, n);
+}
+
+void ParameterBufferList::fillVoiceCopy (ParameterBuffers& e, ParameterVoiceCopy* copy, float value, std::uint64_t n) noexcept
+{
+    if (copy == nullptr || e.shared == nullptr)
     {
-        if (float* shared = overwriteBuffer (voice, id))
+        if (float* shared = overwriteBuffer (e, copy))
             VectorKit::fill (shared, value, (int) n);
         return;
     }
 
     // Claimed as claimVoiceCopy claims it, but remembering what the copy holds.
-    auto& copy = e.voiceCopies[i];
     const auto bits = std::bit_cast<std::uint32_t> (value);
-    if (copy.heldBits != bits || copy.heldLength < n)
+    if (copy->heldBits != bits || copy->heldLength < n)
     {
-        VectorKit::fill (copy.values, value, (int) n);
-        copy.heldBits = bits;
-        copy.heldLength = n;
+        VectorKit::fill (copy->values, value, (int) n);
+        copy->heldBits = bits;
+        copy->heldLength = n;
     }
-    copy.holds = true;
-    copy.filled = true;
+    copy->holds = true;
+    copy->filled = true;
     noteCopy (e);
 }
 

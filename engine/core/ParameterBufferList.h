@@ -7,6 +7,21 @@
 #include <span>
 #include <vector>
 
+// One voice's copy of a parameter's buffer, side by side with what readers ask of it, so one
+// look-up finds it all.
+struct ParameterVoiceCopy
+{
+    float* values = nullptr;
+    // What fillVoiceCopy last wrote into it, untouched since (0 samples once anyone else
+    // claims it).
+    std::uint64_t heldLength = 0;
+    std::uint32_t heldBits = 0;
+    // Taken in this call.
+    bool filled = false;
+    // This call's copy is that one value throughout.
+    bool holds = false;
+};
+
 // The per-sample buffers that carry smoothed parameter values into the blocks: one shared
 // buffer per parameter, rendered by its ramp, and optional per-voice copies that voice
 // modulation writes into.
@@ -25,19 +40,7 @@ struct ParameterBuffers
     bool anyVoiceBufferFilled = false;
     // In the list's copiedEntries.
     bool copyListed = false;
-    // One voice's copy, side by side with what readers ask of it, so one look-up finds it all.
-    struct VoiceCopy
-    {
-        float* values = nullptr;
-        // What fillVoiceCopy last wrote into it, untouched since (0 samples once anyone else
-        // claims it).
-        std::uint64_t heldLength = 0;
-        std::uint32_t heldBits = 0;
-        // Taken in this call.
-        bool filled = false;
-        // This call's copy is that one value throughout.
-        bool holds = false;
-    };
+    using VoiceCopy = ParameterVoiceCopy;
     std::unique_ptr<VoiceCopy[]> voiceCopies;
     // Owns the copies' values.
     std::vector<std::unique_ptr<float[]>> voiceBuffers;
@@ -91,9 +94,14 @@ public:
         if (! hasEntry (id))
             return nullptr;
         const auto& e = *entries[(std::size_t) id];
-        const float* values = e.anyVoiceBufferFilled ? readTakenCopy (e, voice) : e.shared;
-        holds = values == e.shared ? e.sharedHolds && values != nullptr : takenCopyHolds (e, voice);
-        return values;
+        return readBuffer (e, e.anyVoiceBufferFilled ? copyRecord (e, voice) : nullptr, holds);
+    }
+    // As above, for a caller that keeps the entry and the voice's copyRecord in it.
+    static const float* readBuffer (const ParameterBuffers& e, const ParameterVoiceCopy* copy, bool& holds) noexcept
+    {
+        const bool taken = e.anyVoiceBufferFilled && e.shared != nullptr && copy != nullptr && copy->filled;
+        holds = taken ? copy->holds : e.sharedHolds && e.shared != nullptr;
+        return taken ? copy->values : e.shared;
     }
     // holdsConstant and, when it holds, the one value, in one look-up.
     bool heldValue (std::uint64_t voice, int id, float& value) const noexcept
@@ -104,12 +112,38 @@ public:
             value = values[0];
         return holds;
     }
+    static bool heldValue (const ParameterBuffers& e, const ParameterVoiceCopy* copy, float& value) noexcept
+    {
+        bool holds = false;
+        const float* values = readBuffer (e, copy, holds);
+        if (holds)
+            value = values[0];
+        return holds;
+    }
     // As getBuffer, for a caller that overwrites the whole block: the copy is not taken.
     float* overwriteBuffer (std::uint64_t voice, int id) noexcept;
     // Writes one value into the first n samples of the voice's copy, as overwriteBuffer and a fill
     // would, and publishes the copy as holding. A copy still holding that value from an earlier
     // call, claimed by nobody since, is not written again.
     void fillVoiceCopy (std::uint64_t voice, int id, float value, std::uint64_t n) noexcept;
+
+    // The voice's record in the entry's per-voice copies (null when the shared buffer serves
+    // it), where it stays once every buffer has been added. A reader that keeps it, and the
+    // entry, skips the look-ups below; each call is the one above of the same name.
+    static ParameterVoiceCopy* copyRecord (const ParameterBuffers& e, std::uint64_t voice) noexcept
+    {
+        if (! e.hasVoiceBuffers)
+            return nullptr;
+        auto& copy = e.voiceCopies[voice < e.count ? voice : 0];
+        return copy.values != nullptr ? &copy : nullptr;
+    }
+    float* getBuffer (ParameterBuffers& e, ParameterVoiceCopy* copy) noexcept;
+    float* overwriteBuffer (ParameterBuffers& e, ParameterVoiceCopy* copy) noexcept
+    {
+        bool wasFilled = true;
+        return claimVoiceCopy (e, copy, wasFilled);
+    }
+    void fillVoiceCopy (ParameterBuffers& e, ParameterVoiceCopy* copy, float value, std::uint64_t n) noexcept;
 
     // A new render call: the shared buffer of `id` changed or per-voice copies must be retaken.
     // `holds` says the buffer holds one value throughout, so readers may skip their scans.
@@ -157,25 +191,20 @@ private:
     // voices read through it dozens of times per block once any voice modulates a parameter.
     static const float* readTakenCopy (const ParameterBuffers& entry, std::uint64_t voice) noexcept
     {
-        std::uint64_t slot = 0;
-        if (! voiceSlot (entry, voice, slot) || ! entry.voiceCopies[slot].filled)
-            return entry.shared;
-        return entry.voiceCopies[slot].values;
+        const auto* copy = entry.shared != nullptr ? copyRecord (entry, voice) : nullptr;
+        return copy != nullptr && copy->filled ? copy->values : entry.shared;
     }
-    // The voice's slot in an entry's per-voice copies; false when the entry has no copy for it
-    // and the shared buffer serves.
-    static bool voiceSlot (const ParameterBuffers& entry, std::uint64_t voice, std::uint64_t& slot) noexcept
-    {
-        if (! entry.hasVoiceBuffers || entry.shared == nullptr)
-            return false;
-        slot = voice < entry.count ? voice : 0;
-        return entry.voiceCopies[slot].values != nullptr;
-    }
-    // The copy the voice took in this call was written by fillVoiceCopy and claimed by nobody since.
-    static bool takenCopyHolds (const ParameterBuffers& entry, std::uint64_t voice) noexcept;
     // The voice's copy, marked as taken for this render call (the shared buffer when the voice
     // has none); wasFilled says whether it already held this call's values.
-    float* claimVoiceCopy (std::uint64_t voice, int id, bool& wasFilled) noexcept;
+    float* claimVoiceCopy (ParameterBuffers& e, ParameterVoiceCopy* copy, bool& wasFilled) noexcept;
+    float* claimVoiceCopy (std::uint64_t voice, int id, bool& wasFilled) noexcept
+    {
+        wasFilled = true;
+        if (! hasEntry (id))
+            return nullptr;
+        auto& e = *entries[(std::size_t) id];
+        return claimVoiceCopy (e, copyRecord (e, voice), wasFilled);
+    }
 
 public:
     std::uint64_t voiceCount = 1;

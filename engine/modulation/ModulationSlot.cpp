@@ -23,9 +23,9 @@ namespace
     {
         if (entry.buffer != nullptr)
             return entry.buffer;
-        if (entry.bufferList == nullptr || entry.parameter == nullptr)
+        if (entry.buffers == nullptr)
             return nullptr;
-        return static_cast<ParameterBufferList*> (entry.bufferList)->getBuffer (entry.voice, entry.parameter->id);
+        return static_cast<ParameterBufferList*> (entry.bufferList)->getBuffer (*entry.buffers, entry.voiceCopy);
     }
 
     void notesToHertz (float* values, int n) noexcept
@@ -412,9 +412,9 @@ template <bool limitFirst>
         // written at all while it holds the same value as in the last block).
         auto* const list = static_cast<ParameterBufferList*> (entry.bufferList);
         float value = 0.0f;
-        if (entry.buffer == nullptr && list->heldValue (entry.voice, entry.parameter->id, value))
+        if (entry.buffer == nullptr && ParameterBufferList::heldValue (*entry.buffers, entry.voiceCopy, value))
         {
-            list->fillVoiceCopy (entry.voice, entry.parameter->id, held (value), (std::uint64_t) n);
+            list->fillVoiceCopy (*entry.buffers, entry.voiceCopy, held (value), (std::uint64_t) n);
             return;
         }
         if (float* const target = destinationBuffer (entry))
@@ -451,6 +451,16 @@ bool ModulationSlot::chooseInstructionSet (FmLaneKernel::InstructionSet set) noe
         return false;
     wide = passesFor (set);
     return true;
+}
+
+void ModulationSlot::bindParameter (ModulationDestination& entry, ParameterBufferList& list, std::uint64_t voice, Parameter& p)
+{
+    list.addBuffer (p.id);
+    entry.bufferList = &list;
+    entry.voice = voice;
+    entry.parameter = &p;
+    entry.buffers = list.entries[(std::size_t) p.id].get();
+    entry.voiceCopy = ParameterBufferList::copyRecord (*entry.buffers, voice);
 }
 
 bool ModulationSlot::applyHeard (const ModulationDestination& entry, int numSamples, const float* source, float* scratch,
@@ -494,11 +504,11 @@ bool ModulationSlot::applyHeard (const ModulationDestination& entry, int numSamp
     const bool amountSteady = amountHolds || VectorKernels::allEqual (amount, (std::size_t) n);
     auto* const list = static_cast<ParameterBufferList*> (entry.bufferList);
     float value = 0.0f;
-    const bool publishedHolding = entry.buffer == nullptr && list->heldValue (entry.voice, entry.parameter->id, value);
+    const bool publishedHolding = entry.buffer == nullptr && ParameterBufferList::heldValue (*entry.buffers, entry.voiceCopy, value);
     if (amountSteady && publishedHolding && (sourceHolds || holdsThroughout (source, n)))
     {
         modulate (entry, k, centring, &value, source, amount, scratch, 1);
-        list->fillVoiceCopy (entry.voice, entry.parameter->id, value, (std::uint64_t) n);
+        list->fillVoiceCopy (*entry.buffers, entry.voiceCopy, value, (std::uint64_t) n);
         return true;
     }
 
@@ -506,7 +516,7 @@ bool ModulationSlot::applyHeard (const ModulationDestination& entry, int numSamp
     {
         // A destination published as holding is read as its one value, and its copy written
         // whole without being copied first.
-        float* const target = publishedHolding ? list->overwriteBuffer (entry.voice, entry.parameter->id) : destinationBuffer (entry);
+        float* const target = publishedHolding ? list->overwriteBuffer (*entry.buffers, entry.voiceCopy) : destinationBuffer (entry);
         if (target == nullptr)
             return false;
         wide.writeRootCurve ({ target, source, amount, entry.minimum, entry.maximum, centring ? 2.0f * 0.01f : 0.01f, value, n,

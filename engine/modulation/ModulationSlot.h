@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class ParameterBufferList;
+
 // One routing of a voice: adds a modulation source, scaled by a per-sample amount, into the
 // per-sample buffer of one destination, working in that destination's own value domain.
 struct ModulationSlot
@@ -111,7 +113,7 @@ struct ModulationSlot
         if (numSamples <= 0 || amount == nullptr || destination >= destinations.entries.size())
             return nullptr;
         const auto& entry = destinations.entries[destination];
-        const bool bound = entry.buffer != nullptr || (entry.bufferList != nullptr && entry.parameter != nullptr);
+        const bool bound = entry.buffer != nullptr || entry.buffers != nullptr;
         return bound ? &entry : nullptr;
     }
 
@@ -138,6 +140,10 @@ struct ModulationSlot
     // All n (>= 1) values equal the first: what apply tests of a source it is not told holds,
     // for owners that feed one source to several slots and test it once.
     static bool holdsThroughout (const float* values, int n) noexcept;
+
+    // Routes `entry` to the voice's buffer of parameter p in `list`, which must have every buffer
+    // added already: the entry keeps where the voice's copy lives.
+    static void bindParameter (ModulationDestination& entry, ParameterBufferList& list, std::uint64_t voice, Parameter& p);
 
 private:
     static Passes passesFor (FmLaneKernel::InstructionSet set) noexcept;

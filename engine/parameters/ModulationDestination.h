@@ -7,6 +7,8 @@
 #include <vector>
 
 class Parameter;
+struct ParameterBuffers;
+struct ParameterVoiceCopy;
 
 // One destination that a modulation source offers. The list builder sets name, depth,
 // centred, minimum and maximum; the remaining fields belong to the voice's routing.
@@ -26,6 +28,10 @@ struct ModulationDestination
     CurveFunction toNormalised = nullptr;
     bool modulateAsHz = false;
     Parameter* parameter = nullptr;   // bound by the kernel; null for None, Pitch and Pan
+    // The parameter's entry in bufferList and the voice's copy record in it, bound with them so
+    // a slot reaches them without looking them up.
+    ParameterBuffers* buffers = nullptr;
+    ParameterVoiceCopy* voiceCopy = nullptr;
 };
 
 struct ModulationDestinationList

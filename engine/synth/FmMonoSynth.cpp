@@ -268,10 +268,7 @@ void FmMonoSynth::bindModulationDestinations()
             if (p == nullptr || parameterBuffers == nullptr)
                 continue;
 
-            parameterBuffers->addBuffer (p->id);
-            entry.bufferList = parameterBuffers;
-            entry.voice = voiceIndex;
-            entry.parameter = p;
+            ModulationSlot::bindParameter (entry, *parameterBuffers, voiceIndex, *p);
             entry.minimum = p->minimum;
             entry.maximum = p->maximum;
 

@@ -119,9 +119,7 @@ namespace
         void bind (Entry entry, int id)
         {
             auto& e = list.entries[entry];
-            e.bufferList = &buffers;
-            e.voice = voice;
-            e.parameter = parameters.getParameter (id);
+            ModulationSlot::bindParameter (e, buffers, voice, *parameters.getParameter (id));
             e.minimum = e.parameter->minimum;
             e.maximum = e.parameter->maximum;
         }
