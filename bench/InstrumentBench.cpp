@@ -368,6 +368,13 @@ BENCHMARK_CAPTURE (playInstrument, defaultFourteenVoices, Patch::defaultSound, 1
 BENCHMARK_CAPTURE (playInstrument, chordEffectsOff, Patch::effectsOff, 4)->Arg (64)->Arg (256)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (playInstrument, chordAllEffects, Patch::allEffects, 4)->Arg (64)->Arg (256)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (playInstrument, heavyFourteenVoices, Patch::heavy, 14)->Arg (64)->Arg (256)->Arg (1024)->Arg (4096)->Unit (benchmark::kMicrosecond);
+// The heavy patch on fewer voices, where the lane kernel's narrower groups run: three voices are
+// the fewest the lanes take (fewer render voice by voice), four fill a group of four, five are the
+// fewest and eight the most on a group of eight.
+BENCHMARK_CAPTURE (playInstrument, heavyThreeVoices, Patch::heavy, 3)->Arg (256)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (playInstrument, heavyFourVoices, Patch::heavy, 4)->Arg (256)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (playInstrument, heavyFiveVoices, Patch::heavy, 5)->Arg (256)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (playInstrument, heavyEightVoices, Patch::heavy, 8)->Arg (256)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {
