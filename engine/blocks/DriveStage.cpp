@@ -29,7 +29,7 @@ bool DriveStage::shape (const float* voice, std::size_t count, const DriveStageP
     }
 
     // A drive that holds for the block scales the shaper's input on the way in.
-    if (float factor = 1.0f; Gain::heldFactorOf (parameters.drive, count, factor))
+    if (float factor = 1.0f; drive.heldFactorOf (parameters.drive, count, factor))
     {
         waveshaper.processBeforeFilter (voice, factor, wet.get(), count, parameters.shaper);
         return true;

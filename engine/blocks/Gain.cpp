@@ -3,6 +3,7 @@
 #include "engine/vector/VectorKernels.h"
 #include "engine/vector/VectorKit.h"
 
+#include <bit>
 #include <cmath>
 
 void Gain::apply (const float* source, float* out, std::size_t count, const GainParameters& parameters)
@@ -30,12 +31,22 @@ bool Gain::heldFactorOf (const BlockParameter& gain, std::size_t count, float& f
 {
     if (! gain.useBuffer)
     {
-        factor = (float) std::exp ((double) gain.value * decibelFactor);
+        factor = convertedOnce (gain.value, true);
         return true;
     }
     // A level that holds for the block converts once, on the same kernel, so it scales alike.
     if (! (gain.holds || VectorKernels::allEqual (gain.buffer, count)))
         return false;
-    factor = heldFactor (gain.buffer[0]);
+    factor = convertedOnce (gain.buffer[0], false);
     return true;
+}
+
+float Gain::convertedOnce (float decibels, bool fromConstant) noexcept
+{
+    const auto bits = std::bit_cast<std::uint32_t> (decibels);
+    auto& last = lastConversion;
+    if (! last.known || last.decibelBits != bits || last.fromConstant != fromConstant)
+        last = { true, fromConstant, bits,
+                 fromConstant ? (float) std::exp ((double) decibels * decibelFactor) : heldFactor (decibels) };
+    return last.factor;
 }

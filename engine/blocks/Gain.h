@@ -4,6 +4,8 @@
 #include "engine/blocks/ProcessBlock.h"
 #include "engine/blocks/WorkBuffer.h"
 
+#include <cstdint>
+
 struct GainParameters
 {
     BlockParameter gain; // dB
@@ -22,9 +24,21 @@ public:
     // The factor a gain buffer that holds `decibels` throughout scales by.
     static float heldFactor (float decibels) noexcept;
     // The factor apply scales by when the gain holds for the block (a constant, a buffer flagged
-    // as holding or one that does); false while it moves.
-    static bool heldFactorOf (const BlockParameter& gain, std::size_t count, float& factor) noexcept;
+    // as holding or one that does); false while it moves. A level held from block to block is
+    // converted once.
+    bool heldFactorOf (const BlockParameter& gain, std::size_t count, float& factor) noexcept;
 
 private:
+    // The last held level's factor, keyed by the level's bits and which conversion made it.
+    struct Conversion
+    {
+        bool known = false;
+        bool fromConstant = false;
+        std::uint32_t decibelBits = 0;
+        float factor = 1.0f;
+    };
+    float convertedOnce (float decibels, bool fromConstant) noexcept;
+
     WorkBuffer linearGain;
+    Conversion lastConversion;
 };
