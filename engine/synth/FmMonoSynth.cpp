@@ -624,15 +624,13 @@ void FmMonoSynth::renderToOutput (float* destination, std::size_t n, int outputC
     VectorKit::multiply (destination, destination, volumeAndPan.volume.get(), (int) n);
 }
 
-VoicePasses::MixCall FmMonoSynth::mixCall (std::size_t n) const noexcept
+VoicePasses::MixedVoice FmMonoSynth::mixedVoice (std::size_t n) const noexcept
 {
-    VoicePasses::MixCall call {};
-    call.voice = output.get();
-    call.volume = volumeAndPan.volumeIsUnity() ? nullptr : volumeAndPan.volume.get();
+    VoicePasses::MixedVoice voice { output.get(), nullptr, nullptr };
+    voice.volume = volumeAndPan.volumeIsUnity() ? nullptr : volumeAndPan.volume.get();
     // A pan of 0 throughout (as PanStage::apply finds it) leaves the level alone.
     const float* pan = volumeAndPan.panStage.pan.get();
     if (outputChannelCount > 1 && ! volumeAndPan.panIsCentred() && ! VectorKit::isConstantZero (pan, (int) n))
-        call.pan = pan;
-    call.count = n;
-    return call;
+        voice.pan = pan;
+    return voice;
 }

@@ -47,7 +47,7 @@ public:
     void renderToOutput (float* output, std::size_t n, int outputChannel) override;
     // The voice's part in the mix: its output with the volume and pan of the block, each null
     // where it changes nothing (a volume of 1, a centred pan, a mono output).
-    VoicePasses::MixCall mixCall (std::size_t n) const noexcept;
+    VoicePasses::MixedVoice mixedVoice (std::size_t n) const noexcept;
     void setTransport (const HostTransport& transport, double sampleOffset) override;
     // As setTransport, for an owner that hands one position to every voice.
     void followTransport (SongPosition& position) noexcept;

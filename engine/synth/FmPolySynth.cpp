@@ -38,7 +38,7 @@ void FmPolySynth::prepare (int channels, double rate)
     vibratoLfo.randomUpdate = false;
     laneKernel.chooseWidest();
     filterLanes = BiquadFilter::lanesFor (laneKernel.chosen());
-    addVoice = VoicePasses::forInstructionSet (laneKernel.chosen()).mix;
+    mixSounding = VoicePasses::forInstructionSet (laneKernel.chosen()).mix;
 }
 
 void FmPolySynth::setOutputChannelCount (int count) noexcept
@@ -257,11 +257,11 @@ void FmPolySynth::mixInto (float* left, float* right, std::size_t n) const noexc
 {
     if (left == nullptr && right == nullptr)
         return;
-    std::array<const FmMonoSynth*, maxVoices> sounding {};
+    std::array<VoicePasses::MixedVoice, maxVoices> sounding {};
     std::size_t count = 0;
     for (const auto& v : voices)
         if (v->active)
-            sounding[count++] = v.get();
+            sounding[count++] = v->mixedVoice (n);
     if (count == 0)
     {
         for (float* out : { left, right })
@@ -269,17 +269,7 @@ void FmPolySynth::mixInto (float* left, float* right, std::size_t n) const noexc
                 VectorKit::zero (out, (int) n);
         return;
     }
-    // The first voice writes what adding it to 0 gives; the last scales the sums by voiceGain.
-    for (std::size_t k = 0; k < count; ++k)
-    {
-        auto call = sounding[k]->mixCall (n);
-        call.left = left;
-        call.right = right;
-        call.starts = k == 0;
-        call.ends = k + 1 == count;
-        call.gain = voiceGain;
-        addVoice (call);
-    }
+    mixSounding ({ sounding.data(), count, left, right, voiceGain, n });
 }
 
 void FmPolySynth::skipLfos (std::size_t n)

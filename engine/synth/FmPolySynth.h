@@ -85,7 +85,7 @@ private:
     // The voice filters' lanes, as wide as the operators' (chosen in prepare).
     VectorKit::BiquadLanes filterLanes = VectorKit::biquadTogether;
     // The voice mix, as wide as the operators' lanes (chosen in prepare).
-    VoicePasses::Mix addVoice = &VoicePasses::mixPortable;
+    VoicePasses::Mix mixSounding = &VoicePasses::mixPortable;
     std::array<DriveStageParameters, maxVoices> driveSettings;
     std::array<FilterStage::Settings, maxVoices> filterSettings;
     std::array<bool, maxVoices> driving {};

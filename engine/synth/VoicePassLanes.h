@@ -20,31 +20,83 @@ namespace
     struct VoiceMixLanes
     {
         using Floats = xsimd::batch<float, Arch>;
+        // Samples summed over every voice in registers before the channels are written.
+        static constexpr std::size_t chunkBatches = 4;
 
-        enum Flags : unsigned
+        static void mix (const VoicePasses::MixCall& call) noexcept
         {
-            starts = 1,
-            ends = 2,
-            hasVolume = 4,
-            hasPan = 8,
-            hasLeft = 16,
-            hasRight = 32,
-        };
-
-        static void add (const VoicePasses::MixCall& call) noexcept
-        {
-            const unsigned flags = (call.starts ? starts : 0u) | (call.ends ? ends : 0u) | (call.volume != nullptr ? hasVolume : 0u)
-                                   | (call.pan != nullptr ? hasPan : 0u) | (call.left != nullptr ? hasLeft : 0u)
-                                   | (call.right != nullptr ? hasRight : 0u);
-            static constexpr auto variants = variantsOf (std::make_integer_sequence<unsigned, 64> {});
-            variants[flags](call);
+            if (call.left != nullptr && call.right != nullptr)
+                run<true, true> (call);
+            else if (call.left != nullptr)
+                run<true, false> (call);
+            else if (call.right != nullptr)
+                run<false, true> (call);
         }
 
-        // One sample or one batch: (voice * clamp (1 -/+ pan)) * volume added to the channel
-        // (to 0 when it starts), then scaled; the clamp's operand order gives a NaN pan a NaN.
-        template <unsigned flags, class T>
-        static void step (const T& voice, const T& pan, const T& volume, float* left, float* right, float gain) noexcept
+        template <bool toLeft, bool toRight>
+        static void run (const VoicePasses::MixCall& call) noexcept
         {
+            const std::size_t n = call.count;
+            constexpr std::size_t chunk = chunkBatches * Floats::size;
+            std::size_t i = 0;
+            for (; i + chunk <= n; i += chunk)
+                mixAt<toLeft, toRight, Floats, chunkBatches> (call, i);
+            for (; i + Floats::size <= n; i += Floats::size)
+                mixAt<toLeft, toRight, Floats, 1> (call, i);
+            for (; i < n; ++i)
+                mixAt<toLeft, toRight, float, 1> (call, i);
+        }
+
+        template <class T>
+        static T load (const float* values) noexcept
+        {
+            if constexpr (std::is_same_v<T, float>)
+                return *values;
+            else
+                return T::load_unaligned (values);
+        }
+
+        // `batches` batches (or one sample) from k of every voice, summed, scaled and stored.
+        template <bool toLeft, bool toRight, class T, std::size_t batches>
+        static void mixAt (const VoicePasses::MixCall& call, std::size_t k) noexcept
+        {
+            std::array<T, batches> left, right;
+            left.fill (T (0.0f));
+            right.fill (T (0.0f));
+            for (std::size_t v = 0; v < call.voiceCount; ++v)
+            {
+                const auto& voice = call.voices[v];
+                if (voice.volume != nullptr)
+                    voice.pan != nullptr ? add<toLeft, toRight, true, true> (voice, k, left, right)
+                                         : add<toLeft, toRight, true, false> (voice, k, left, right);
+                else
+                    voice.pan != nullptr ? add<toLeft, toRight, false, true> (voice, k, left, right)
+                                         : add<toLeft, toRight, false, false> (voice, k, left, right);
+            }
+            constexpr std::size_t width = std::is_same_v<T, float> ? 1 : Floats::size;
+            const auto store = [] (const T& value, float* out) {
+                if constexpr (std::is_same_v<T, float>)
+                    *out = value;
+                else
+                    value.store_unaligned (out);
+            };
+            const T gain (call.gain);
+            for (std::size_t b = 0; b < batches; ++b)
+            {
+                if constexpr (toLeft)
+                    store (left[b] * gain, call.left + k + b * width);
+                if constexpr (toRight)
+                    store (right[b] * gain, call.right + k + b * width);
+            }
+        }
+
+        // One voice's part added to each sum: (samples * clamp (1 -/+ pan)) * volume; the clamp's
+        // operand order gives a NaN pan a NaN.
+        template <bool toLeft, bool toRight, bool hasVolume, bool hasPan, class T, std::size_t batches>
+        static void add (const VoicePasses::MixedVoice& voice, std::size_t k, std::array<T, batches>& left,
+                         std::array<T, batches>& right) noexcept
+        {
+            constexpr std::size_t width = std::is_same_v<T, float> ? 1 : Floats::size;
             const T zero (0.0f), one (1.0f);
             const auto limited = [&] (const T& g) {
                 if constexpr (std::is_same_v<T, float>)
@@ -52,57 +104,22 @@ namespace
                 else
                     return xsimd::max (zero, xsimd::min (one, g));
             };
-            const auto into = [&] (float* out, T value) {
-                if constexpr ((flags & hasVolume) != 0)
-                    value = value * volume;
-                T sum;
-                if constexpr ((flags & starts) != 0)
-                    sum = zero + value;
-                else if constexpr (std::is_same_v<T, float>)
-                    sum = *out + value;
-                else
-                    sum = T::load_unaligned (out) + value;
-                if constexpr ((flags & ends) != 0)
-                    sum = sum * T (gain);
-                if constexpr (std::is_same_v<T, float>)
-                    *out = sum;
-                else
-                    sum.store_unaligned (out);
-            };
-            if constexpr ((flags & hasLeft) != 0)
-                into (left, (flags & hasPan) != 0 ? voice * limited (one - pan) : voice);
-            if constexpr ((flags & hasRight) != 0)
-                into (right, (flags & hasPan) != 0 ? voice * limited (pan + one) : voice);
-        }
-
-        template <unsigned flags>
-        static void run (const VoicePasses::MixCall& call) noexcept
-        {
-            // Locals, so the stores into the channels need not reload the call.
-            const float* const voice = call.voice;
-            const float* const pan = call.pan;
-            const float* const volume = call.volume;
-            float* const left = call.left;
-            float* const right = call.right;
-            const float gain = call.gain;
-            const std::size_t n = call.count;
-            // A channel the flags leave out is null: never offset.
-            const auto at = [] (float* channel, unsigned has, std::size_t k) { return (flags & has) != 0 ? channel + k : nullptr; };
-            std::size_t i = 0;
-            for (; i + Floats::size <= n; i += Floats::size)
-                step<flags> (Floats::load_unaligned (voice + i),
-                             (flags & hasPan) != 0 ? Floats::load_unaligned (pan + i) : Floats (0.0f),
-                             (flags & hasVolume) != 0 ? Floats::load_unaligned (volume + i) : Floats (1.0f),
-                             at (left, hasLeft, i), at (right, hasRight, i), gain);
-            for (; i < n; ++i)
-                step<flags> (voice[i], (flags & hasPan) != 0 ? pan[i] : 0.0f, (flags & hasVolume) != 0 ? volume[i] : 1.0f,
-                             at (left, hasLeft, i), at (right, hasRight, i), gain);
-        }
-
-        template <unsigned... flags>
-        static constexpr std::array<VoicePasses::Mix, sizeof...(flags)> variantsOf (std::integer_sequence<unsigned, flags...>) noexcept
-        {
-            return { &run<flags>... };
+            for (std::size_t b = 0; b < batches; ++b)
+            {
+                const std::size_t at = k + b * width;
+                const T samples = load<T> (voice.samples + at);
+                const T pan = hasPan ? load<T> (voice.pan + at) : zero;
+                const T volume = hasVolume ? load<T> (voice.volume + at) : one;
+                const auto into = [&] (T& sum, T value) {
+                    if constexpr (hasVolume)
+                        value = value * volume;
+                    sum = sum + value;
+                };
+                if constexpr (toLeft)
+                    into (left[b], hasPan ? samples * limited (one - pan) : samples);
+                if constexpr (toRight)
+                    into (right[b], hasPan ? samples * limited (pan + one) : samples);
+            }
         }
     };
     template <class Arch>

@@ -4,7 +4,7 @@
 
 void VoicePasses::mixPortable (const MixCall& call) noexcept
 {
-    VoiceMixLanes<xsimd::default_arch>::add (call);
+    VoiceMixLanes<xsimd::default_arch>::mix (call);
 }
 
 void VoicePasses::filterModulationPortable (const FilterModulationCall& call) noexcept

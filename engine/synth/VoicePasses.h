@@ -9,20 +9,27 @@
 // float operations on each sample, so all of them give the same values.
 namespace VoicePasses
 {
-    struct MixCall
+    // One voice's part in a mix.
+    struct MixedVoice
     {
-        const float* voice;
+        const float* samples;
         // Null: a volume of 1.
         const float* volume;
         // Null: the same into each channel (a centred pan or a mono output).
         const float* pan;
-        // Channel 0 takes the gain clamp (1 - pan), the others clamp (1 + pan); either may be null.
+    };
+
+    // Every voice into both channels in one pass: each channel is (0 + the first voice's part +
+    // the next's ...) * gain, summed in the voices' order, a voice's part being
+    // (samples * clamp (1 -/+ pan)) * volume (channel 0 takes 1 - pan, the other 1 + pan).
+    struct MixCall
+    {
+        const MixedVoice* voices;
+        // At least one.
+        std::size_t voiceCount;
+        // Either may be null.
         float* left;
         float* right;
-        // The channels hold nothing yet: the voice is written (as added to 0), not added.
-        bool starts;
-        // The last voice: each sum is then scaled by `gain`.
-        bool ends;
         float gain;
         std::size_t count;
     };

@@ -6,7 +6,7 @@
 
 void VoicePasses::mixAvx2 (const MixCall& call) noexcept
 {
-    VoiceMixLanes<xsimd::avx2>::add (call);
+    VoiceMixLanes<xsimd::avx2>::mix (call);
 }
 
 void VoicePasses::filterModulationAvx2 (const FilterModulationCall& call) noexcept

@@ -6,7 +6,7 @@
 
 void VoicePasses::mixAvx512 (const MixCall& call) noexcept
 {
-    VoiceMixLanes<xsimd::avx512f>::add (call);
+    VoiceMixLanes<xsimd::avx512f>::mix (call);
 }
 
 void VoicePasses::filterModulationAvx512 (const FilterModulationCall& call) noexcept

@@ -54,9 +54,10 @@ namespace
     }
 }
 
-// Each voice in one pass over both channels gives, bit for bit, what the separate passes give, on
-// every instruction set this CPU runs: one to three voices, panned or not, with or without a
-// volume, into both channels or either alone, for lengths that end inside a batch.
+// The voices in one pass over both channels give, bit for bit, what the separate passes give, on
+// every instruction set this CPU runs: one to five voices, panned or not, with or without a
+// volume, into both channels or either alone, for lengths that end inside a summed chunk of
+// batches, inside a batch, or hold no whole batch.
 TEST (VoicePasses, EveryInstructionSetMixesWhatPanningScalingAndAddingGive)
 {
     using Set = FmLaneKernel::InstructionSet;
@@ -65,9 +66,9 @@ TEST (VoicePasses, EveryInstructionSetMixesWhatPanningScalingAndAddingGive)
     {
         if (! FmLaneKernel::isAvailable (set))
             continue;
-        const auto add = VoicePasses::forInstructionSet (set).mix;
-        for (const std::size_t n : { std::size_t (256), std::size_t (37), std::size_t (3) })
-            for (const std::size_t voiceCount : { std::size_t (1), std::size_t (2), std::size_t (3) })
+        const auto mixVoices = VoicePasses::forInstructionSet (set).mix;
+        for (const std::size_t n : { std::size_t (256), std::size_t (100), std::size_t (45), std::size_t (3) })
+            for (const std::size_t voiceCount : { std::size_t (1), std::size_t (2), std::size_t (3), std::size_t (5) })
                 for (const bool toLeft : { true, false })
                     for (const bool toRight : { true, false })
                     {
@@ -78,16 +79,14 @@ TEST (VoicePasses, EveryInstructionSetMixesWhatPanningScalingAndAddingGive)
                                                            << (toRight ? ", right" : ""));
                         std::vector<MixedVoice> voices;
                         for (std::size_t v = 0; v < voiceCount; ++v)
-                            voices.push_back (makeVoice (n, 5 * v, v != 1, v != 1 || voiceCount == 2));
+                            voices.push_back (makeVoice (n, 5 * v, v != 1 && v != 3, (v != 1 || voiceCount == 2) && v != 4));
 
                         std::vector<float> left (n, 9.0f), right (n, 9.0f);
-                        for (std::size_t v = 0; v < voiceCount; ++v)
-                        {
-                            const auto& voice = voices[v];
-                            add ({ voice.samples.data(), voice.hasVolume ? voice.volume.data() : nullptr,
-                                   voice.hasPan ? voice.pan.data() : nullptr, toLeft ? left.data() : nullptr,
-                                   toRight ? right.data() : nullptr, v == 0, v + 1 == voiceCount, gain, n });
-                        }
+                        std::vector<VoicePasses::MixedVoice> parts;
+                        for (const auto& voice : voices)
+                            parts.push_back ({ voice.samples.data(), voice.hasVolume ? voice.volume.data() : nullptr,
+                                               voice.hasPan ? voice.pan.data() : nullptr });
+                        mixVoices ({ parts.data(), parts.size(), toLeft ? left.data() : nullptr, toRight ? right.data() : nullptr, gain, n });
 
                         for (const int channel : { 0, 1 })
                         {
