@@ -533,8 +533,11 @@ bool FmMonoSynth::renderOperatorInputs (std::size_t n)
     float* pitch = inputs.pitch.get();
 
     if (vibratoSource != nullptr)
-        if (const float* vibrato = buffer (FmParameterId::VibratoAmount))
-            addVibrato ({ pitch, vibratoSource, vibrato, n });
+    {
+        bool amountHolds = false;
+        if (const float* vibrato = parameterBuffers != nullptr ? parameterBuffers->readBuffer (voiceIndex, FmParameterId::VibratoAmount, amountHolds) : nullptr)
+            addVibrato ({ pitch, vibratoSource, vibrato, n, amountHolds });
+    }
 
     // The four operator envelopes and the filter envelope follow the same gate, so they render
     // side by side.
@@ -568,14 +571,19 @@ bool FmMonoSynth::renderOperatorInputs (std::size_t n)
 void FmMonoSynth::finishFilterModulation (std::size_t n, const float* envelopeAmount, const float* pitch) noexcept
 {
     float* modulation = filter.modulation.get();
-    const float* tracking = filter.enabled ? buffer (FmParameterId::FilterKeyboard) : nullptr;
+    bool trackingHolds = false;
+    const float* tracking = filter.enabled && parameterBuffers != nullptr
+                                ? parameterBuffers->readBuffer (voiceIndex, FmParameterId::FilterKeyboard, trackingHolds)
+                                : nullptr;
     if (envelopeAmount == nullptr && tracking == nullptr)
     {
         heldModulation.fill (modulation, 0.0f, n);
         return;
     }
     heldModulation.forget();
-    modulateFilter ({ modulation, filterEnvelopeOutput.get(), filter.envelope.outputHolds(), envelopeAmount, pitch, tracking, (float) filter.keyReference, n });
+    const bool amountHolds = envelopeAmount != nullptr && parameterBuffers->holdsConstant (voiceIndex, FmParameterId::FilterEnvelope);
+    modulateFilter ({ modulation, filterEnvelopeOutput.get(), filter.envelope.outputHolds(), envelopeAmount, pitch, tracking,
+                      (float) filter.keyReference, n, amountHolds, trackingHolds });
 }
 
 void FmMonoSynth::renderAfterOperators (std::size_t n)

@@ -122,6 +122,26 @@ namespace
             }
         }
     };
+    // One input of a pass: its samples, or the first of them where it holds.
+    template <class Floats, bool held>
+    struct PassInput
+    {
+        explicit PassInput (const float* samples) noexcept : values (samples), first (held ? samples[0] : 0.0f), firsts (first) {}
+
+        Floats batchAt (std::size_t k) const noexcept
+        {
+            if constexpr (held)
+                return firsts;
+            else
+                return Floats::load_unaligned (values + k);
+        }
+        float at (std::size_t k) const noexcept { return held ? first : values[k]; }
+
+        const float* values;
+        float first;
+        Floats firsts;
+    };
+
     template <class Arch>
     struct FilterModulationLanes
     {
@@ -129,12 +149,25 @@ namespace
 
         static void write (const VoicePasses::FilterModulationCall& call) noexcept
         {
+            if (call.count == 0)
+                return;
             if (call.envelopeAmount == nullptr)
-                run<false, true, false> (call);
+                call.trackingHolds ? run<false, true, false, false, true> (call) : run<false, true, false, false, false> (call);
             else if (call.tracking == nullptr)
-                call.envelopeHolds ? run<true, false, true> (call) : run<true, false, false> (call);
+                withEnvelope<false, false> (call);
             else
-                call.envelopeHolds ? run<true, true, true> (call) : run<true, true, false> (call);
+                call.trackingHolds ? withEnvelope<true, true> (call) : withEnvelope<true, false> (call);
+        }
+
+        template <bool tracked, bool trackingHolds>
+        static void withEnvelope (const VoicePasses::FilterModulationCall& call) noexcept
+        {
+            if (call.envelopeHolds)
+                call.amountHolds ? run<true, tracked, true, true, trackingHolds> (call)
+                                 : run<true, tracked, true, false, trackingHolds> (call);
+            else
+                call.amountHolds ? run<true, tracked, false, true, trackingHolds> (call)
+                                 : run<true, tracked, false, false, trackingHolds> (call);
         }
 
         template <bool enveloped, bool tracked, class T>
@@ -148,32 +181,27 @@ namespace
                 return (modulation * amount) * T (0.97f) + (pitch - reference) * tracking;
         }
 
-        // A held envelope is read once, before anything is written (it may be the output).
-        template <bool enveloped, bool tracked, bool envelopeHolds>
+        // Held inputs are read once, before anything is written (the envelope may be the output).
+        template <bool enveloped, bool tracked, bool envelopeHolds, bool amountHolds, bool trackingHolds>
         static void run (const VoicePasses::FilterModulationCall& call) noexcept
         {
+            const PassInput<Floats, envelopeHolds> envelope (call.envelope);
+            const PassInput<Floats, amountHolds> amount (call.envelopeAmount);
+            const PassInput<Floats, trackingHolds> tracking (call.tracking);
             float* const modulation = call.modulation;
-            const float* const envelope = call.envelope;
-            const float* const amount = call.envelopeAmount;
             const float* const pitch = call.pitch;
-            const float* const tracking = call.tracking;
             const std::size_t n = call.count;
-            const auto load = [] (const float* values, bool used, std::size_t k) {
-                return used ? Floats::load_unaligned (values + k) : Floats (0.0f);
-            };
-            const float heldEnvelope = envelopeHolds && n > 0 ? envelope[0] : 0.0f;
-            const Floats heldEnvelopes (heldEnvelope);
-            const Floats reference (call.reference);
+            const Floats zeros (0.0f), reference (call.reference);
             std::size_t i = 0;
             for (; i + Floats::size <= n; i += Floats::size)
-                step<enveloped, tracked> (envelopeHolds ? heldEnvelopes : load (envelope, enveloped, i), load (amount, enveloped, i),
-                                          load (pitch, tracked, i), load (tracking, tracked, i), reference)
+                step<enveloped, tracked> (enveloped ? envelope.batchAt (i) : zeros, enveloped ? amount.batchAt (i) : zeros,
+                                          tracked ? Floats::load_unaligned (pitch + i) : zeros,
+                                          tracked ? tracking.batchAt (i) : zeros, reference)
                     .store_unaligned (modulation + i);
             for (; i < n; ++i)
-                modulation[i] = step<enveloped, tracked> (envelopeHolds ? heldEnvelope : enveloped ? envelope[i]
-                                                                                                   : 0.0f,
-                                                          enveloped ? amount[i] : 0.0f, tracked ? pitch[i] : 0.0f,
-                                                          tracked ? tracking[i] : 0.0f, call.reference);
+                modulation[i] = step<enveloped, tracked> (enveloped ? envelope.at (i) : 0.0f, enveloped ? amount.at (i) : 0.0f,
+                                                          tracked ? pitch[i] : 0.0f, tracked ? tracking.at (i) : 0.0f,
+                                                          call.reference);
         }
     };
 
@@ -184,16 +212,23 @@ namespace
 
         static void add (const VoicePasses::VibratoCall& call) noexcept
         {
+            if (call.count == 0)
+                return;
+            call.amountHolds ? run<true> (call) : run<false> (call);
+        }
+
+        template <bool amountHolds>
+        static void run (const VoicePasses::VibratoCall& call) noexcept
+        {
             float* const pitch = call.pitch;
             const float* const source = call.source;
-            const float* const amount = call.amount;
+            const PassInput<Floats, amountHolds> amount (call.amount);
             const std::size_t n = call.count;
             std::size_t i = 0;
             for (; i + Floats::size <= n; i += Floats::size)
-                (Floats::load_unaligned (pitch + i) + Floats::load_unaligned (source + i) * Floats::load_unaligned (amount + i))
-                    .store_unaligned (pitch + i);
+                (Floats::load_unaligned (pitch + i) + Floats::load_unaligned (source + i) * amount.batchAt (i)).store_unaligned (pitch + i);
             for (; i < n; ++i)
-                pitch[i] += source[i] * amount[i];
+                pitch[i] += source[i] * amount.at (i);
         }
     };
 }

@@ -36,9 +36,9 @@ namespace VoicePasses
     using Mix = void (*) (const MixCall& call) noexcept;
 
     // modulation = (envelope * envelopeAmount) * 0.97 + (pitch - reference) * tracking (envelope
-    // may be modulation itself; only its first value is read when `envelopeHolds`); without an
-    // amount the envelope part is 0 (and the envelope is not read), without tracking that part is
-    // left out. Not both null.
+    // may be modulation itself); without an amount the envelope part is 0 (and the envelope is not
+    // read), without tracking that part is left out. Not both null. Of an input flagged as holding
+    // only the first value is read (before anything is written).
     struct FilterModulationCall
     {
         float* modulation;
@@ -49,16 +49,19 @@ namespace VoicePasses
         const float* tracking;
         float reference;
         std::size_t count;
+        bool amountHolds = false;
+        bool trackingHolds = false;
     };
     using FilterModulation = void (*) (const FilterModulationCall& call) noexcept;
 
-    // pitch += source * amount, sample by sample.
+    // pitch += source * amount, sample by sample (only amount[0] is read when `amountHolds`).
     struct VibratoCall
     {
         float* pitch;
         const float* source;
         const float* amount;
         std::size_t count;
+        bool amountHolds = false;
     };
     using Vibrato = void (*) (const VibratoCall& call) noexcept;
 

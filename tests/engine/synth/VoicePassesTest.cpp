@@ -105,7 +105,8 @@ TEST (VoicePasses, EveryInstructionSetMixesWhatPanningScalingAndAddingGive)
 // The filter's modulation in one pass gives, bit for bit, what its separate passes give (envelope
 // times amount, times 0.97; pitch minus the reference, times the tracking, added to that or to 0),
 // on every instruction set this CPU runs, with the envelope, the tracking or both, for lengths
-// that end inside a batch; the envelope moving or flagged as holding, in place or apart.
+// that end inside a batch; the envelope moving or flagged as holding, in place or apart, and the
+// amount and the tracking each moving or flagged as holding.
 TEST (VoicePasses, EveryInstructionSetModulatesTheFilterAsTheSeparatePassesDo)
 {
     using Set = FmLaneKernel::InstructionSet;
@@ -118,20 +119,22 @@ TEST (VoicePasses, EveryInstructionSetModulatesTheFilterAsTheSeparatePassesDo)
         for (const std::size_t n : { std::size_t (256), std::size_t (37), std::size_t (3) })
             for (const bool enveloped : { true, false })
                 for (const bool tracked : { true, false })
-                    for (const bool envelopeHolds : { false, true })
+                    for (unsigned held = 0; held < 8; ++held)
                     {
                         if (! enveloped && ! tracked)
                             continue;
+                        const bool envelopeHolds = (held & 1) != 0, amountHolds = (held & 2) != 0, trackingHolds = (held & 4) != 0;
                         SCOPED_TRACE (::testing::Message() << FmLaneKernel::nameOf (set) << ", " << n << " samples"
                                                            << (enveloped ? ", envelope" : "") << (tracked ? ", tracking" : "")
-                                                           << (envelopeHolds ? ", held" : ""));
+                                                           << (envelopeHolds ? ", envelope held" : "") << (amountHolds ? ", amount held" : "")
+                                                           << (trackingHolds ? ", tracking held" : ""));
                         std::vector<float> envelope (n), amount (n), pitch (n), tracking (n), scratch (n);
                         for (std::size_t i = 0; i < n; ++i)
                         {
                             envelope[i] = envelopeHolds ? 0.45f : 0.3f + 0.5f * std::sin (0.05f * (float) i);
-                            amount[i] = 24.0f - 0.37f * (float) i;
+                            amount[i] = amountHolds ? 17.3f : 24.0f - 0.37f * (float) i;
                             pitch[i] = 48.0f + 0.11f * (float) i;
-                            tracking[i] = 0.25f + 0.003f * (float) i;
+                            tracking[i] = trackingHolds ? 0.61f : 0.25f + 0.003f * (float) i;
                         }
                         std::vector<float> expected (n, 0.0f);
                         if (enveloped)
@@ -151,7 +154,7 @@ TEST (VoicePasses, EveryInstructionSetModulatesTheFilterAsTheSeparatePassesDo)
                             std::vector<float> modulation = inPlace ? envelope : std::vector<float> (n, 9.0f);
                             modulate ({ modulation.data(), inPlace ? modulation.data() : envelope.data(), envelopeHolds,
                                         enveloped ? amount.data() : nullptr, pitch.data(), tracked ? tracking.data() : nullptr,
-                                        reference, n });
+                                        reference, n, amountHolds, trackingHolds });
                             for (std::size_t i = 0; i < n; ++i)
                                 ASSERT_EQ (std::memcmp (&modulation[i], &expected[i], sizeof (float)), 0)
                                     << (inPlace ? "in place" : "apart") << ", sample " << i << ": " << modulation[i] << " against "
@@ -162,7 +165,8 @@ TEST (VoicePasses, EveryInstructionSetModulatesTheFilterAsTheSeparatePassesDo)
 }
 
 // The vibrato pass gives, bit for bit, the separate multiply-and-add on every instruction set this
-// CPU runs (no fused multiply-add), for lengths that end inside a batch.
+// CPU runs (no fused multiply-add), for lengths that end inside a batch, the amount moving or
+// flagged as holding.
 TEST (VoicePasses, EveryInstructionSetAddsTheVibratoAsMultiplyThenAdd)
 {
     using Set = FmLaneKernel::InstructionSet;
@@ -172,22 +176,23 @@ TEST (VoicePasses, EveryInstructionSetAddsTheVibratoAsMultiplyThenAdd)
             continue;
         const auto addVibrato = VoicePasses::forInstructionSet (set).vibrato;
         for (const std::size_t n : { std::size_t (256), std::size_t (37), std::size_t (3) })
-        {
-            SCOPED_TRACE (::testing::Message() << FmLaneKernel::nameOf (set) << ", " << n << " samples");
-            std::vector<float> pitch (n), source (n), amount (n);
-            for (std::size_t i = 0; i < n; ++i)
+            for (const bool amountHolds : { false, true })
             {
-                // A pitch of the product's size, so a fused multiply-add rounds differently.
-                pitch[i] = 0.2f * std::cos (0.11f * (float) i);
-                source[i] = std::sin (0.07f * (float) i);
-                amount[i] = 0.31f + 0.0017f * (float) i;
-            }
-            std::vector<float> expected = pitch;
-            VectorKit::multiplyAccumulate (expected.data(), source.data(), amount.data(), (int) n);
-            addVibrato ({ pitch.data(), source.data(), amount.data(), n });
-            for (std::size_t i = 0; i < n; ++i)
-                ASSERT_EQ (std::memcmp (&pitch[i], &expected[i], sizeof (float)), 0)
-                    << "sample " << i << ": " << pitch[i] << " against " << expected[i];
+                SCOPED_TRACE (::testing::Message() << FmLaneKernel::nameOf (set) << ", " << n << " samples" << (amountHolds ? ", amount held" : ""));
+                std::vector<float> pitch (n), source (n), amount (n);
+                for (std::size_t i = 0; i < n; ++i)
+                {
+                    // A pitch of the product's size, so a fused multiply-add rounds differently.
+                    pitch[i] = 0.2f * std::cos (0.11f * (float) i);
+                    source[i] = std::sin (0.07f * (float) i);
+                    amount[i] = amountHolds ? 0.43f : 0.31f + 0.0017f * (float) i;
+                }
+                std::vector<float> expected = pitch;
+                VectorKit::multiplyAccumulate (expected.data(), source.data(), amount.data(), (int) n);
+                addVibrato ({ pitch.data(), source.data(), amount.data(), n, amountHolds });
+                for (std::size_t i = 0; i < n; ++i)
+                    ASSERT_EQ (std::memcmp (&pitch[i], &expected[i], sizeof (float)), 0)
+                        << "sample " << i << ": " << pitch[i] << " against " << expected[i];
         }
     }
 }
