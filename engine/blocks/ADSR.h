@@ -201,8 +201,9 @@ namespace KeltroDSP
         void runStageMachine (float* output, std::size_t count, const float* gate, const float* peak,
                               const float* retrigger, const ADSRParameters& parameters) noexcept;
 
+        // What a steady block reads comes first, next to the public state, so an envelope's block
+        // touches few cache lines; what only the stage machine reads follows the approach shape.
         bool outputHeld = false;
-        const float* privateOutput = nullptr;
         // What the private output holds when it is one value over its first `count` samples.
         struct PrivateHeld
         {
@@ -211,13 +212,7 @@ namespace KeltroDSP
             std::size_t count = 0;
         };
         PrivateHeld privateHeld;
-        BlockRate decayRate { true, 0.0f };
-        BlockRate releaseRate { true, 0.0f };
-        // The per-sample rates the stage machine reads; constant ones are filled only when it runs.
-        WorkBuffer decayIncrements;
-        WorkBuffer releaseIncrements;
-        HeldConversion heldDecayRate;
-        HeldConversion heldReleaseRate;
+        const float* privateOutput = nullptr;
         // A steady decay's target and ratio, kept while the peak, the sustain and the decay time
         // it was made from hold (each flagged as holding) at the same values.
         struct HeldDecay
@@ -228,16 +223,23 @@ namespace KeltroDSP
             double target = 0.0, ratio = 0.0;
         };
         HeldDecay heldDecay;
-        ApproachShape approachShape;
         // ratio^n for the last approach that moved on n samples, kept while both hold.
         double afterRatio = -1.0;
         std::size_t afterSamples = 0;
         double afterShare = 1.0;
+        ApproachWriter writeApproach = &writeApproachPortable;
+        ApproachShape approachShape;
+        BlockRate decayRate { true, 0.0f };
+        BlockRate releaseRate { true, 0.0f };
+        // The per-sample rates the stage machine reads; constant ones are filled only when it runs.
+        WorkBuffer decayIncrements;
+        WorkBuffer releaseIncrements;
+        HeldConversion heldDecayRate;
+        HeldConversion heldReleaseRate;
 
         // The approach writer of each instruction set, each in a unit compiled for that set.
         static void writeApproachPortable (const Approach& approach, float* output, std::size_t count) noexcept;
         static void writeApproachAvx2 (const Approach& approach, float* output, std::size_t count) noexcept;
         static void writeApproachAvx512 (const Approach& approach, float* output, std::size_t count) noexcept;
-        ApproachWriter writeApproach = &writeApproachPortable;
     };
 }
