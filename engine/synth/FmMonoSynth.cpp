@@ -596,8 +596,9 @@ DriveStageParameters FmMonoSynth::driveSettings() const noexcept
 {
     // Settings that hold for the block are flagged as such, so the stage reads them once.
     const auto setSetting = [this] (BlockParameter& slot, int id) {
-        if (const float* values = buffer (id))
-            slot.setBuffer (values, parameterBuffers->holdsConstant (voiceIndex, id));
+        bool holds = false;
+        if (const float* values = parameterBuffers != nullptr ? parameterBuffers->readBuffer (voiceIndex, id, holds) : nullptr)
+            slot.setBuffer (values, holds);
         else
             slot.setConstant (0.0f);
     };
