@@ -115,7 +115,8 @@ namespace
             }
             else if constexpr (algorithm == A::sinoidFold)
             {
-                return VectorKernels::sinOfHalfCycles (x * Batch (0.5f)); // sin (x pi / 2)
+                // sin (x pi / 2): the input arrives halved (inputScale).
+                return VectorKernels::sinOfHalfCycles (x);
             }
             else if constexpr (algorithm == A::polynomial2)
             {
@@ -139,11 +140,17 @@ namespace
             }
         }
 
-        // Everything the shaper reads besides the signal, a batch at a time.
+        // What an algorithm's curve multiplies its input by first, taken into the input gain and
+        // the offset instead: halving both halves their sum exactly.
+        template <int algorithm>
+        static constexpr float inputScale = algorithm == Waveshaper::Algorithm::sinoidFold ? 0.5f : 1.0f;
+
+        // Everything the shaper reads besides the signal, a batch at a time; the offset comes
+        // scaled by the curve's inputScale.
         struct Slots
         {
-            explicit Slots (const WaveshaperParameters& parameters) noexcept
-                : offset (parameters.offset, 0.01f, 0.0f),
+            Slots (const WaveshaperParameters& parameters, float offsetScale) noexcept
+                : offset (parameters.offset, 0.01f * offsetScale, 0.0f),
                   steepness (parameters.strength, 10.0f, 0.5f),
                   density (parameters.period, 5.0f, 0.1f),
                   depth (parameters.depth)
@@ -163,8 +170,8 @@ namespace
         };
 
         // The whole static part: input gain and offset, curve and ripple, each sample with the
-        // very operations (and order) of separate passes over the buffer. The ragged end goes
-        // through a padded batch, so a sample's result never depends on where it sits.
+        // same operations, in the same order, whether its settings hold or move. The ragged end
+        // goes through a padded batch, so a sample's result never depends on where it sits.
         template <int algorithm, bool ripple>
         static void shapeAll (const WaveshaperKernels::ShapeCall& call, Slots& slots) noexcept
         {
@@ -172,7 +179,7 @@ namespace
             const Batch constantTanhOfK = tanhCurve && ! slots.steepness.perSample() ? VectorKernels::tanh (slots.steepness.at (0))
                                                                                      : Batch (1.0f);
             const bool withOffset = call.withOffset;
-            const Batch inputGain (call.inputGain);
+            const Batch inputGain (call.inputGain * inputScale<algorithm>);
             const auto curve = [&] (Batch x, int i) noexcept {
                 x = x * inputGain;
                 if (withOffset)
@@ -181,10 +188,14 @@ namespace
                 const Batch tanhOfK = tanhCurve && slots.steepness.perSample() ? VectorKernels::tanh (k) : constantTanhOfK;
                 return shaped<algorithm> (x, k, tanhOfK);
             };
+            // The ripple's factors, worked out once where their settings hold.
+            const Batch five (5.0f), threeTenths (0.3f);
+            const Batch heldRate = slots.density.at (0) * five, heldDepth = slots.depth.at (0) * threeTenths;
             const auto rippled = [&] (const Batch& s, int i) noexcept {
                 // sin (5 pi * density * s)
-                const Batch folds = VectorKernels::sinOfHalfCycles (slots.density.at (i) * s * Batch (5.0f));
-                return s + folds * slots.depth.at (i) * Batch (0.3f);
+                const Batch rate = slots.density.perSample() ? slots.density.at (i) * five : heldRate;
+                const Batch depth = slots.depth.perSample() ? slots.depth.at (i) * threeTenths : heldDepth;
+                return s + VectorKernels::sinOfHalfCycles (rate * s) * depth;
             };
 
             // The ripple reads the curve's result, so each is a long chain of dependent steps:
@@ -214,8 +225,9 @@ namespace
         }
 
         template <int algorithm>
-        static void shapeAll (const WaveshaperKernels::ShapeCall& call, Slots& slots) noexcept
+        static void shapeAll (const WaveshaperKernels::ShapeCall& call) noexcept
         {
+            Slots slots (*call.parameters, inputScale<algorithm>);
             if (call.ripple)
                 shapeAll<algorithm, true> (call, slots);
             else
@@ -227,18 +239,22 @@ namespace
             using A = Waveshaper::Algorithm;
             if (call.count <= 0)
                 return;
-            Slots slots (*call.parameters);
             switch (call.algorithm)
             {
-                case A::softClip: shapeAll<A::softClip> (call, slots); break;
-                case A::hyperbolicTangent: shapeAll<A::hyperbolicTangent> (call, slots); break;
-                case A::exponential: shapeAll<A::exponential> (call, slots); break;
-                case A::sinoidFold: shapeAll<A::sinoidFold> (call, slots); break;
-                case A::polynomial2: shapeAll<A::polynomial2> (call, slots); break;
-                case A::polynomial3: shapeAll<A::polynomial3> (call, slots); break;
-                case A::polynomial4: shapeAll<A::polynomial4> (call, slots); break;
-                case A::polynomial5: shapeAll<A::polynomial5> (call, slots); break;
-                default: shapeAll<A::hardClip, false> (call, slots); break;
+                case A::softClip: shapeAll<A::softClip> (call); break;
+                case A::hyperbolicTangent: shapeAll<A::hyperbolicTangent> (call); break;
+                case A::exponential: shapeAll<A::exponential> (call); break;
+                case A::sinoidFold: shapeAll<A::sinoidFold> (call); break;
+                case A::polynomial2: shapeAll<A::polynomial2> (call); break;
+                case A::polynomial3: shapeAll<A::polynomial3> (call); break;
+                case A::polynomial4: shapeAll<A::polynomial4> (call); break;
+                case A::polynomial5: shapeAll<A::polynomial5> (call); break;
+                default:
+                {
+                    Slots slots (*call.parameters, inputScale<A::hardClip>);
+                    shapeAll<A::hardClip, false> (call, slots);
+                    break;
+                }
             }
         }
     };
