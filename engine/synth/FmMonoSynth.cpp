@@ -636,7 +636,9 @@ void FmMonoSynth::renderToOutput (float* destination, std::size_t n, int outputC
 VoicePasses::MixedVoice FmMonoSynth::mixedVoice (std::size_t n) const noexcept
 {
     VoicePasses::MixedVoice voice { output.get(), nullptr, nullptr };
-    voice.volume = volumeAndPan.volumeIsUnity() ? nullptr : volumeAndPan.volume.get();
+    // A volume held at one value multiplies by it, without reading the buffer.
+    if (! volumeAndPan.volumeHolds (voice.heldVolume))
+        voice.volume = volumeAndPan.volume.get();
     // A pan of 0 throughout (as PanStage::apply finds it) leaves the level alone.
     const float* pan = volumeAndPan.panStage.pan.get();
     if (outputChannelCount > 1 && ! volumeAndPan.panIsCentred() && ! VectorKit::isConstantZero (pan, (int) n))

@@ -30,6 +30,7 @@ void VolumeAndPanStage::beginBlock (std::size_t n) noexcept
     length = n;
     unityVolume = true;
     centredPan = true;
+    volumeHeld = false;
 }
 
 bool VolumeAndPanStage::holdsStart (const float* buffer, float& start) const noexcept
@@ -44,6 +45,7 @@ void VolumeAndPanStage::mayWrite (const float* buffer) noexcept
     {
         volumeFill.forget();
         unityVolume = false;
+        volumeHeld = false;
     }
     else if (buffer == panStage.pan.get())
     {
@@ -58,6 +60,8 @@ void VolumeAndPanStage::holdAt (const float* buffer, float value) noexcept
     {
         volumeFill.fill (volume.get(), value, length);
         unityVolume = false;
+        volumeHeld = true;
+        heldVolume = value;
     }
     else if (buffer == panStage.pan.get())
     {

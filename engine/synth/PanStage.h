@@ -45,6 +45,13 @@ public:
 
     // Nothing wrote the volume since beginBlock: it holds 1.
     bool volumeIsUnity() const noexcept { return unityVolume; }
+    // True, with the value, while the volume holds one value known without a scan (1 or what
+    // holdAt gave it).
+    bool volumeHolds (float& value) const noexcept
+    {
+        value = unityVolume ? 1.0f : heldVolume;
+        return unityVolume || volumeHeld;
+    }
     // Nothing wrote the pan since beginBlock: it holds 0.
     bool panIsCentred() const noexcept { return centredPan; }
 
@@ -56,4 +63,6 @@ private:
     std::size_t length = 0;
     bool unityVolume = false;
     bool centredPan = false;
+    bool volumeHeld = false;
+    float heldVolume = 1.0f;
 };

@@ -67,11 +67,11 @@ namespace
             {
                 const auto& voice = call.voices[v];
                 if (voice.volume != nullptr)
-                    voice.pan != nullptr ? add<toLeft, toRight, true, true> (voice, k, left, right)
-                                         : add<toLeft, toRight, true, false> (voice, k, left, right);
+                    addPanned<toLeft, toRight, Volume::moving> (voice, k, left, right);
+                else if (voice.heldVolume != 1.0f)
+                    addPanned<toLeft, toRight, Volume::held> (voice, k, left, right);
                 else
-                    voice.pan != nullptr ? add<toLeft, toRight, false, true> (voice, k, left, right)
-                                         : add<toLeft, toRight, false, false> (voice, k, left, right);
+                    addPanned<toLeft, toRight, Volume::unity> (voice, k, left, right);
             }
             constexpr std::size_t width = std::is_same_v<T, float> ? 1 : Floats::size;
             const auto store = [] (const T& value, float* out) {
@@ -90,14 +90,31 @@ namespace
             }
         }
 
+        enum class Volume
+        {
+            unity,
+            held,
+            moving
+        };
+
+        template <bool toLeft, bool toRight, Volume volumeKind, class T, std::size_t batches>
+        static void addPanned (const VoicePasses::MixedVoice& voice, std::size_t k, std::array<T, batches>& left,
+                               std::array<T, batches>& right) noexcept
+        {
+            if (voice.pan != nullptr)
+                add<toLeft, toRight, volumeKind, true> (voice, k, left, right);
+            else
+                add<toLeft, toRight, volumeKind, false> (voice, k, left, right);
+        }
+
         // One voice's part added to each sum: (samples * clamp (1 -/+ pan)) * volume; the clamp's
         // operand order gives a NaN pan a NaN.
-        template <bool toLeft, bool toRight, bool hasVolume, bool hasPan, class T, std::size_t batches>
+        template <bool toLeft, bool toRight, Volume volumeKind, bool hasPan, class T, std::size_t batches>
         static void add (const VoicePasses::MixedVoice& voice, std::size_t k, std::array<T, batches>& left,
                          std::array<T, batches>& right) noexcept
         {
             constexpr std::size_t width = std::is_same_v<T, float> ? 1 : Floats::size;
-            const T zero (0.0f), one (1.0f);
+            const T zero (0.0f), one (1.0f), heldVolume (voice.heldVolume);
             const auto limited = [&] (const T& g) {
                 if constexpr (std::is_same_v<T, float>)
                     return std::max (std::min (g, 1.0f), 0.0f);
@@ -109,9 +126,9 @@ namespace
                 const std::size_t at = k + b * width;
                 const T samples = load<T> (voice.samples + at);
                 const T pan = hasPan ? load<T> (voice.pan + at) : zero;
-                const T volume = hasVolume ? load<T> (voice.volume + at) : one;
+                const T volume = volumeKind == Volume::moving ? load<T> (voice.volume + at) : heldVolume;
                 const auto into = [&] (T& sum, T value) {
-                    if constexpr (hasVolume)
+                    if constexpr (volumeKind != Volume::unity)
                         value = value * volume;
                     sum = sum + value;
                 };

@@ -13,10 +13,11 @@ namespace VoicePasses
     struct MixedVoice
     {
         const float* samples;
-        // Null: a volume of 1.
+        // Null: `heldVolume` throughout (a volume of 1 multiplies nothing).
         const float* volume;
         // Null: the same into each channel (a centred pan or a mono output).
         const float* pan;
+        float heldVolume = 1.0f;
     };
 
     // Every voice into both channels in one pass: each channel is (0 + the first voice's part +

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -16,18 +17,21 @@ namespace
     {
         std::vector<float> samples, volume, pan;
         bool hasVolume, hasPan;
+        // The volume holds one value, handed to the mix as that value.
+        bool volumeHeld = false;
     };
 
-    // Pans inside and beyond -1..1, at 0, negative 0 and NaN, and volumes around 1.
-    MixedVoice makeVoice (std::size_t n, std::size_t seed, bool hasVolume, bool hasPan)
+    // Pans inside and beyond -1..1, at 0, negative 0 and NaN, and volumes around 1 (one value
+    // throughout where the volume is held).
+    MixedVoice makeVoice (std::size_t n, std::size_t seed, bool hasVolume, bool hasPan, bool volumeHeld = false)
     {
         const float nan = std::numeric_limits<float>::quiet_NaN();
         const std::vector<float> pans { -1.5f, -1.0f, -0.3f, -0.0f, 0.0f, 0.25f, 1.0f, 2.0f, nan, 0.7f, -0.9f };
-        MixedVoice voice { std::vector<float> (n), std::vector<float> (n), std::vector<float> (n), hasVolume, hasPan };
+        MixedVoice voice { std::vector<float> (n), std::vector<float> (n), std::vector<float> (n), hasVolume, hasPan, volumeHeld };
         for (std::size_t i = 0; i < n; ++i)
         {
             voice.samples[i] = std::sin (0.37f * (float) (i + seed)) * 0.8f;
-            voice.volume[i] = 0.5f + 0.01f * (float) ((i * 7 + seed) % 100);
+            voice.volume[i] = volumeHeld ? 0.73f : 0.5f + 0.01f * (float) ((i * 7 + seed) % 100);
             voice.pan[i] = pans[(i + seed) % pans.size()];
         }
         return voice;
@@ -55,8 +59,8 @@ namespace
 }
 
 // The voices in one pass over both channels give, bit for bit, what the separate passes give, on
-// every instruction set this CPU runs: one to five voices, panned or not, with or without a
-// volume, into both channels or either alone, for lengths that end inside a summed chunk of
+// every instruction set this CPU runs: one to five voices, panned or not, with a moving, a held or
+// no volume, into both channels or either alone, for lengths that end inside a summed chunk of
 // batches, inside a batch, or hold no whole batch.
 TEST (VoicePasses, EveryInstructionSetMixesWhatPanningScalingAndAddingGive)
 {
@@ -79,13 +83,13 @@ TEST (VoicePasses, EveryInstructionSetMixesWhatPanningScalingAndAddingGive)
                                                            << (toRight ? ", right" : ""));
                         std::vector<MixedVoice> voices;
                         for (std::size_t v = 0; v < voiceCount; ++v)
-                            voices.push_back (makeVoice (n, 5 * v, v != 1 && v != 3, (v != 1 || voiceCount == 2) && v != 4));
+                            voices.push_back (makeVoice (n, 5 * v, v != 1 && v != 3, (v != 1 || voiceCount == 2) && v != 4, v == 2));
 
                         std::vector<float> left (n, 9.0f), right (n, 9.0f);
                         std::vector<VoicePasses::MixedVoice> parts;
                         for (const auto& voice : voices)
-                            parts.push_back ({ voice.samples.data(), voice.hasVolume ? voice.volume.data() : nullptr,
-                                               voice.hasPan ? voice.pan.data() : nullptr });
+                            parts.push_back ({ voice.samples.data(), voice.hasVolume && ! voice.volumeHeld ? voice.volume.data() : nullptr,
+                                               voice.hasPan ? voice.pan.data() : nullptr, voice.volumeHeld ? voice.volume[0] : 1.0f });
                         mixVoices ({ parts.data(), parts.size(), toLeft ? left.data() : nullptr, toRight ? right.data() : nullptr, gain, n });
 
                         for (const int channel : { 0, 1 })
@@ -195,4 +199,32 @@ TEST (VoicePasses, EveryInstructionSetAddsTheVibratoAsMultiplyThenAdd)
                         << "sample " << i << ": " << pitch[i] << " against " << expected[i];
         }
     }
+}
+
+// The mix takes a held volume's value instead of reading the buffer, so the value must be what
+// the buffer holds (where it is written at all) and must be given up once anything writes it.
+TEST (VoicePasses, AVoiceVolumeIsHeldOnlyUntilSomethingWritesIt)
+{
+    constexpr std::size_t n = 8;
+    VolumeAndPanStage stage;
+    float value = 0.0f;
+    const auto heldAt = [&stage, &value] (float expected) {
+        if (! stage.volumeHolds (value) || value != expected)
+            return false;
+        // A volume held by holdAt is written out for readers that do not go by the flags.
+        return stage.volumeIsUnity() || std::all_of (stage.volume.get(), stage.volume.get() + n, [expected] (float v) { return v == expected; });
+    };
+
+    stage.beginBlock (n);
+    EXPECT_TRUE (heldAt (1.0f));
+    stage.holdAt (stage.volume.get(), 0.6f);
+    EXPECT_TRUE (heldAt (0.6f));
+    stage.holdAt (stage.panStage.pan.get(), 0.3f);
+    EXPECT_TRUE (heldAt (0.6f)) << "a held pan changes nothing of the volume";
+    stage.mayWrite (stage.volume.get());
+    EXPECT_FALSE (stage.volumeHolds (value)) << "a written volume may move";
+    stage.beginBlock (n);
+    EXPECT_TRUE (heldAt (1.0f));
+    stage.mayWrite (stage.volume.get());
+    EXPECT_FALSE (stage.volumeHolds (value));
 }
