@@ -257,7 +257,7 @@ void FmPolySynth::mixInto (float* left, float* right, std::size_t n) const noexc
 {
     if (left == nullptr && right == nullptr)
         return;
-    std::array<VoicePasses::MixedVoice, maxVoices> sounding {};
+    std::array<VoicePasses::MixedVoice, maxVoices> sounding;
     std::size_t count = 0;
     for (const auto& v : voices)
         if (v->active)

@@ -36,6 +36,25 @@ namespace
         template <bool toLeft, bool toRight>
         static void run (const VoicePasses::MixCall& call) noexcept
         {
+            if (call.voiceCount == 1)
+            {
+                const auto& voice = call.voices[0];
+                if (voice.volume != nullptr)
+                    runAlone<toLeft, toRight, Volume::moving> (call);
+                else if (voice.heldVolume != 1.0f)
+                    runAlone<toLeft, toRight, Volume::held> (call);
+                else
+                    runAlone<toLeft, toRight, Volume::unity> (call);
+                return;
+            }
+            mixChunks<toLeft, toRight> (call);
+        }
+
+        template <bool toLeft, bool toRight>
+        static void mixChunks (const VoicePasses::MixCall& passed) noexcept
+        {
+            // A copy, so the stores into the channels need not reload it.
+            const VoicePasses::MixCall call = passed;
             const std::size_t n = call.count;
             constexpr std::size_t chunk = chunkBatches * Floats::size;
             std::size_t i = 0;
@@ -45,6 +64,46 @@ namespace
                 mixAt<toLeft, toRight, Floats, 1> (call, i);
             for (; i < n; ++i)
                 mixAt<toLeft, toRight, float, 1> (call, i);
+        }
+
+        enum class Volume
+        {
+            unity,
+            held,
+            moving
+        };
+
+        // A single voice: its kind is looked at once, not once a chunk.
+        template <bool toLeft, bool toRight, Volume volumeKind>
+        static void runAlone (const VoicePasses::MixCall& call) noexcept
+        {
+            if (call.voices[0].pan != nullptr)
+                runAlone<toLeft, toRight, volumeKind, true> (call);
+            else
+                runAlone<toLeft, toRight, volumeKind, false> (call);
+        }
+
+        template <bool toLeft, bool toRight, Volume volumeKind, bool hasPan>
+        static void runAlone (const VoicePasses::MixCall& passed) noexcept
+        {
+            // Copies, so the stores into the channels need not reload them.
+            const VoicePasses::MixCall call = passed;
+            const VoicePasses::MixedVoice voice = passed.voices[0];
+            const std::size_t n = call.count;
+            std::size_t i = 0;
+            for (; i + Floats::size <= n; i += Floats::size)
+                mixAloneAt<toLeft, toRight, volumeKind, hasPan, Floats> (call, voice, i);
+            for (; i < n; ++i)
+                mixAloneAt<toLeft, toRight, volumeKind, hasPan, float> (call, voice, i);
+        }
+
+        template <bool toLeft, bool toRight, Volume volumeKind, bool hasPan, class T>
+        [[gnu::always_inline]] static void mixAloneAt (const VoicePasses::MixCall& call, const VoicePasses::MixedVoice& voice,
+                                                       std::size_t k) noexcept
+        {
+            std::array<T, 1> left { T (0.0f) }, right { T (0.0f) };
+            add<toLeft, toRight, volumeKind, hasPan> (voice, k, left, right);
+            store<toLeft, toRight> (call, k, left, right);
         }
 
         template <class T>
@@ -58,7 +117,7 @@ namespace
 
         // `batches` batches (or one sample) from k of every voice, summed, scaled and stored.
         template <bool toLeft, bool toRight, class T, std::size_t batches>
-        static void mixAt (const VoicePasses::MixCall& call, std::size_t k) noexcept
+        [[gnu::always_inline]] static void mixAt (const VoicePasses::MixCall& call, std::size_t k) noexcept
         {
             std::array<T, batches> left, right;
             left.fill (T (0.0f));
@@ -73,8 +132,16 @@ namespace
                 else
                     addPanned<toLeft, toRight, Volume::unity> (voice, k, left, right);
             }
+            store<toLeft, toRight> (call, k, left, right);
+        }
+
+        // The sums of `batches` batches (or one sample) from k, scaled by the gain, into the channels.
+        template <bool toLeft, bool toRight, class T, std::size_t batches>
+        [[gnu::always_inline]] static void store (const VoicePasses::MixCall& call, std::size_t k, const std::array<T, batches>& left,
+                                                  const std::array<T, batches>& right) noexcept
+        {
             constexpr std::size_t width = std::is_same_v<T, float> ? 1 : Floats::size;
-            const auto store = [] (const T& value, float* out) {
+            const auto storeAt = [] (const T& value, float* out) {
                 if constexpr (std::is_same_v<T, float>)
                     *out = value;
                 else
@@ -84,21 +151,14 @@ namespace
             for (std::size_t b = 0; b < batches; ++b)
             {
                 if constexpr (toLeft)
-                    store (left[b] * gain, call.left + k + b * width);
+                    storeAt (left[b] * gain, call.left + k + b * width);
                 if constexpr (toRight)
-                    store (right[b] * gain, call.right + k + b * width);
+                    storeAt (right[b] * gain, call.right + k + b * width);
             }
         }
 
-        enum class Volume
-        {
-            unity,
-            held,
-            moving
-        };
-
         template <bool toLeft, bool toRight, Volume volumeKind, class T, std::size_t batches>
-        static void addPanned (const VoicePasses::MixedVoice& voice, std::size_t k, std::array<T, batches>& left,
+        [[gnu::always_inline]] static void addPanned (const VoicePasses::MixedVoice& voice, std::size_t k, std::array<T, batches>& left,
                                std::array<T, batches>& right) noexcept
         {
             if (voice.pan != nullptr)
@@ -110,7 +170,7 @@ namespace
         // One voice's part added to each sum: (samples * clamp (1 -/+ pan)) * volume; the clamp's
         // operand order gives a NaN pan a NaN.
         template <bool toLeft, bool toRight, Volume volumeKind, bool hasPan, class T, std::size_t batches>
-        static void add (const VoicePasses::MixedVoice& voice, std::size_t k, std::array<T, batches>& left,
+        [[gnu::always_inline]] static void add (const VoicePasses::MixedVoice& voice, std::size_t k, std::array<T, batches>& left,
                          std::array<T, batches>& right) noexcept
         {
             constexpr std::size_t width = std::is_same_v<T, float> ? 1 : Floats::size;
