@@ -20,8 +20,9 @@ namespace
     struct VoiceMixLanes
     {
         using Floats = xsimd::batch<float, Arch>;
-        // Samples summed over every voice in registers before the channels are written.
-        static constexpr std::size_t chunkBatches = 4;
+        // Samples summed over every voice in registers before the channels are written: as many
+        // batches as leave the registers room (sixteen of them hold two channels' sums of two).
+        static constexpr std::size_t chunkBatches = Floats::size >= 16 ? 4 : 2;
 
         static void mix (const VoicePasses::MixCall& call) noexcept
         {
@@ -36,21 +37,54 @@ namespace
         template <bool toLeft, bool toRight>
         static void run (const VoicePasses::MixCall& call) noexcept
         {
-            if (call.voiceCount == 1)
+            if (call.voiceCount > 1)
             {
-                const auto& voice = call.voices[0];
-                if (voice.volume != nullptr)
-                    runAlone<toLeft, toRight, Volume::moving> (call);
-                else if (voice.heldVolume != 1.0f)
-                    runAlone<toLeft, toRight, Volume::held> (call);
-                else
-                    runAlone<toLeft, toRight, Volume::unity> (call);
+                mixChunks<toLeft, toRight> (call);
                 return;
             }
-            mixChunks<toLeft, toRight> (call);
+            // A single voice: its kind is looked at once, not once a chunk.
+            switch (kindOf (call.voices[0]))
+            {
+                case 0: runAlone<toLeft, toRight, 0> (call); break;
+                case 1: runAlone<toLeft, toRight, 1> (call); break;
+                case 2: runAlone<toLeft, toRight, 2> (call); break;
+                case 3: runAlone<toLeft, toRight, 3> (call); break;
+                case 4: runAlone<toLeft, toRight, 4> (call); break;
+                default: runAlone<toLeft, toRight, 5> (call); break;
+            }
         }
 
+        // A voice's kind: its volume (unity, held or moving) times two, plus 1 where it is panned.
+        static int kindOf (const VoicePasses::MixedVoice& voice) noexcept
+        {
+            const int volume = voice.volume != nullptr ? 2 : voice.heldVolume != 1.0f ? 1
+                                                                                      : 0;
+            return volume * 2 + (voice.pan != nullptr ? 1 : 0);
+        }
+        // Voices of more than one kind: each is looked at as it is added.
+        static constexpr int mixedKinds = -1;
+
         template <bool toLeft, bool toRight>
+        static void mixChunks (const VoicePasses::MixCall& call) noexcept
+        {
+            // Voices of one kind (the usual case) are added without looking at each.
+            int kind = kindOf (call.voices[0]);
+            for (std::size_t v = 1; v < call.voiceCount && kind != mixedKinds; ++v)
+                if (kindOf (call.voices[v]) != kind)
+                    kind = mixedKinds;
+            switch (kind)
+            {
+                case 0: mixChunks<toLeft, toRight, 0> (call); break;
+                case 1: mixChunks<toLeft, toRight, 1> (call); break;
+                case 2: mixChunks<toLeft, toRight, 2> (call); break;
+                case 3: mixChunks<toLeft, toRight, 3> (call); break;
+                case 4: mixChunks<toLeft, toRight, 4> (call); break;
+                case 5: mixChunks<toLeft, toRight, 5> (call); break;
+                default: mixChunks<toLeft, toRight, mixedKinds> (call); break;
+            }
+        }
+
+        template <bool toLeft, bool toRight, int kind>
         static void mixChunks (const VoicePasses::MixCall& passed) noexcept
         {
             // A copy, so the stores into the channels need not reload it.
@@ -59,11 +93,11 @@ namespace
             constexpr std::size_t chunk = chunkBatches * Floats::size;
             std::size_t i = 0;
             for (; i + chunk <= n; i += chunk)
-                mixAt<toLeft, toRight, Floats, chunkBatches> (call, i);
+                mixAt<toLeft, toRight, kind, Floats, chunkBatches> (call, i);
             for (; i + Floats::size <= n; i += Floats::size)
-                mixAt<toLeft, toRight, Floats, 1> (call, i);
+                mixAt<toLeft, toRight, kind, Floats, 1> (call, i);
             for (; i < n; ++i)
-                mixAt<toLeft, toRight, float, 1> (call, i);
+                mixAt<toLeft, toRight, kind, float, 1> (call, i);
         }
 
         enum class Volume
@@ -73,17 +107,7 @@ namespace
             moving
         };
 
-        // A single voice: its kind is looked at once, not once a chunk.
-        template <bool toLeft, bool toRight, Volume volumeKind>
-        static void runAlone (const VoicePasses::MixCall& call) noexcept
-        {
-            if (call.voices[0].pan != nullptr)
-                runAlone<toLeft, toRight, volumeKind, true> (call);
-            else
-                runAlone<toLeft, toRight, volumeKind, false> (call);
-        }
-
-        template <bool toLeft, bool toRight, Volume volumeKind, bool hasPan>
+        template <bool toLeft, bool toRight, int kind>
         static void runAlone (const VoicePasses::MixCall& passed) noexcept
         {
             // Copies, so the stores into the channels need not reload them.
@@ -92,17 +116,17 @@ namespace
             const std::size_t n = call.count;
             std::size_t i = 0;
             for (; i + Floats::size <= n; i += Floats::size)
-                mixAloneAt<toLeft, toRight, volumeKind, hasPan, Floats> (call, voice, i);
+                mixAloneAt<toLeft, toRight, kind, Floats> (call, voice, i);
             for (; i < n; ++i)
-                mixAloneAt<toLeft, toRight, volumeKind, hasPan, float> (call, voice, i);
+                mixAloneAt<toLeft, toRight, kind, float> (call, voice, i);
         }
 
-        template <bool toLeft, bool toRight, Volume volumeKind, bool hasPan, class T>
+        template <bool toLeft, bool toRight, int kind, class T>
         [[gnu::always_inline]] static void mixAloneAt (const VoicePasses::MixCall& call, const VoicePasses::MixedVoice& voice,
                                                        std::size_t k) noexcept
         {
             std::array<T, 1> left { T (0.0f) }, right { T (0.0f) };
-            add<toLeft, toRight, volumeKind, hasPan> (voice, k, left, right);
+            addOfKind<toLeft, toRight, kind> (voice, k, left, right);
             store<toLeft, toRight> (call, k, left, right);
         }
 
@@ -116,7 +140,7 @@ namespace
         }
 
         // `batches` batches (or one sample) from k of every voice, summed, scaled and stored.
-        template <bool toLeft, bool toRight, class T, std::size_t batches>
+        template <bool toLeft, bool toRight, int kind, class T, std::size_t batches>
         [[gnu::always_inline]] static void mixAt (const VoicePasses::MixCall& call, std::size_t k) noexcept
         {
             std::array<T, batches> left, right;
@@ -125,12 +149,18 @@ namespace
             for (std::size_t v = 0; v < call.voiceCount; ++v)
             {
                 const auto& voice = call.voices[v];
-                if (voice.volume != nullptr)
-                    addPanned<toLeft, toRight, Volume::moving> (voice, k, left, right);
-                else if (voice.heldVolume != 1.0f)
-                    addPanned<toLeft, toRight, Volume::held> (voice, k, left, right);
+                if constexpr (kind != mixedKinds)
+                    addOfKind<toLeft, toRight, kind> (voice, k, left, right);
                 else
-                    addPanned<toLeft, toRight, Volume::unity> (voice, k, left, right);
+                    switch (kindOf (voice))
+                    {
+                        case 0: addOfKind<toLeft, toRight, 0> (voice, k, left, right); break;
+                        case 1: addOfKind<toLeft, toRight, 1> (voice, k, left, right); break;
+                        case 2: addOfKind<toLeft, toRight, 2> (voice, k, left, right); break;
+                        case 3: addOfKind<toLeft, toRight, 3> (voice, k, left, right); break;
+                        case 4: addOfKind<toLeft, toRight, 4> (voice, k, left, right); break;
+                        default: addOfKind<toLeft, toRight, 5> (voice, k, left, right); break;
+                    }
             }
             store<toLeft, toRight> (call, k, left, right);
         }
@@ -157,21 +187,18 @@ namespace
             }
         }
 
-        template <bool toLeft, bool toRight, Volume volumeKind, class T, std::size_t batches>
-        [[gnu::always_inline]] static void addPanned (const VoicePasses::MixedVoice& voice, std::size_t k, std::array<T, batches>& left,
-                               std::array<T, batches>& right) noexcept
+        template <bool toLeft, bool toRight, int kind, class T, std::size_t batches>
+        [[gnu::always_inline]] static void addOfKind (const VoicePasses::MixedVoice& voice, std::size_t k, std::array<T, batches>& left,
+                                                      std::array<T, batches>& right) noexcept
         {
-            if (voice.pan != nullptr)
-                add<toLeft, toRight, volumeKind, true> (voice, k, left, right);
-            else
-                add<toLeft, toRight, volumeKind, false> (voice, k, left, right);
+            add<toLeft, toRight, (Volume) (kind / 2), kind % 2 == 1> (voice, k, left, right);
         }
 
         // One voice's part added to each sum: (samples * clamp (1 -/+ pan)) * volume; the clamp's
         // operand order gives a NaN pan a NaN.
         template <bool toLeft, bool toRight, Volume volumeKind, bool hasPan, class T, std::size_t batches>
         [[gnu::always_inline]] static void add (const VoicePasses::MixedVoice& voice, std::size_t k, std::array<T, batches>& left,
-                         std::array<T, batches>& right) noexcept
+                                                std::array<T, batches>& right) noexcept
         {
             constexpr std::size_t width = std::is_same_v<T, float> ? 1 : Floats::size;
             const T zero (0.0f), one (1.0f), heldVolume (voice.heldVolume);

@@ -75,33 +75,36 @@ TEST (VoicePasses, EveryInstructionSetMixesWhatPanningScalingAndAddingGive)
             for (const std::size_t voiceCount : { std::size_t (1), std::size_t (2), std::size_t (3), std::size_t (5) })
                 for (const bool toLeft : { true, false })
                     for (const bool toRight : { true, false })
-                    {
-                        if (! toLeft && ! toRight)
-                            continue;
-                        SCOPED_TRACE (::testing::Message() << FmLaneKernel::nameOf (set) << ", " << n << " samples, "
-                                                           << voiceCount << " voices" << (toLeft ? ", left" : "")
-                                                           << (toRight ? ", right" : ""));
-                        std::vector<MixedVoice> voices;
-                        for (std::size_t v = 0; v < voiceCount; ++v)
-                            voices.push_back (makeVoice (n, 5 * v, v != 1 && v != 3, (v != 1 || voiceCount == 2) && v != 4, v == 2));
-
-                        std::vector<float> left (n, 9.0f), right (n, 9.0f);
-                        std::vector<VoicePasses::MixedVoice> parts;
-                        for (const auto& voice : voices)
-                            parts.push_back ({ voice.samples.data(), voice.hasVolume && ! voice.volumeHeld ? voice.volume.data() : nullptr,
-                                               voice.hasPan ? voice.pan.data() : nullptr, voice.volumeHeld ? voice.volume[0] : 1.0f });
-                        mixVoices ({ parts.data(), parts.size(), toLeft ? left.data() : nullptr, toRight ? right.data() : nullptr, gain, n });
-
-                        for (const int channel : { 0, 1 })
+                        for (const bool alike : { false, true })
                         {
-                            if ((channel == 0 && ! toLeft) || (channel == 1 && ! toRight))
+                            if (! toLeft && ! toRight)
                                 continue;
-                            const auto& mix = channel == 0 ? left : right;
-                            const auto expected = mixByPasses (voices, channel, gain, n);
-                            for (std::size_t i = 0; i < n; ++i)
-                                ASSERT_EQ (std::memcmp (&mix[i], &expected[i], sizeof (float)), 0)
-                                    << "channel " << channel << ", sample " << i << ": " << mix[i] << " against " << expected[i];
-                        }
+                            SCOPED_TRACE (::testing::Message() << FmLaneKernel::nameOf (set) << ", " << n << " samples, "
+                                                               << voiceCount << (alike ? " voices alike" : " voices") << (toLeft ? ", left" : "")
+                                                               << (toRight ? ", right" : ""));
+                            // Voices of several kinds, or all of one kind (a different one for each count).
+                            std::vector<MixedVoice> voices;
+                            for (std::size_t v = 0; v < voiceCount; ++v)
+                                voices.push_back (alike ? makeVoice (n, 5 * v, voiceCount != 3, voiceCount != 5, voiceCount == 2)
+                                                        : makeVoice (n, 5 * v, v != 1 && v != 3, (v != 1 || voiceCount == 2) && v != 4, v == 2));
+
+                            std::vector<float> left (n, 9.0f), right (n, 9.0f);
+                            std::vector<VoicePasses::MixedVoice> parts;
+                            for (const auto& voice : voices)
+                                parts.push_back ({ voice.samples.data(), voice.hasVolume && ! voice.volumeHeld ? voice.volume.data() : nullptr,
+                                                   voice.hasPan ? voice.pan.data() : nullptr, voice.volumeHeld ? voice.volume[0] : 1.0f });
+                            mixVoices ({ parts.data(), parts.size(), toLeft ? left.data() : nullptr, toRight ? right.data() : nullptr, gain, n });
+
+                            for (const int channel : { 0, 1 })
+                            {
+                                if ((channel == 0 && ! toLeft) || (channel == 1 && ! toRight))
+                                    continue;
+                                const auto& mix = channel == 0 ? left : right;
+                                const auto expected = mixByPasses (voices, channel, gain, n);
+                                for (std::size_t i = 0; i < n; ++i)
+                                    ASSERT_EQ (std::memcmp (&mix[i], &expected[i], sizeof (float)), 0)
+                                        << "channel " << channel << ", sample " << i << ": " << mix[i] << " against " << expected[i];
+                            }
                     }
     }
 }
