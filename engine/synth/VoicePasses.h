@@ -4,9 +4,10 @@
 
 #include <cstddef>
 
-// A voice's whole-block passes that are built once per instruction set: the mix of a voice into
-// both channels with its volume and pan, the filter's modulation and the vibrato on the pitch. Every set does the same
-// float operations on each sample, so all of them give the same values.
+// The voices' whole-block passes that are built once per instruction set: the mix of the voices
+// into both channels with their volumes and pans, a voice's filter modulation and the vibrato on
+// its pitch. Every set does the same float operations on each sample, so all of them give the
+// same values.
 namespace VoicePasses
 {
     // One voice's part in a mix.
