@@ -33,6 +33,31 @@ namespace
         return zeros;
     }();
 
+    // Eight samples of a group's sections as floats, gathered and transposed but not yet widened
+    // to the lanes: one row of eight floats per lane where the set has no wider shuffles.
+    template <int width, class Lanes>
+    struct GatheredRows
+    {
+        static constexpr int count = 8;
+        Lanes rows[count];
+    };
+#if defined(__AVX__)
+    template <class Lanes>
+    struct GatheredRows<4, Lanes>
+    {
+        static constexpr int count = 4;
+        __m256 rows[count];
+    };
+#endif
+#if defined(__AVX512F__)
+    template <class Lanes>
+    struct GatheredRows<8, Lanes>
+    {
+        static constexpr int count = 4;
+        __m512 rows[count];
+    };
+#endif
+
     template <class Arch>
     struct BiquadLaneGroups
     {
@@ -397,24 +422,53 @@ namespace
         }
 #endif
 
-        // Samples i to i + 7 of each section of a group: x[k] holds sample i + k.
+        // The loops gather a step ahead of the one they filter.
+        using EightRows = GatheredRows<width, Lanes>;
+
         template <bool summed>
-        static void loadEight (const Section* group, int i, Lanes (&x)[8]) noexcept
+        static void gatherEight (const Section* group, int i, EightRows& gathered) noexcept
         {
+            auto& r = gathered.rows;
 #if defined(__AVX512F__)
             if constexpr (width == 8)
             {
                 // Row j: sections j and j + 4, eight samples each. After the transpose row k's
                 // quarters hold sample k and k + 4 of sections 0-3, then k and k + 4 of 4-7.
-                __m512 r[4];
                 for (int j = 0; j < 4; ++j)
                     r[j] = halves (eightOf<summed> (group[j], i), eightOf<summed> (group[j + 4], i));
                 transposeQuarters (r[0], r[1], r[2], r[3]);
                 for (int k = 0; k < 4; ++k)
+                    r[k] = swapMiddleQuarters (r[k]);
+                return;
+            }
+#endif
+#if defined(__AVX__)
+            if constexpr (width == 4)
+            {
+                for (int j = 0; j < 4; ++j)
+                    r[j] = eightOf<summed> (group[j], i);
+                transposeHalves (r[0], r[1], r[2], r[3]);
+                return;
+            }
+#endif
+            if constexpr (EightRows::count == 8)
+            {
+                loadFour<summed> (group, i, r);
+                loadFour<summed> (group, i + 4, r + 4);
+            }
+        }
+
+        // The gathered samples in the lanes: x[k] holds sample i + k.
+        static void widenEight (const EightRows& gathered, Lanes (&x)[8]) noexcept
+        {
+            const auto& r = gathered.rows;
+#if defined(__AVX512F__)
+            if constexpr (width == 8)
+            {
+                for (int k = 0; k < 4; ++k)
                 {
-                    const __m512 ordered = swapMiddleQuarters (r[k]);
-                    x[k] = _mm512_cvtps_pd (_mm512_castps512_ps256 (ordered));
-                    x[k + 4] = _mm512_cvtps_pd (upperHalf (ordered));
+                    x[k] = _mm512_cvtps_pd (_mm512_castps512_ps256 (r[k]));
+                    x[k + 4] = _mm512_cvtps_pd (upperHalf (r[k]));
                 }
                 return;
             }
@@ -422,20 +476,17 @@ namespace
 #if defined(__AVX__)
             if constexpr (width == 4)
             {
-                __m256 r0 = eightOf<summed> (group[0], i), r1 = eightOf<summed> (group[1], i);
-                __m256 r2 = eightOf<summed> (group[2], i), r3 = eightOf<summed> (group[3], i);
-                transposeHalves (r0, r1, r2, r3);
-                const __m256 rows[4] { r0, r1, r2, r3 };
                 for (int k = 0; k < 4; ++k)
                 {
-                    x[k] = _mm256_cvtps_pd (_mm256_castps256_ps128 (rows[k]));
-                    x[k + 4] = _mm256_cvtps_pd (_mm256_extractf128_ps (rows[k], 1));
+                    x[k] = _mm256_cvtps_pd (_mm256_castps256_ps128 (r[k]));
+                    x[k + 4] = _mm256_cvtps_pd (_mm256_extractf128_ps (r[k], 1));
                 }
                 return;
             }
 #endif
-            loadFour<summed> (group, i, x);
-            loadFour<summed> (group, i + 4, x + 4);
+            if constexpr (EightRows::count == 8)
+                for (int k = 0; k < 8; ++k)
+                    x[k] = r[k];
         }
 
         // y[k] rounded to float into sample i + k of each section of a group.
@@ -444,7 +495,7 @@ namespace
 #if defined(__AVX512F__)
             if constexpr (width == 8)
             {
-                // Back through loadEight's steps: samples k and k + 4 of all eight in a row, its
+                // Back through gatherEight's and widenEight's steps: samples k and k + 4 of all eight in a row, its
                 // quarters in the transposed order, the transpose, sections j and j + 4 a row.
                 __m512 r[4];
                 for (int k = 0; k < 4; ++k)
@@ -606,9 +657,15 @@ namespace
             // always a step's first.
             const int keepEvery = group[0].keepEvery;
             int untilKept = 0;
+            const int end = start + length;
+            // The next step's samples are gathered before this step's recursion, so that their
+            // loads and shuffles fill the ports the recursion leaves idle.
+            EightRows next;
             const auto eightSamples = [&] (int at, bool first) {
                 Lanes x[8];
-                loadEight<summed> (group, at, x);
+                widenEight (next, x);
+                if (at + 16 <= end)
+                    gatherEight<summed> (group, at + 8, next);
                 pairs (x, first);
                 if constexpr (sparse)
                 {
@@ -623,7 +680,6 @@ namespace
                     storeEight (group, at, x);
             };
             // The first step of the chunk taken apart, so that the loops never ask.
-            const int end = start + length;
             int i = start + 2;
             if (length >= 4)
             {
@@ -631,6 +687,7 @@ namespace
                 if constexpr (stepLength == 8)
                     if (length >= 8)
                     {
+                        gatherEight<summed> (group, i, next);
                         eightSamples (i, true);
                         for (i += 8; i + 8 <= end; i += 8)
                             eightSamples (i, false);
