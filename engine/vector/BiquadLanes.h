@@ -658,14 +658,25 @@ namespace
             const int keepEvery = group[0].keepEvery;
             int untilKept = 0;
             const int end = start + length;
-            // The next step's samples are gathered before this step's recursion, so that their
-            // loads and shuffles fill the ports the recursion leaves idle.
+            // With AVX-512's 32 registers the next step's samples are gathered before this step's
+            // recursion, so that their loads and shuffles fill the ports the recursion leaves
+            // idle (with 16 the gathered rows would go to the stack).
+            constexpr bool gathersAhead = width == 8;
             EightRows next;
             const auto eightSamples = [&] (int at, bool first) {
                 Lanes x[8];
-                widenEight (next, x);
-                if (at + 16 <= end)
-                    gatherEight<summed> (group, at + 8, next);
+                if constexpr (gathersAhead)
+                {
+                    widenEight (next, x);
+                    if (at + 16 <= end)
+                        gatherEight<summed> (group, at + 8, next);
+                }
+                else
+                {
+                    EightRows rows;
+                    gatherEight<summed> (group, at, rows);
+                    widenEight (rows, x);
+                }
                 pairs (x, first);
                 if constexpr (sparse)
                 {
@@ -687,7 +698,8 @@ namespace
                 if constexpr (stepLength == 8)
                     if (length >= 8)
                     {
-                        gatherEight<summed> (group, i, next);
+                        if constexpr (gathersAhead)
+                            gatherEight<summed> (group, i, next);
                         eightSamples (i, true);
                         for (i += 8; i + 8 <= end; i += 8)
                             eightSamples (i, false);
