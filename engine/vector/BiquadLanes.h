@@ -22,10 +22,11 @@ namespace
     // Several biquad sections side by side, one per double lane of Arch's batch (a group).
     //
     // Samples move several at a time (eight where a batch holds four or more sections, else
-    // four): they are loaded and stored with a transpose instead of one lane at a time. Groups run one after another: one
-    // group's loop keeps the floating-point units about as busy as its recursion lets it, so
-    // interleaving several groups in one loop gained nothing (measured with two and four; slower
-    // where the registers ran out).
+    // four): they are loaded and stored with a transpose instead of one lane at a time. With
+    // AVX-512's 32 registers two groups run in lockstep, so that the transposes and the other
+    // group's recursion fill the time each recursion waits on its last outputs; with 16 registers
+    // interleaving groups gained nothing (measured with two and four; slower where the registers
+    // ran out), so they run one after another.
     // What a section without an addend adds where it shares a group with sections that have one.
     constexpr auto negativeZeros = [] {
         std::array<float, VectorKit::biquadMixedLength> zeros {};
@@ -70,23 +71,54 @@ namespace
         // Runs every section's cascade; a last lone one goes through VectorKit::biquad.
         static void run (const Section* sections, int count, int n) noexcept
         {
-            int s = 0;
-            for (; s + width <= count; s += width)
-                runMixed (sections + s, n);
-
-            const int left = count - s;
-            if (left == 1)
-                runAlone (sections[s], n);
-            else if (left > 1)
-            {
-                // The last group is filled up with copies of its last section: a copy reads what
-                // its original reads and computes, bit for bit, what its original computes, so its
-                // stores (after the group's loads) write the very same values.
-                Section padded[width];
+            const int full = count / width, left = count % width;
+            // The last group is filled up with copies of its last section: a copy reads what its
+            // original reads and computes, bit for bit, what its original computes, so its stores
+            // (after the group's loads) write the very same values.
+            Section padded[width];
+            if (left > 1)
                 for (int lane = 0; lane < width; ++lane)
-                    padded[lane] = sections[s + (lane < left ? lane : left - 1)];
-                runMixed (padded, n);
+                    padded[lane] = sections[full * width + (lane < left ? lane : left - 1)];
+            const int groups = full + (left > 1 ? 1 : 0);
+            const auto groupAt = [&] (int g) { return g < full ? sections + g * width : padded; };
+
+            int g = 0;
+            if constexpr (pairsGroups)
+                for (; g + 1 < groups; g += 2)
+                {
+                    Section one[width], other[width];
+                    makeAlike (groupAt (g), n, one);
+                    makeAlike (groupAt (g + 1), n, other);
+                    if (! runTogether (one, other, n))
+                    {
+                        runCascade (one, n);
+                        runCascade (other, n);
+                    }
+                }
+            for (; g < groups; ++g)
+            {
+                Section alike[width];
+                makeAlike (groupAt (g), n, alike);
+                runCascade (alike, n);
             }
+            if (left == 1)
+                runAlone (sections[count - 1], n);
+        }
+
+        static constexpr bool pairsGroups = width == 8;
+
+        // Runs two groups of one or two plain stages in lockstep; false for any other pair.
+        static bool runTogether (const Section* one, const Section* other, int n) noexcept
+        {
+            const int stages = one[0].stages;
+            const bool plain = one[0].addend == nullptr && other[0].addend == nullptr && one[0].keepEvery == 1 && other[0].keepEvery == 1;
+            if (! plain || stages != other[0].stages || stages > 2)
+                return false;
+            if (stages == 2)
+                runTwoGroups<2, false, false> (one, other, n);
+            else
+                runTwoGroups<1, false, false> (one, other, n);
+            return true;
         }
 
         static const VectorKit::BiquadTaps& tapsOf (const Section& section, int chunk) noexcept
@@ -122,7 +154,7 @@ namespace
         // A group whose sections differ in having an addend or in keepEvery is made alike: every
         // output stored, and the sections without an addend add -0, which leaves every sample as
         // it is (-0 and NaN included). Past the row of -0 the others add theirs in a pass first.
-        static void runMixed (const Section* group, int n) noexcept
+        static void makeAlike (const Section* group, int n, Section (&alike)[width]) noexcept
         {
             bool anySummed = false, allSummed = true, sameKeep = true;
             for (int lane = 0; lane < width; ++lane)
@@ -132,7 +164,6 @@ namespace
                 sameKeep = sameKeep && group[lane].keepEvery == group[0].keepEvery;
             }
             const bool mixed = anySummed && ! allSummed;
-            Section alike[width];
             for (int lane = 0; lane < width; ++lane)
             {
                 alike[lane] = group[lane];
@@ -149,7 +180,6 @@ namespace
                 else if (n <= VectorKit::biquadMixedLength && alike[lane].addend == nullptr)
                     alike[lane].addend = negativeZeros.data();
             }
-            runCascade (alike, n);
         }
 
         // The stages of a group's cascades, two at a time in one sample loop: the second takes
@@ -569,6 +599,34 @@ namespace
             Lanes s1, s2, xOlder, xPrevious, yOlder, yPrevious;
         };
 
+        // The delay values of a group's cascades, in the lanes while the group runs.
+        template <int stages>
+        struct Cascades
+        {
+            const Section* group;
+            Memory memory[stages];
+
+            explicit Cascades (const Section* sections) noexcept : group (sections)
+            {
+                for (int k = 0; k < stages; ++k)
+                    memory[k] = { delay (group, k, &VectorKit::BiquadState::s1), delay (group, k, &VectorKit::BiquadState::s2),
+                                  Lanes (0.0), Lanes (0.0), Lanes (0.0), Lanes (0.0) };
+            }
+
+            // The delay values back into each section's state.
+            void keep() const noexcept
+            {
+                for (int k = 0; k < stages; ++k)
+                {
+                    alignas (64) double first[width], second[width];
+                    memory[k].s1.store_aligned (first);
+                    memory[k].s2.store_aligned (second);
+                    for (int lane = 0; lane < width; ++lane)
+                        stateOf (group[lane], k) = { first[lane], second[lane] };
+                }
+            }
+        };
+
         // One cascade of `stages` sections per lane of a group. Each lane does what
         // VectorKit::biquad does for each section alone, operation for operation (but one, see
         // nextTwo), its pairs of samples included (the pair's second output written in terms of
@@ -578,46 +636,107 @@ namespace
         template <int stages, bool summed, bool sparse>
         static void runGroup (const Section* group, int n) noexcept
         {
-            Memory memory[stages];
-            for (int k = 0; k < stages; ++k)
-                memory[k] = { delay (group, k, &VectorKit::BiquadState::s1), delay (group, k, &VectorKit::BiquadState::s2),
-                              Lanes (0.0), Lanes (0.0), Lanes (0.0), Lanes (0.0) };
-
+            Cascades<stages> cascades (group);
             // Each chunk ends as a call does; the next takes its delay values from the registers.
             const int chunk = chunkOf (group[0], n);
             for (int start = 0, c = 0; start < n; start += chunk, ++c)
-                runChunk<stages, summed, sparse> (group, start, std::min (chunk, n - start), c, memory);
-
-            for (int k = 0; k < stages; ++k)
             {
-                alignas (64) double first[width], second[width];
-                memory[k].s1.store_aligned (first);
-                memory[k].s2.store_aligned (second);
-                for (int lane = 0; lane < width; ++lane)
-                    stateOf (group[lane], k) = { first[lane], second[lane] };
+                Chunk<stages, summed, sparse> run (cascades, start, std::min (chunk, n - start), c);
+                run.finish (run.eightSteps());
             }
+            cascades.keep();
         }
 
-        // Samples start to start + length of a group's cascades with the taps of its chunk c,
-        // from and into the delay values in `memory`.
+        // Two groups alike in lockstep, a pair of samples of one after the same pair of the
+        // other: each group's recursion waits on its own last outputs, so the other's work fills
+        // the time between.
         template <int stages, bool summed, bool sparse>
-        static void runChunk (const Section* group, int start, int length, int c, Memory (&memory)[stages]) noexcept
+        static void runTwoGroups (const Section* first, const Section* second, int n) noexcept
         {
-            const auto [b0, b1, b2, a1, a2] = laneTaps (group, c);
-            const Lanes onOlderA = -a2, onPreviousA = -a1, onOlderB = a1 * a2, onPreviousB = a1 * a1 - a2;
+            Cascades<stages> one (first), other (second);
+            const int chunk = chunkOf (first[0], n);
+            for (int start = 0, c = 0; start < n; start += chunk, ++c)
+            {
+                const int length = std::min (chunk, n - start);
+                Chunk<stages, summed, sparse> a (one, start, length, c), b (other, start, length, c);
+                int i = start;
+                if (length >= 8)
+                {
+                    a.gather (i);
+                    b.gather (i);
+                    eightTogether (a, b, i, true);
+                    for (i += 8; i + 8 <= a.end; i += 8)
+                        eightTogether (a, b, i, false);
+                }
+                a.finish (i);
+                b.finish (i);
+            }
+            one.keep();
+            other.keep();
+        }
+
+        // One eight-sample step of each of two groups, pair by pair in turn.
+        template <class Run>
+        static void eightTogether (Run& a, Run& b, int at, bool first) noexcept
+        {
+            Lanes x[8], y[8];
+            a.widenAndGather (at, x);
+            b.widenAndGather (at, y);
+#pragma GCC unroll 8
+            for (int j = 0; j < 8; j += 2)
+            {
+                a.pair (x, j, first);
+                b.pair (y, j, first);
+            }
+            a.storeStep (at, x);
+            b.storeStep (at, y);
+        }
+
+        // One chunk of a group's cascades: samples start to end with the taps of its chunk c,
+        // from and into the delay values its cascades hold.
+        template <int stages, bool summed, bool sparse>
+        struct Chunk
+        {
+            const Section* group;
+            Memory (&memory)[stages];
+            Lanes b0, b1, b2, a1, a2, onOlderA, onPreviousA, onOlderB, onPreviousB;
+            int start, end, keepEvery, untilKept = 0;
+            // With AVX-512's 32 registers the next step's samples are gathered before this step's
+            // recursion, so that their loads and shuffles fill the ports the recursion leaves
+            // idle (with 16 the gathered rows would go to the stack).
+            static constexpr bool gathersAhead = width == 8;
+            EightRows next;
+
+            Chunk (Cascades<stages>& cascades, int from, int length, int c) noexcept
+                : group (cascades.group), memory (cascades.memory), start (from), end (from + length), keepEvery (group[0].keepEvery)
+            {
+                const Taps taps = laneTaps (group, c);
+                b0 = taps.b0;
+                b1 = taps.b1;
+                b2 = taps.b2;
+                a1 = taps.a1;
+                a2 = taps.a2;
+                onOlderA = -a2;
+                onPreviousA = -a1;
+                onOlderB = a1 * a2;
+                onPreviousB = a1 * a1 - a2;
+            }
 
             // The first two outputs still draw on the delay values the previous chunk left.
-            const auto firstTwo = [&] (Memory& m, const Lanes& x0, const Lanes& x1, Lanes& y0, Lanes& y1) {
+            void firstTwo (Memory& m, const Lanes& x0, const Lanes& x1, Lanes& y0, Lanes& y1) const noexcept
+            {
                 y0 = b0 * x0 + m.s1;
                 y1 = b0 * x1 + b1 * x0 - a1 * y0 + m.s2;
                 m.xOlder = x0;
                 m.xPrevious = x1;
                 m.yOlder = y0;
                 m.yPrevious = y1;
-            };
+            }
+
             // biquad's pair adds 0 * ffA to the first output, which leaves every finite ffA as it
             // is: the lanes leave it out, and differ only where ffA is infinite (inf, not NaN).
-            const auto nextTwo = [&] (Memory& m, const Lanes& xa, const Lanes& xb, Lanes& ya, Lanes& yb) {
+            void nextTwo (Memory& m, const Lanes& xa, const Lanes& xb, Lanes& ya, Lanes& yb) const noexcept
+            {
                 const Lanes ffA = b0 * xa + b1 * m.xPrevious + b2 * m.xOlder;
                 const Lanes ffB = b0 * xb + b1 * xa + b2 * m.xPrevious;
                 ya = (ffA + onOlderA * m.yOlder) + onPreviousA * m.yPrevious;
@@ -626,50 +745,45 @@ namespace
                 m.xPrevious = xb;
                 m.yOlder = ya;
                 m.yPrevious = yb;
-            };
+            }
 
-            // Several samples a step, a pair at a time through every stage in turn (each on the
-            // outputs of the one before).
-            const auto pairs = [&] (auto& x, bool first) {
-                constexpr int samples = (int) std::extent_v<std::remove_reference_t<decltype (x)>>;
-                // Unrolled, so that the samples and each stage's memory stay in registers.
+            // Samples j and j + 1 of a step through every stage in turn (each on the outputs of
+            // the one before).
+            template <int samples>
+            void pair (Lanes (&x)[samples], int j, bool first) noexcept
+            {
+#pragma GCC unroll 4
+                for (int k = 0; k < stages; ++k)
+                {
+                    Lanes y0, y1;
+                    if (first && j == 0)
+                        firstTwo (memory[k], x[j], x[j + 1], y0, y1);
+                    else
+                        nextTwo (memory[k], x[j], x[j + 1], y0, y1);
+                    x[j] = k + 1 < stages ? throughFloat (y0) : y0;
+                    x[j + 1] = k + 1 < stages ? throughFloat (y1) : y1;
+                }
+            }
+
+            // Unrolled, so that the samples and each stage's memory stay in registers.
+            template <int samples>
+            void pairs (Lanes (&x)[samples], bool first) noexcept
+            {
 #pragma GCC unroll 8
                 for (int j = 0; j < samples; j += 2)
-#pragma GCC unroll 4
-                    for (int k = 0; k < stages; ++k)
-                    {
-                        Lanes y0, y1;
-                        if (first && j == 0)
-                            firstTwo (memory[k], x[j], x[j + 1], y0, y1);
-                        else
-                            nextTwo (memory[k], x[j], x[j + 1], y0, y1);
-                        x[j] = k + 1 < stages ? throughFloat (y0) : y0;
-                        x[j + 1] = k + 1 < stages ? throughFloat (y1) : y1;
-                    }
-            };
-            const auto fourSamples = [&] (int at, bool first) {
-                Lanes x[4];
-                loadFour<summed> (group, at, x);
-                pairs (x, first);
-                storeFour (group, at, x);
-            };
-            // Where outputs may be left out, keepEvery is a multiple of the step: a kept one is
-            // always a step's first.
-            const int keepEvery = group[0].keepEvery;
-            int untilKept = 0;
-            const int end = start + length;
-            // With AVX-512's 32 registers the next step's samples are gathered before this step's
-            // recursion, so that their loads and shuffles fill the ports the recursion leaves
-            // idle (with 16 the gathered rows would go to the stack).
-            constexpr bool gathersAhead = width == 8;
-            EightRows next;
-            const auto eightSamples = [&] (int at, bool first) {
-                Lanes x[8];
+                    pair (x, j, first);
+            }
+
+            void gather (int at) noexcept { gatherEight<summed> (group, at, next); }
+
+            // The gathered step in the lanes, and the one after it gathered.
+            void widenAndGather (int at, Lanes (&x)[8]) noexcept
+            {
                 if constexpr (gathersAhead)
                 {
                     widenEight (next, x);
                     if (at + 16 <= end)
-                        gatherEight<summed> (group, at + 8, next);
+                        gather (at + 8);
                 }
                 else
                 {
@@ -677,7 +791,12 @@ namespace
                     gatherEight<summed> (group, at, rows);
                     widenEight (rows, x);
                 }
-                pairs (x, first);
+            }
+
+            // Where outputs may be left out, keepEvery is a multiple of the step: a kept one is
+            // always a step's first.
+            void storeStep (int at, const Lanes (&x)[8]) noexcept
+            {
                 if constexpr (sparse)
                 {
                     if (untilKept == 0)
@@ -689,81 +808,109 @@ namespace
                 }
                 else
                     storeEight (group, at, x);
-            };
-            // The first step of the chunk taken apart, so that the loops never ask.
-            int i = start + 2;
-            if (length >= 4)
+            }
+
+            void eightSamples (int at, bool first) noexcept
             {
-                i = start;
+                Lanes x[8];
+                widenAndGather (at, x);
+                pairs (x, first);
+                storeStep (at, x);
+            }
+
+            void fourSamples (int at, bool first) noexcept
+            {
+                Lanes x[4];
+                loadFour<summed> (group, at, x);
+                pairs (x, first);
+                storeFour (group, at, x);
+            }
+
+            // The eight-sample steps from the chunk's start, the first taken apart so that the
+            // loop never asks; where they stop.
+            int eightSteps() noexcept
+            {
+                int i = start;
                 if constexpr (stepLength == 8)
-                    if (length >= 8)
+                    if (end - start >= 8)
                     {
                         if constexpr (gathersAhead)
-                            gatherEight<summed> (group, i, next);
+                            gather (i);
                         eightSamples (i, true);
                         for (i += 8; i + 8 <= end; i += 8)
                             eightSamples (i, false);
                     }
-                if (i + 4 <= end)
-                {
-                    fourSamples (i, i == start);
-                    for (i += 4; i + 4 <= end; i += 4)
-                        fourSamples (i, false);
-                }
+                return i;
             }
 
-            // What is left of the chunk, one stage after the other (each reading what the one
-            // before stored), then the delay values of the transposed form.
-            for (int k = 0; k < stages; ++k)
+            // The chunk from i on: four-sample steps, what is left one stage after the other (each
+            // reading what the one before stored), then the delay values of the transposed form.
+            void finish (int i) noexcept
             {
-                Memory& m = memory[k];
-                const bool fromOutput = k > 0;
-                if (length == 1)
+                const int length = end - start;
+                if (length >= 4)
                 {
-                    const Lanes x0 = load<summed> (group, start, fromOutput);
-                    const Lanes y0 = b0 * x0 + m.s1;
-                    store (group, start, y0);
-                    m.s1 = b1 * x0 - a1 * y0 + m.s2;
-                    m.s2 = b2 * x0 - a2 * y0;
-                    continue;
+                    if (i + 4 <= end)
+                    {
+                        fourSamples (i, i == start);
+                        for (i += 4; i + 4 <= end; i += 4)
+                            fourSamples (i, false);
+                    }
                 }
-                if (length < 4)
-                {
-                    Lanes y0, y1;
-                    firstTwo (m, load<summed> (group, start, fromOutput), load<summed> (group, start + 1, fromOutput), y0, y1);
-                    store (group, start, y0);
-                    store (group, start + 1, y1);
-                }
-                int j = i;
-                if (j + 2 <= end)
-                {
-                    Lanes ya, yb;
-                    nextTwo (m, load<summed> (group, j, fromOutput), load<summed> (group, j + 1, fromOutput), ya, yb);
-                    store (group, j, ya);
-                    store (group, j + 1, yb);
-                    j += 2;
-                }
-                if (j < end)
-                {
-                    const Lanes x = load<summed> (group, j, fromOutput);
-                    const Lanes y = (b0 * x + b1 * m.xPrevious + b2 * m.xOlder - a2 * m.yOlder) - a1 * m.yPrevious;
-                    m.xOlder = m.xPrevious;
-                    m.xPrevious = x;
-                    m.yOlder = m.yPrevious;
-                    m.yPrevious = y;
-                    store (group, j, y);
-                }
-                m.s1 = b1 * m.xPrevious - a1 * m.yPrevious + (b2 * m.xOlder - a2 * m.yOlder);
-                m.s2 = b2 * m.xPrevious - a2 * m.yPrevious;
-            }
+                else
+                    i = start + 2;
 
-            // As biquad: a decayed tail ends instead of creeping towards the subnormal range.
-            const Lanes silence (1.0e-30), cleared (0.0);
-            for (int k = 0; k < stages; ++k)
-            {
-                memory[k].s1 = xsimd::select (xsimd::abs (memory[k].s1) < silence, cleared, memory[k].s1);
-                memory[k].s2 = xsimd::select (xsimd::abs (memory[k].s2) < silence, cleared, memory[k].s2);
+                for (int k = 0; k < stages; ++k)
+                {
+                    Memory& m = memory[k];
+                    const bool fromOutput = k > 0;
+                    if (length == 1)
+                    {
+                        const Lanes x0 = load<summed> (group, start, fromOutput);
+                        const Lanes y0 = b0 * x0 + m.s1;
+                        store (group, start, y0);
+                        m.s1 = b1 * x0 - a1 * y0 + m.s2;
+                        m.s2 = b2 * x0 - a2 * y0;
+                        continue;
+                    }
+                    if (length < 4)
+                    {
+                        Lanes y0, y1;
+                        firstTwo (m, load<summed> (group, start, fromOutput), load<summed> (group, start + 1, fromOutput), y0, y1);
+                        store (group, start, y0);
+                        store (group, start + 1, y1);
+                    }
+                    int j = i;
+                    if (j + 2 <= end)
+                    {
+                        Lanes ya, yb;
+                        nextTwo (m, load<summed> (group, j, fromOutput), load<summed> (group, j + 1, fromOutput), ya, yb);
+                        store (group, j, ya);
+                        store (group, j + 1, yb);
+                        j += 2;
+                    }
+                    if (j < end)
+                    {
+                        const Lanes x = load<summed> (group, j, fromOutput);
+                        const Lanes y = (b0 * x + b1 * m.xPrevious + b2 * m.xOlder - a2 * m.yOlder) - a1 * m.yPrevious;
+                        m.xOlder = m.xPrevious;
+                        m.xPrevious = x;
+                        m.yOlder = m.yPrevious;
+                        m.yPrevious = y;
+                        store (group, j, y);
+                    }
+                    m.s1 = b1 * m.xPrevious - a1 * m.yPrevious + (b2 * m.xOlder - a2 * m.yOlder);
+                    m.s2 = b2 * m.xPrevious - a2 * m.yPrevious;
+                }
+
+                // As biquad: a decayed tail ends instead of creeping towards the subnormal range.
+                const Lanes silence (1.0e-30), cleared (0.0);
+                for (int k = 0; k < stages; ++k)
+                {
+                    memory[k].s1 = xsimd::select (xsimd::abs (memory[k].s1) < silence, cleared, memory[k].s1);
+                    memory[k].s2 = xsimd::select (xsimd::abs (memory[k].s2) < silence, cleared, memory[k].s2);
+                }
             }
-        }
+        };
     };
 }
