@@ -117,7 +117,7 @@ BiquadFilterParameters FilterStage::mainParameters (const Settings& settings) no
     return main;
 }
 
-BiquadFilter::Job FilterStage::mainFilterJob (float* signal, std::size_t n, const Settings& settings) noexcept
+BiquadFilter::Job FilterStage::mainFilterJob (float* signal, std::size_t n, const Settings& settings, const float* hz) noexcept
 {
     // The displayed voice hands its modulated cutoff back, once the smoother (which may read it
     // from the same buffer) is done with it.
@@ -129,18 +129,42 @@ BiquadFilter::Job FilterStage::mainFilterJob (float* signal, std::size_t n, cons
 
     // The main filter reads its frequency where a chunk starts, and nowhere else: only there
     // does the smoothed note become Hz, a batch of chunks at a time.
-    using VectorKernels::Batch;
     constexpr std::size_t batchSize = VectorKernels::batchSize;
     const auto chunk = mainFilter.chunkLength (main, n);
+    if (hz != nullptr)
+    {
+        for (std::size_t start = 0, k = 0; start < n; start += chunk, ++k)
+            work[start] = hz[k];
+        return { &mainFilter, signal, main };
+    }
     for (std::size_t first = 0; first < n; first += chunk * batchSize)
     {
         alignas (64) float notes[batchSize] {};
         std::size_t count = 0;
         for (std::size_t start = first; start < n && count < batchSize; start += chunk)
-            notes[count++] = std::max (std::min (work[start], highestNote), bottomNote);
-        (xsimd::exp (Batch::load_aligned (notes) * 0.0577622652f) * 8.17579937f).store_aligned (notes);
+            notes[count++] = audibleNote (work[start]);
+        notesToHz (notes, count);
         for (std::size_t k = 0; k < count; ++k)
             work[first + k * chunk] = notes[k];
     }
     return { &mainFilter, signal, main };
+}
+
+std::size_t FilterStage::chunkStartNotes (float* notes, std::size_t capacity, std::size_t n, const Settings& settings) noexcept
+{
+    const auto chunk = mainFilter.chunkLength (mainParameters (settings), n);
+    if ((n + chunk - 1) / chunk > capacity)
+        return 0;
+    const float* work = cutoff.get();
+    std::size_t count = 0;
+    for (std::size_t start = 0; start < n; start += chunk)
+        notes[count++] = audibleNote (work[start]);
+    return count;
+}
+
+void FilterStage::notesToHz (float* notes, std::size_t count) noexcept
+{
+    using VectorKernels::Batch;
+    for (std::size_t k = 0; k < count; k += VectorKernels::batchSize)
+        (xsimd::exp (Batch::load_aligned (notes + k) * 0.0577622652f) * 8.17579937f).store_aligned (notes + k);
 }

@@ -5,6 +5,7 @@
 #include "engine/blocks/ChunkStartBiquad.h"
 #include "engine/blocks/WorkBuffer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -37,7 +38,18 @@ public:
     // smoother's call for the owner to run.
     bool beginCutoff (std::size_t n, const Settings& settings);
     BiquadFilter::Job smoothCutoff() noexcept;
-    BiquadFilter::Job mainFilterJob (float* signal, std::size_t n, const Settings& settings) noexcept;
+    // `hz`, where given, holds the chunk starts' cutoff in Hz (chunkStartNotes, then notesToHz);
+    // otherwise mainFilterJob converts them itself.
+    BiquadFilter::Job mainFilterJob (float* signal, std::size_t n, const Settings& settings, const float* hz = nullptr) noexcept;
+
+    // The smoothed cutoff where the main filter's chunks start, as notes within the audible
+    // band, for owners that convert several voices' together (one exp chain alone waits on its
+    // own latency). Writes and returns their count, or 0 (writing nothing) where more than
+    // `capacity`.
+    std::size_t chunkStartNotes (float* notes, std::size_t capacity, std::size_t n, const Settings& settings) noexcept;
+    // Notes to Hz in place, lane for lane as mainFilterJob converts them; `notes` is aligned for
+    // and holds whole batches (VectorKernels::Batch), the last one's lanes past count included.
+    static void notesToHz (float* notes, std::size_t count) noexcept;
 
     // "FilterState"; switching on starts the main filter from silence.
     void switchOn (bool on) noexcept;
@@ -67,6 +79,7 @@ public:
 
 private:
     BiquadFilterParameters mainParameters (const Settings& settings) noexcept;
+    float audibleNote (float note) const noexcept { return std::max (std::min (note, highestNote), bottomNote); }
 
     // Of the call beginCutoff began: the cutoff the smoother reads (adding the modulation),
     // and how far apart the main filter reads its outputs.

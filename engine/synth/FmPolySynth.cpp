@@ -218,6 +218,21 @@ void FmPolySynth::renderAfterOperators (std::size_t rendered, std::size_t n)
     }
     BiquadFilter::processTogether (voiceFilters.data(), jobs, n, filterLanes);
 
+    // Every voice's chunk starts become Hz in one pass: the exp chains of several voices
+    // overlap where one voice's alone would wait on its own latency.
+    std::size_t notes = 0;
+    for (std::size_t l = 0; l < rendered; ++l)
+    {
+        chunkStartsAt[l] = chunkStartsTogether;
+        if (filtering[l])
+            if (const auto count = laneVoices[l]->filter.chunkStartNotes (chunkStartHz.data() + notes, chunkStartsTogether - notes, n, filterSettings[l]); count > 0)
+            {
+                chunkStartsAt[l] = notes;
+                notes += count;
+            }
+    }
+    FilterStage::notesToHz (chunkStartHz.data(), notes);
+
     jobs = 0;
     for (std::size_t l = 0; l < rendered; ++l)
     {
@@ -225,7 +240,10 @@ void FmPolySynth::renderAfterOperators (std::size_t rendered, std::size_t n)
         if (driving[l])
             v.drive.blendShaped (v.output.get(), n, driveSettings[l]);
         if (filtering[l])
-            voiceFilters[jobs++] = v.filter.mainFilterJob (v.output.get(), n, filterSettings[l]);
+        {
+            const float* hz = chunkStartsAt[l] < chunkStartsTogether ? chunkStartHz.data() + chunkStartsAt[l] : nullptr;
+            voiceFilters[jobs++] = v.filter.mainFilterJob (v.output.get(), n, filterSettings[l], hz);
+        }
     }
     BiquadFilter::processTogether (voiceFilters.data(), jobs, n, filterLanes);
 }

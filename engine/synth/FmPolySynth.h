@@ -6,6 +6,7 @@
 #include "engine/blocks/BiquadFilter.h"
 #include "engine/blocks/FmLanes.h"
 #include "engine/modulation/Lfo.h"
+#include "engine/vector/VectorKernels.h"
 
 #include <array>
 #include <cstdint>
@@ -90,4 +91,9 @@ private:
     std::array<FilterStage::Settings, maxVoices> filterSettings;
     std::array<bool, maxVoices> driving {};
     std::array<bool, maxVoices> filtering {};
+    // The voices' main filter chunk starts, converted to Hz together; a voice whose starts do
+    // not fit converts its own.
+    static constexpr std::size_t chunkStartsTogether = 4 * maxVoices;
+    alignas (64) std::array<float, chunkStartsTogether + VectorKernels::batchSize> chunkStartHz {};
+    std::array<std::size_t, maxVoices> chunkStartsAt {};
 };

@@ -4,10 +4,12 @@
 #include "engine/core/NoteConversion.h"
 #include "engine/modulation/ModulationSlot.h"
 #include "engine/parameters/FmParameterList.h"
+#include "engine/vector/VectorKernels.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -148,5 +150,65 @@ TEST (FilterStage, SweepFromAControlRateSlotSoundsAsOneWorkedOutOnEverySample)
         const double db = differenceDb (filter (input, routing.slotCutoff (source)), filter (input, routing.exactCutoff (source)));
         RecordProperty (sweep.name, std::to_string (db));
         EXPECT_LT (db, -80.0) << sweep.name;
+    }
+}
+
+// Owners that run several voices convert every voice's chunk starts to Hz in one pass; a voice
+// whose notes sit anywhere in the shared buffer, or that finds no room and converts its own,
+// filters exactly as one that runs alone. Cutoffs beyond the audible band are clamped either way.
+TEST (FilterStage, ChunkStartsConvertedWithOtherVoicesGiveWhatTheVoiceGivesAlone)
+{
+    struct Case
+    {
+        std::size_t n;
+        bool resonanceMoves; // else held: the filter takes its settings per chunk only when both move
+        std::size_t offset;  // where the voice's notes go among the other voices'
+        std::size_t room;
+    };
+    const Case cases[] = {
+        { 256, true, 4, 4 },
+        { 256, true, 13, 8 },
+        { 200, true, 0, 4 },
+        { 7, true, 3, 1 },
+        { 256, false, 5, 1 },
+        { 256, true, 0, 3 },
+    };
+    constexpr std::size_t shared = 32;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.n << " samples, notes at " << c.offset << " with room for " << c.room);
+        FilterStage alone, together;
+        for (auto* stage : { &alone, &together })
+        {
+            stage->prepare (sampleRate);
+            stage->useSections (2, true);
+        }
+        std::vector<float> resonance (c.n, 3.0f), expected (c.n), actual (c.n), cutoff (c.n);
+        for (std::size_t i = 0; i < c.n; ++i)
+        {
+            cutoff[i] = 100.0f + 0.5f * (float) i; // the smoothed cutoff rises from below the band to past its top
+            resonance[i] += 0.01f * (float) i;
+            expected[i] = actual[i] = (float) std::sin (0.05 * (double) i);
+        }
+        FilterStage::Settings settings;
+        settings.cutoff = cutoff.data();
+        settings.resonance = c.resonanceMoves ? resonance.data() : nullptr;
+        alone.process (expected.data(), c.n, settings);
+
+        ASSERT_TRUE (together.beginCutoff (c.n, settings));
+        if (const auto smoothing = together.smoothCutoff(); smoothing.filter != nullptr)
+            BiquadFilter::processJob (smoothing, c.n);
+        alignas (64) std::array<float, shared + VectorKernels::batchSize> notes {};
+        std::fill (notes.begin(), notes.end(), 60.0f);
+        const auto count = together.chunkStartNotes (notes.data() + c.offset, c.room, c.n, settings);
+        const std::size_t starts = c.resonanceMoves ? (c.n + 63) / 64 : 1;
+        EXPECT_EQ (count, starts <= c.room ? starts : 0u);
+        for (std::size_t k = count; k < shared - c.offset; ++k)
+            EXPECT_EQ (notes[c.offset + k], 60.0f) << "written past the voice's notes";
+        FilterStage::notesToHz (notes.data(), shared);
+        const auto job = together.mainFilterJob (actual.data(), c.n, settings, count > 0 ? notes.data() + c.offset : nullptr);
+        job.filter->process (job.data, c.n, 0, job.parameters);
+        for (std::size_t i = 0; i < c.n; ++i)
+            ASSERT_EQ (actual[i], expected[i]) << "sample " << i;
     }
 }
