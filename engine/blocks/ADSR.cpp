@@ -92,16 +92,17 @@ namespace KeltroDSP
         return { false, 0.0f };
     }
 
-    bool ADSR::makeSteadyLane (std::size_t count, const float* peak, bool peakHolds, const ADSRParameters& parameters,
-                               SteadyLane& lane) noexcept
+    bool ADSR::makeSteadyLane (std::size_t count, const Job& job, SteadyLane& lane) noexcept
     {
         const auto holds = [count] (const float* values) { return VectorKernels::allEqual (values, count); };
         lane = SteadyLane { false, level, 0.0, 0.0, 0.0 };
 
         if (stage == releaseStage && level == 0.0)
             return true;
-        if (! peakHolds && ! holds (peak))
+        if (! job.peakHolds && ! holds (job.peak))
             return false;
+        const auto& parameters = job.parameters;
+        const float peak = job.firstPeak();
 
         if (stage == decayStage)
         {
@@ -115,12 +116,12 @@ namespace KeltroDSP
             // Each step takes `rate` of the way left; a rate above 1 overshoots, which the stage
             // machine's bound turns into landing on the sustain level.
             lane.approach = true;
-            lane.target = sustain.at (0) * peak[0];
+            lane.target = sustain.at (0) * peak;
             lane.ratio = std::max (1.0 - (double) decayRate.value, 0.0);
             // Kept for repeatsDecay while the inputs are known to hold.
-            const bool inputsHold = peakHolds && (! sustain.useBuffer || sustain.holds) && (! decay.useBuffer || decay.holds);
+            const bool inputsHold = job.peakHolds && (! sustain.useBuffer || sustain.holds) && (! decay.useBuffer || decay.holds);
             const auto bits = [] (float value) { return std::bit_cast<std::uint32_t> (value); };
-            heldDecay = { inputsHold, ! decay.useBuffer, bits (peak[0]), bits (sustain.at (0)), bits (decay.at (0)), lane.target, lane.ratio };
+            heldDecay = { inputsHold, ! decay.useBuffer, bits (peak), bits (sustain.at (0)), bits (decay.at (0)), lane.target, lane.ratio };
             return true;
         }
         if (stage == releaseStage)
@@ -133,7 +134,7 @@ namespace KeltroDSP
         }
         if (stage == fastReleaseStage)
         {
-            lane.step = -(double) peak[0] * fastReleaseRate;
+            lane.step = -(double) peak * fastReleaseRate;
             return true;
         }
         return false;
@@ -285,15 +286,16 @@ namespace KeltroDSP
             return true;
         }
         outputMoved (output);
-        if (std::bit_cast<std::uint64_t> (approachShape.ratio) != std::bit_cast<std::uint64_t> (lane.ratio))
+        if (std::bit_cast<std::uint64_t> (shapeRatio) != std::bit_cast<std::uint64_t> (lane.ratio))
         {
             double share = 1.0;
             for (std::size_t j = 0; j < anchorInterval; ++j, share *= lane.ratio)
                 approachShape.values[j] = (float) share;
-            approachShape.intervalShare = share;
-            approachShape.ratio = lane.ratio;
+            shapeIntervalShare = share;
+            shapeRatio = lane.ratio;
         }
-        writeApproach ({ target, offset, &approachShape, approachStaysInRange (lane.start, lane.target) }, output, count);
+        writeApproach ({ target, offset, &approachShape, shapeIntervalShare, approachStaysInRange (lane.start, lane.target) },
+                       output, count);
         return false;
     }
 
@@ -308,7 +310,7 @@ namespace KeltroDSP
         if (privateHeld.valid && privateHeld.bits == bits && count <= privateHeld.count)
             return;
         std::fill (output, output + count, value);
-        privateHeld = { true, bits, count };
+        privateHeld = { true, bits, (std::uint32_t) count };
     }
 
     double ADSR::levelAfterNewly (const SteadyLane& lane, std::size_t samples) noexcept
@@ -324,7 +326,7 @@ namespace KeltroDSP
     void ADSR::render (float* output, std::size_t count, const float* gate, const float* peak, const float* retrigger,
                        const ADSRParameters& parameters)
     {
-        Job job { this, output, peak, parameters, false };
+        Job job { this, output, peak, parameters, false, 0.0f };
         renderTogether (&job, 1, count, gate, retrigger);
     }
 
@@ -344,10 +346,10 @@ namespace KeltroDSP
 
             SteadyLane lane;
             const bool quiet = envelope.blockIsQuiet (gateHolds, gate, retriggerSilent);
-            const bool repeats = quiet && envelope.repeatsDecay (job.peak, job.peakHolds, job.parameters);
+            const bool repeats = quiet && envelope.repeatsDecay (job);
             if (repeats)
                 lane = { true, envelope.level, 0.0, envelope.heldDecay.target, envelope.heldDecay.ratio };
-            if (repeats || (quiet && envelope.makeSteadyLane (count, job.peak, job.peakHolds, job.parameters, lane)))
+            if (repeats || (quiet && envelope.makeSteadyLane (count, job, lane)))
             {
                 envelope.outputHeld = job.output != nullptr && envelope.renderSteadyLane (lane, job.output, count);
                 envelope.level = envelope.levelAfter (lane, count);

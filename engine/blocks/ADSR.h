@@ -54,8 +54,12 @@ namespace KeltroDSP
             float* output;
             const float* peak;
             ADSRParameters parameters;
-            // The owner knows `peak` holds one value throughout the block.
+            // The owner knows `peak` holds one value throughout the block: heldPeak, which the
+            // envelope reads instead of the buffer.
             bool peakHolds;
+            float heldPeak = 0.0f;
+
+            float firstPeak() const noexcept { return peakHolds ? heldPeak : peak[0]; }
         };
 
         // What the owner of the gate and retrigger signals knows of a block of them; false (as
@@ -83,22 +87,21 @@ namespace KeltroDSP
         // Steady lanes are anchored in double precision every this many samples and filled in
         // between in single precision: the filled values are the closed form's to float rounding.
         static constexpr std::size_t anchorInterval = 16;
-        // An approach's shape over one anchor interval, ratio^0 .. ratio^(anchorInterval - 1), and
-        // ratio^anchorInterval, from one anchor to the next; kept while the ratio holds.
+        // An approach's shape over one anchor interval, ratio^0 .. ratio^(anchorInterval - 1).
         struct ApproachShape
         {
-            double ratio = -1.0;
-            double intervalShare = 1.0;
             alignas (64) std::array<float, anchorInterval> values {};
         };
 
         // A steady approach written out: sample i is the square of target + offset * ratio^i,
-        // with ratio^i taken from the shape as above.
+        // with ratio^i taken from the shape as above, and ratio^anchorInterval (intervalShare)
+        // from one anchor to the next.
         struct Approach
         {
             float target;
             double offset;
             const ApproachShape* shape;
+            double intervalShare;
             // The values stay within 0..1 unclamped; false: each is clamped to 0..1 first.
             bool bounded;
         };
@@ -124,6 +127,7 @@ namespace KeltroDSP
         }
 
         bool retriggerEnabled = false;
+        bool previousGateOn = false;
         // The owner may write fastReleaseStage to silence the envelope quickly.
         std::int32_t stage = releaseStage;
         // Attack time in force; re-read only at block starts while releasing, so a held note
@@ -133,7 +137,6 @@ namespace KeltroDSP
         // segment's per-sample step falls below the level's rounding, so long attacks and releases
         // land off time and a long decay stalls audibly short of the sustain level.
         double level = 0.0;
-        bool previousGateOn = false;
         double releaseStartLevel = 1.0;
 
     private:
@@ -162,20 +165,19 @@ namespace KeltroDSP
         }
         // A decay whose peak, sustain and time are known to hold at the values the last steady
         // decay was made from: that lane again, from the present level.
-        bool repeatsDecay (const float* peak, bool peakHolds, const ADSRParameters& parameters) const noexcept
+        bool repeatsDecay (const Job& job) const noexcept
         {
-            const auto& sustain = parameters.sustain;
-            const auto& decay = parameters.decay;
+            const auto& sustain = job.parameters.sustain;
+            const auto& decay = job.parameters.decay;
             const auto bits = [] (float value) { return std::bit_cast<std::uint32_t> (value); };
-            return stage == decayStage && heldDecay.valid && peakHolds && (! sustain.useBuffer || sustain.holds)
+            return stage == decayStage && heldDecay.valid && job.peakHolds && (! sustain.useBuffer || sustain.holds)
                    && (! decay.useBuffer || decay.holds) && heldDecay.timeIsConstant == ! decay.useBuffer
-                   && heldDecay.peak == bits (peak[0]) && heldDecay.sustain == bits (sustain.at (0))
+                   && heldDecay.peak == bits (job.heldPeak) && heldDecay.sustain == bits (sustain.at (0))
                    && heldDecay.time == bits (decay.at (0));
         }
         // The current stage as a steady lane; false when a rate, the peak or the sustain moves
         // within the block, or during the attack.
-        bool makeSteadyLane (std::size_t count, const float* peak, bool peakHolds, const ADSRParameters& parameters,
-                             SteadyLane& lane) noexcept;
+        bool makeSteadyLane (std::size_t count, const Job& job, SteadyLane& lane) noexcept;
         // Writes the squared levels of a steady lane; true when that is one value throughout.
         bool renderSteadyLane (const SteadyLane& lane, float* output, std::size_t count) noexcept;
         // Writes `value` throughout, unless `output` is the private output and already holds it.
@@ -202,14 +204,15 @@ namespace KeltroDSP
                               const float* retrigger, const ADSRParameters& parameters) noexcept;
 
         // What a steady block reads comes first, next to the public state, so an envelope's block
-        // touches few cache lines; what only the stage machine reads follows the approach shape.
+        // touches four cache lines: the state, the held records and the writer, the powers of the
+        // approach's ratio, the approach's shape. What only the stage machine reads follows.
         bool outputHeld = false;
         // What the private output holds when it is one value over its first `count` samples.
         struct PrivateHeld
         {
             bool valid = false;
             std::uint32_t bits = 0;
-            std::size_t count = 0;
+            std::uint32_t count = 0;
         };
         PrivateHeld privateHeld;
         const float* privateOutput = nullptr;
@@ -223,14 +226,17 @@ namespace KeltroDSP
             double target = 0.0, ratio = 0.0;
         };
         HeldDecay heldDecay;
+        ApproachWriter writeApproach = &writeApproachPortable;
         // ratio^n for the last approach that moved on n samples, kept while both hold.
         double afterRatio = -1.0;
         std::size_t afterSamples = 0;
         double afterShare = 1.0;
-        ApproachWriter writeApproach = &writeApproachPortable;
-        ApproachShape approachShape;
+        // The ratio approachShape was made from (kept while it holds) and its ratio^anchorInterval.
+        double shapeRatio = -1.0;
+        double shapeIntervalShare = 1.0;
         BlockRate decayRate { true, 0.0f };
         BlockRate releaseRate { true, 0.0f };
+        ApproachShape approachShape;
         // The per-sample rates the stage machine reads; constant ones are filled only when it runs.
         WorkBuffer decayIncrements;
         WorkBuffer releaseIncrements;

@@ -42,7 +42,7 @@ namespace
             for (std::size_t k = 0; k < batches; ++k)
                 shape[k] = Floats::load_aligned (shapeValues + k * Floats::size);
             const Floats base (approach.target), zero (0.0f), one (1.0f);
-            const double intervalShare = approach.shape->intervalShare;
+            const double intervalShare = approach.intervalShare;
 
             double anchorShare = 1.0;
             std::size_t a = 0;

@@ -434,9 +434,8 @@ void FmMonoSynth::renderModulation (std::size_t n)
     };
     const bool firstHeard = heard (4);
     const bool envelopeHeard = firstHeard || heard (5);
-    const bool peakHolds = fillPeak (envelopeVelocity, n);
-    const KeltroDSP::ADSR::Job job { &envelope, envelopeHeard ? envelopeOutput.get() : nullptr, envelopeVelocity.peak.get(),
-                                     envelopeSettings (FmParameterId::EnvelopeAttack), peakHolds };
+    const auto job = envelopeJob (envelope, envelopeHeard ? envelopeOutput.get() : nullptr, envelopeVelocity,
+                                  FmParameterId::EnvelopeAttack, n);
     KeltroDSP::ADSR::renderTogether (&job, 1, n, inputs.gate.get(), inputs.trigger.get(), noteSignalFacts());
 
     if (envelopeHeard)
@@ -546,18 +545,15 @@ bool FmMonoSynth::renderOperatorInputs (std::size_t n)
     const bool filterEnvelopeHeard = ! isSilentAmount (FmParameterId::FilterEnvelope, envelopeAmount, n);
     // The jobs are initialised from the values that make them, so each is built where it lies:
     // neither cleared first nor copied.
-    const auto jobFor = [this, n] (KeltroDSP::ADSR& envelopeOfJob, float* jobOutput, VelocityAmount& velocityAmount, int attackId) {
-        const bool peakHolds = fillPeak (velocityAmount, n);
-        return KeltroDSP::ADSR::Job { &envelopeOfJob, jobOutput, velocityAmount.peak.get(), envelopeSettings (attackId), peakHolds };
-    };
-    const auto operatorJob = [this, &jobFor] (std::size_t k) {
+    const auto operatorJob = [this, n] (std::size_t k) {
         auto& op = generator.getOperator (k);
-        return jobFor (op.getEnvelope(), op.getEnvelopeBuffer(), operatorVelocity[k], operatorAttackIds[k]);
+        return envelopeJob (op.getEnvelope(), op.getEnvelopeBuffer(), operatorVelocity[k], operatorAttackIds[k], n);
     };
     static_assert (FmGenerator::operatorCount == 4);
     const std::array<KeltroDSP::ADSR::Job, FmGenerator::operatorCount + 1> envelopes {
         operatorJob (0), operatorJob (1), operatorJob (2), operatorJob (3),
-        jobFor (filter.envelope, filterEnvelopeHeard ? filterEnvelopeOutput.get() : nullptr, filterVelocity, FmParameterId::FilterAttack)
+        envelopeJob (filter.envelope, filterEnvelopeHeard ? filterEnvelopeOutput.get() : nullptr, filterVelocity,
+                     FmParameterId::FilterAttack, n)
     };
     KeltroDSP::ADSR::renderTogether (envelopes.data(), envelopes.size(), n, inputs.gate.get(), inputs.trigger.get(),
                                      noteSignalFacts());

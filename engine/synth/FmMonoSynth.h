@@ -167,9 +167,9 @@ private:
     // LFO k's inputs from this voice's buffers; sets its sync rate.
     LfoInputs lfoSettings (std::size_t k);
     float* mutableBuffer (int id) const noexcept;
-    // The peak level of `velocityAmount` for the block; true when it holds one value throughout.
-    // Inline: every envelope takes one per block, and the velocity mostly holds.
-    bool fillPeak (VelocityAmount& velocityAmount, std::size_t n) noexcept
+    // The peak level of `velocityAmount` for the block; true when it holds one value throughout,
+    // which is then `held`. Inline: every envelope takes one per block, and the velocity mostly holds.
+    bool fillPeak (VelocityAmount& velocityAmount, std::size_t n, float& held) noexcept
     {
         // 1 - (a / 100) * (1 - velocity), written the way the velocity curve is defined in MIDI units.
         const float b = (float) (127.0 - 1.27 * (double) velocityAmount.amount);
@@ -178,8 +178,18 @@ private:
             fillMovingPeak (velocityAmount, b, n);
             return false;
         }
-        velocityAmount.heldPeak.fill (velocityAmount.peak.get(), peakOf (inputs.velocity[0], b), n);
+        held = peakOf (inputs.velocity[0], b);
+        velocityAmount.heldPeak.fill (velocityAmount.peak.get(), held, n);
         return true;
+    }
+    // An envelope's job for the block, its peak from `velocityAmount`; a held peak is handed over
+    // as a value, so the envelope need not read the buffer.
+    KeltroDSP::ADSR::Job envelopeJob (KeltroDSP::ADSR& envelopeOfJob, float* jobOutput, VelocityAmount& velocityAmount,
+                                      int attackId, std::size_t n) noexcept
+    {
+        float heldPeak = 0.0f;
+        const bool peakHolds = fillPeak (velocityAmount, n, heldPeak);
+        return { &envelopeOfJob, jobOutput, velocityAmount.peak.get(), envelopeSettings (attackId), peakHolds, heldPeak };
     }
     static float peakOf (float velocity, float b) noexcept { return (velocity * (127.0f - b) + b) * 0.007874016f; }
     void fillMovingPeak (VelocityAmount& velocityAmount, float b, std::size_t n) noexcept;

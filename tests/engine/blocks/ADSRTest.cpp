@@ -482,7 +482,7 @@ TEST (ADSR, EnvelopesRenderedTogetherMatchEachRenderedAlone)
             together[4].stage = ADSR::fastReleaseStage;
         std::vector<ADSR::Job> jobs;
         for (std::size_t k = 0; k < settings.size(); ++k)
-            jobs.push_back ({ &together[k], togetherOut[k].data() + start, run.peak.data() + start, from (k, start), false });
+            jobs.push_back ({ &together[k], togetherOut[k].data() + start, run.peak.data() + start, from (k, start), false, 0.0f });
         ADSR::renderTogether (jobs.data(), jobs.size(), block, run.gate.data() + start, run.retrigger.data() + start);
     }
 
@@ -624,7 +624,7 @@ TEST (ADSR, ASteadyDecayFollowsEachInputThatChangesBetweenBlocks)
                 parameters.decay.setConstant (inputs.decay);
             else
                 parameters.decay.setBuffer (decay.data(), true);
-            const ADSR::Job j { &envelope, out, peak.data(), parameters, true };
+            const ADSR::Job j { &envelope, out, peak.data(), parameters, true, inputs.peak };
             ADSR::renderTogether (&j, 1, block, gate.data(), retrigger.data(), { true, true });
         };
 
