@@ -110,7 +110,8 @@ namespace KeltroDSP
             const auto& decay = parameters.decay;
             if (sustain.useBuffer && ! sustain.holds && ! holds (sustain.buffer))
                 return false;
-            decayRate = prepareRate (decay, decayIncrements.get(), count, heldDecayRate);
+            alignas (64) Rates rates;
+            decayRate = prepareRate (decay, rates.data(), count, heldDecayRate);
             if (! decayRate.constant)
                 return false;
             // Each step takes `rate` of the way left; a rate above 1 overshoots, which the stage
@@ -126,7 +127,8 @@ namespace KeltroDSP
         }
         if (stage == releaseStage)
         {
-            releaseRate = prepareRate (parameters.release, releaseIncrements.get(), count, heldReleaseRate);
+            alignas (64) Rates rates;
+            releaseRate = prepareRate (parameters.release, rates.data(), count, heldReleaseRate);
             if (! releaseRate.constant)
                 return false;
             lane.step = -releaseStartLevel * releaseRate.value;
@@ -373,12 +375,14 @@ namespace KeltroDSP
                                 const float* retrigger, const ADSRParameters& parameters) noexcept
     {
         const float attackRate = rateForConstantTime (latchedAttackTime);
-        decayRate = prepareRate (parameters.decay, decayIncrements.get(), count, heldDecayRate);
-        releaseRate = prepareRate (parameters.release, releaseIncrements.get(), count, heldReleaseRate);
+        alignas (64) Rates decayIncrements;
+        alignas (64) Rates releaseIncrements;
+        decayRate = prepareRate (parameters.decay, decayIncrements.data(), count, heldDecayRate);
+        releaseRate = prepareRate (parameters.release, releaseIncrements.data(), count, heldReleaseRate);
         if (decayRate.constant)
-            VectorKit::fill (decayIncrements.get(), decayRate.value, (int) count);
+            VectorKit::fill (decayIncrements.data(), decayRate.value, (int) count);
         if (releaseRate.constant)
-            VectorKit::fill (releaseIncrements.get(), releaseRate.value, (int) count);
+            VectorKit::fill (releaseIncrements.data(), releaseRate.value, (int) count);
 
         for (std::size_t i = 0; i < count; ++i)
         {

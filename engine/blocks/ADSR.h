@@ -4,7 +4,7 @@
 #include "engine/blocks/FmLanes.h"
 #include "engine/blocks/HeldValues.h"
 #include "engine/blocks/ProcessBlock.h"
-#include "engine/blocks/WorkBuffer.h"
+#include "engine/core/EngineLimits.h"
 
 #include <array>
 #include <bit>
@@ -140,6 +140,9 @@ namespace KeltroDSP
         double releaseStartLevel = 1.0;
 
     private:
+        // Per-sample rates worked out within one call: on the stack, where they stay in the
+        // nearest cache, rather than a buffer of every envelope's own.
+        using Rates = std::array<float, EngineLimits::maxBlockSize>;
         // times (ms) -> per-sample rates 1000 / (time * sampleRate)
         void computeIncrements (const float* times, float* rates, std::size_t count) noexcept;
         // A segment's rate for the block: one value when its time holds, else per sample in `rates`.
@@ -237,9 +240,6 @@ namespace KeltroDSP
         BlockRate decayRate { true, 0.0f };
         BlockRate releaseRate { true, 0.0f };
         ApproachShape approachShape;
-        // The per-sample rates the stage machine reads; constant ones are filled only when it runs.
-        WorkBuffer decayIncrements;
-        WorkBuffer releaseIncrements;
         HeldConversion heldDecayRate;
         HeldConversion heldReleaseRate;
 

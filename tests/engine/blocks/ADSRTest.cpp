@@ -1,4 +1,5 @@
 #include "engine/blocks/ADSR.h"
+#include "engine/blocks/WorkBuffer.h"
 #include "engine/core/RandomSource.h"
 
 #include "tests/support/EngineBlocks.h"
