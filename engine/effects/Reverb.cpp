@@ -25,7 +25,6 @@ namespace KeltroDSP
         mono = newNumChannels == 1;
         loopGainStarted = false;
         heldLoopGain.forget();
-        dampingLanes = BiquadFilter::lanesFor (FmLaneKernel::InstructionSet::avx2);
         mixer = mixerFor (FmLaneKernel::InstructionSet::avx512);
 
         const auto shortest = (double) *std::min_element (std::begin (lineDelaysMs), std::end (lineDelaysMs));
@@ -91,6 +90,10 @@ namespace KeltroDSP
 
     void Reverb::mixPortable (const Mix& call) noexcept
     {
+        VectorKit::BiquadSection sections[4];
+        for (std::size_t j = 0; j < 4; ++j)
+            sections[j] = { call.lowPassed[j], call.delayed[j], call.dampingTaps[j], call.dampingStates[j] };
+        VectorKit::biquadTogether (sections, 4, (int) call.count);
         mixBatches<VectorKernels::Batch> (call);
     }
 
@@ -105,32 +108,19 @@ namespace KeltroDSP
         // lie in the rings. A ring holds more than its line's delay and a chunk beyond it, so a
         // chunk's writes never reach the stretch it reads.
         static_assert (maxLineDelayMs - lineDelaysMs[3] > lineDelaysMs[0]);
-        const float* delayed[4];
-        float* lines[4];
+        Mix call;
         bool linesInRing[4];
-        VectorKit::BiquadSection sections[4];
         for (std::size_t j = 0; j < 4; ++j)
         {
             auto& entry = entries[j];
-            delayed[j] = entry.line->readTap (entry.delayMs * 0.001f * (float) sampleRate, lineOutputs[j].get(), 0, count);
-            lines[j] = entry.line->nextWrite (count, 0);
-            linesInRing[j] = lines[j] != nullptr;
+            call.delayed[j] = entry.line->readTap (entry.delayMs * 0.001f * (float) sampleRate, lineOutputs[j].get(), 0, count);
+            call.lines[j] = entry.line->nextWrite (count, 0);
+            linesInRing[j] = call.lines[j] != nullptr;
             if (! linesInRing[j])
-                lines[j] = lineOutputs[j].get();
-            sections[j] = { lowPassedLines[j].get(), delayed[j], entry.line->dampingTaps (colourHz[offset], entry.line->resonance[offset]),
-                            &entry.line->dampingState (0) };
-        }
-        // The lines' low-passes, the one step that runs sample after sample, side by side.
-        dampingLanes (sections, 4, (int) count);
-
-        // Everything else several samples per instruction; each line's buffer takes the block it
-        // writes back.
-        Mix call;
-        for (std::size_t j = 0; j < 4; ++j)
-        {
-            call.delayed[j] = delayed[j];
-            call.lines[j] = lines[j];
+                call.lines[j] = lineOutputs[j].get();
             call.lowPassed[j] = lowPassedLines[j].get();
+            call.dampingTaps[j] = entry.line->dampingTaps (colourHz[offset], entry.line->resonance[offset]);
+            call.dampingStates[j] = &entry.line->dampingState (0);
         }
         call.dampingPercent = dampingPercent + offset;
         call.gain = loopGain.get() + offset;
@@ -146,7 +136,7 @@ namespace KeltroDSP
             if (linesInRing[j])
                 entries[j].line->finishWrite (count, 0);
             else
-                writeLine (j, lines[j], count);
+                writeLine (j, call.lines[j], count);
         }
     }
 }

@@ -44,16 +44,19 @@ namespace KeltroDSP
 
         bool isMono() const noexcept { return mono; }
 
-        // The network's step after the damping low-passes, over one chunk: each line's delayed
-        // block is damped towards its low-passed block, scaled by the loop gain, joined by the
-        // inputs, tapped for the outputs and mixed; the lines take what they write back. The
-        // low-passed blocks are 32-byte aligned; the delayed blocks and the lines may lie
-        // anywhere, the delayed blocks may be the lines, and the outputs may be the inputs.
+        // The network's step over one chunk: each line's delayed block is low-passed (its own
+        // taps and memory), damped towards the low-passed block, scaled by the loop gain, joined
+        // by the inputs, tapped for the outputs and mixed; the lines take what they write back.
+        // The delayed blocks and the lines may lie anywhere, the delayed blocks may be the lines,
+        // and the outputs may be the inputs. The low-passed blocks (32-byte aligned) are where a
+        // step may keep them.
         struct Mix
         {
             const float* delayed[4] {};
             float* lines[4] {};
-            const float* lowPassed[4] {};
+            float* lowPassed[4] {};
+            VectorKit::BiquadTaps dampingTaps[4] {};
+            VectorKit::BiquadState* dampingStates[4] {};
             const float* dampingPercent = nullptr;
             const float* gain = nullptr;
             const float* inLeft = nullptr;
@@ -63,9 +66,11 @@ namespace KeltroDSP
             std::size_t count = 0;
         };
         using Mixer = void (*) (const Mix& call) noexcept;
-        // Four samples at a time; eight (sixteen), defined where the build compiles its AVX2
-        // (AVX-512) unit (x86-64) and to be called only on a CPU that runs AVX2 (AVX-512
-        // foundation). All give the same samples.
+        // The portable step runs the low-passes side by side (VectorKit::biquadTogether) into
+        // the low-passed blocks, then mixes four samples at a time. The AVX2 (AVX-512) one,
+        // defined where the build compiles that unit (x86-64) and to be called only on a CPU
+        // that runs it, takes eight samples of the four lines at a time through the low-passes
+        // and the mix without storing the low-passed samples. All give the same samples.
         static void mixPortable (const Mix& call) noexcept;
         static void mixAvx2 (const Mix& call) noexcept;
         static void mixAvx512 (const Mix& call) noexcept;
@@ -85,10 +90,9 @@ namespace KeltroDSP
         // A line's delayed block where it wraps round the ring, and the block it writes back
         // where that wraps.
         WorkBuffer lineOutputs[4];
-        // Each line's delayed block low-passed.
+        // Each line's delayed block low-passed, where the step keeps it.
         WorkBuffer lowPassedLines[4];
-        // The damping low-passes side by side, and the mix, as widely as this CPU allows.
-        VectorKit::BiquadLanes dampingLanes = VectorKit::biquadTogether;
+        // The network's step, as widely as this CPU allows.
         Mixer mixer = mixPortable;
         // Where a mono network's right output goes.
         WorkBuffer unheardRight;

@@ -1,14 +1,12 @@
-// The reverb network's mix eight samples at a time for AVX2; the build compiles this unit alone
+// The reverb network's step eight samples at a time for AVX2; the build compiles this unit alone
 // with that flag.
 #include "engine/effects/Reverb.h"
 
 #if defined(__AVX2__)
 #include "engine/effects/ReverbMixSteps.h"
 
-#include <xsimd/xsimd.hpp>
-
 [[gnu::flatten]] void KeltroDSP::Reverb::mixAvx2 (const Mix& call) noexcept
 {
-    mixBatches<xsimd::batch<float, xsimd::avx2>> (call);
+    dampAndMixEights<FourLanes> (call);
 }
 #endif

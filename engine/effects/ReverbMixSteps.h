@@ -1,7 +1,7 @@
 #pragma once
 
-// The body of the reverb network's mix, included only by the units that compile it for one
-// instruction set each (Reverb.cpp, ReverbMixAvx2.cpp). Everything lives in an anonymous
+// The body of the reverb network's step, included only by the units that compile it for one
+// instruction set each (Reverb.cpp, ReverbMixAvx2.cpp, ReverbMixAvx512.cpp). Everything lives in an anonymous
 // namespace and each entry point inlines it whole, so no code compiled for a wide set is ever
 // shared with a unit built for a narrower one. Every sample takes the same operations whatever
 // the batch.
@@ -9,6 +9,16 @@
 #include "engine/effects/Reverb.h"
 
 #include <cstddef>
+
+#if defined(__AVX__)
+#include "engine/effects/BiquadSteps.h"
+
+#include <xsimd/xsimd.hpp>
+
+#include <immintrin.h>
+
+#include <cmath>
+#endif
 
 namespace
 {
@@ -64,4 +74,185 @@ namespace
                 call.lines[j][i] = line[j];
         }
     }
+
+#if defined(__AVX__)
+    // Sample k of the four lines in lanes 0 to 3 of a vector of doubles, from and to the turned
+    // rows of eight samples (sample k of every line in the lower half of turned[k % 4], sample
+    // k + 4 in the upper). AVX's four lanes do this with a conversion each way per sample.
+    struct FourLanes
+    {
+        typedef double Lanes __attribute__ ((vector_size (32)));
+
+        static void widen (const __m256 (&turned)[4], Lanes (&x)[8]) noexcept
+        {
+            for (std::size_t k = 0; k < 4; ++k)
+            {
+                x[k] = _mm256_cvtps_pd (_mm256_castps256_ps128 (turned[k]));
+                x[k + 4] = _mm256_cvtps_pd (_mm256_extractf128_ps (turned[k], 1));
+            }
+        }
+
+        static void narrow (const Lanes (&y)[8], __m256 (&turned)[4]) noexcept
+        {
+            for (std::size_t k = 0; k < 4; ++k)
+                turned[k] = _mm256_set_m128 (_mm256_cvtpd_ps (y[k + 4]), _mm256_cvtpd_ps (y[k]));
+        }
+    };
+
+#if defined(__AVX512F__)
+    // The same in the lower half of AVX-512's eight lanes, the upper half carrying along sample
+    // k + 4, whose results are left unused: an eight-lane operation costs what a four-lane one
+    // does here, the registers are twice as many (none of the taps or memory has to leave them),
+    // and one conversion each way serves two samples.
+    struct EightLanes
+    {
+        typedef double Lanes __attribute__ ((vector_size (64)));
+
+        static void widen (const __m256 (&turned)[4], Lanes (&x)[8]) noexcept
+        {
+            for (std::size_t k = 0; k < 4; ++k)
+            {
+                x[k] = _mm512_cvtps_pd (turned[k]);
+                x[k + 4] = _mm512_shuffle_f64x2 (x[k], x[k], 0x4e);
+            }
+        }
+
+        static void narrow (const Lanes (&y)[8], __m256 (&turned)[4]) noexcept
+        {
+            for (std::size_t k = 0; k < 4; ++k)
+                turned[k] = _mm512_cvtpd_ps (_mm512_shuffle_f64x2 (y[k], y[k + 4], 0x44));
+        }
+    };
+#endif
+
+    // The four damping low-passes, one line per lane (lanes past the fourth filter nothing).
+    template <class Lanes>
+    Steps<Lanes> dampingSteps (const VectorKit::BiquadTaps (&taps)[4]) noexcept
+    {
+        const auto lanes = [&taps] (auto value) {
+            Lanes all {};
+            for (std::size_t j = 0; j < 4; ++j)
+                all[j] = value (taps[j]);
+            return all;
+        };
+        Steps<Lanes> steps;
+        steps.b0 = lanes ([] (const VectorKit::BiquadTaps& t) { return (double) t.b0; });
+        steps.b1 = lanes ([] (const VectorKit::BiquadTaps& t) { return (double) t.b1; });
+        steps.b2 = lanes ([] (const VectorKit::BiquadTaps& t) { return (double) t.b2; });
+        steps.onPrevious = lanes ([] (const VectorKit::BiquadTaps& t) { return (double) t.a1; });
+        steps.onOlder = lanes ([] (const VectorKit::BiquadTaps& t) { return (double) t.a2; });
+        steps.firstA = -steps.onPrevious;
+        steps.olderA = -steps.onOlder;
+        steps.olderB = steps.onPrevious * steps.onOlder;
+        steps.previousB = steps.onPrevious * steps.onPrevious - steps.onOlder;
+        return steps;
+    }
+
+    // The network's step eight samples at a time: the four lines' delayed samples are turned so
+    // that each sample's four lines share a register, low-passed there in pairs of samples, turned
+    // back and mixed eight samples a line at a time, all in registers. The low-passes take
+    // exactly the steps of VectorKit::biquad (as biquadTogether's lanes do) and the mix those of
+    // mixSamples, so every sample is what the portable step gives.
+    template <class Layout>
+    void dampAndMixEights (const KeltroDSP::Reverb::Mix& call) noexcept
+    {
+        using Lanes = typename Layout::Lanes;
+        using Samples = xsimd::batch<float, xsimd::avx2>;
+        const std::size_t n = call.count;
+        Steps<Lanes> steps = dampingSteps<Lanes> (call.dampingTaps);
+        Lanes s1 {}, s2 {};
+        for (std::size_t j = 0; j < 4; ++j)
+        {
+            s1[j] = call.dampingStates[j]->s1;
+            s2[j] = call.dampingStates[j]->s2;
+        }
+
+        // Sample pairs k, k + 1 of x through the low-passes into y; the call's first pair starts
+        // from the memory between calls.
+        bool started = false;
+        const auto pair = [&] (const Lanes* x, Lanes* y) {
+            if (started)
+                steps.two (x[0], x[1], y[0], y[1]);
+            else
+            {
+                y[0] = steps.first (x[0], s1);
+                y[1] = steps.second (x[1], s2);
+                started = true;
+            }
+        };
+
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8)
+        {
+            __m256 rows[4];
+            for (std::size_t j = 0; j < 4; ++j)
+                rows[j] = _mm256_loadu_ps (call.delayed[j] + i);
+            const __m256 low01 = _mm256_unpacklo_ps (rows[0], rows[1]), high01 = _mm256_unpackhi_ps (rows[0], rows[1]);
+            const __m256 low23 = _mm256_unpacklo_ps (rows[2], rows[3]), high23 = _mm256_unpackhi_ps (rows[2], rows[3]);
+            const __m256 turned[4] { _mm256_shuffle_ps (low01, low23, 0x44), _mm256_shuffle_ps (low01, low23, 0xee),
+                                     _mm256_shuffle_ps (high01, high23, 0x44), _mm256_shuffle_ps (high01, high23, 0xee) };
+            Lanes x[8], y[8];
+            Layout::widen (turned, x);
+            for (std::size_t k = 0; k < 8; k += 2)
+                pair (x + k, y + k);
+
+            __m256 back[4];
+            Layout::narrow (y, back);
+            const __m256 backLow01 = _mm256_unpacklo_ps (back[0], back[1]), backHigh01 = _mm256_unpackhi_ps (back[0], back[1]);
+            const __m256 backLow23 = _mm256_unpacklo_ps (back[2], back[3]), backHigh23 = _mm256_unpackhi_ps (back[2], back[3]);
+            const Samples lowPassed[4] { _mm256_shuffle_ps (backLow01, backLow23, 0x44), _mm256_shuffle_ps (backLow01, backLow23, 0xee),
+                                         _mm256_shuffle_ps (backHigh01, backHigh23, 0x44),
+                                         _mm256_shuffle_ps (backHigh01, backHigh23, 0xee) };
+
+            Samples line[4] { rows[0], rows[1], rows[2], rows[3] };
+            Samples l, r;
+            mixSamples (line, lowPassed, Samples::load_unaligned (call.dampingPercent + i) * Samples (0.01f),
+                        Samples::load_unaligned (call.gain + i), Samples::load_unaligned (call.inLeft + i),
+                        Samples::load_unaligned (call.inRight + i), l, r);
+            l.store_unaligned (call.outLeft + i);
+            r.store_unaligned (call.outRight + i);
+            for (std::size_t j = 0; j < 4; ++j)
+                line[j].store_unaligned (call.lines[j] + i);
+        }
+
+        // The last few samples in pairs and a last odd one, then mixed one by one.
+        if (i < n)
+        {
+            const std::size_t left = n - i;
+            Lanes x[8], y[8];
+            for (std::size_t k = 0; k < left; ++k)
+            {
+                x[k] = Lanes {};
+                for (std::size_t j = 0; j < 4; ++j)
+                    x[k][j] = call.delayed[j][i + k];
+            }
+            std::size_t k = 0;
+            for (; k + 2 <= left; k += 2)
+                pair (x + k, y + k);
+            if (k < left)
+                y[k] = started ? steps.one (x[k]) : steps.first (x[k], s1);
+            for (k = 0; k < left; ++k)
+            {
+                float line[4] { call.delayed[0][i + k], call.delayed[1][i + k], call.delayed[2][i + k], call.delayed[3][i + k] };
+                const float lowPassed[4] { (float) y[k][0], (float) y[k][1], (float) y[k][2], (float) y[k][3] };
+                mixSamples (line, lowPassed, call.dampingPercent[i + k] * 0.01f, call.gain[i + k], call.inLeft[i + k],
+                            call.inRight[i + k], call.outLeft[i + k], call.outRight[i + k]);
+                for (std::size_t j = 0; j < 4; ++j)
+                    call.lines[j][i + k] = line[j];
+            }
+        }
+
+        // The memory for the next call, as biquad leaves it: a call of one sample kept the old s2.
+        const Lanes nextS1 = n == 1 ? steps.b1 * steps.xPrevious - steps.onPrevious * steps.yPrevious + s2
+                                    : steps.b1 * steps.xPrevious - steps.onPrevious * steps.yPrevious
+                                          + (steps.b2 * steps.xOlder - steps.onOlder * steps.yOlder);
+        const Lanes nextS2 = steps.b2 * steps.xPrevious - steps.onOlder * steps.yPrevious;
+        for (std::size_t j = 0; j < 4; ++j)
+        {
+            // As biquad: a decayed tail ends instead of creeping towards the subnormal range.
+            const auto settled = [] (double s) { return std::fabs (s) < 1.0e-30 ? 0.0 : s; };
+            *call.dampingStates[j] = { settled (nextS1[j]), settled (nextS2[j]) };
+        }
+    }
+#endif
 }

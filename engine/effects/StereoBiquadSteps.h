@@ -5,6 +5,7 @@
 // anonymous namespace and each entry point inlines it whole, so no code compiled for a wide set
 // is ever shared with a unit built for a narrower one.
 
+#include "engine/effects/BiquadSteps.h"
 #include "engine/effects/StereoBiquad.h"
 
 #include <immintrin.h>
@@ -17,53 +18,6 @@ namespace
     // The intrinsics' own types carry an attribute a template argument would drop.
     typedef double Pair __attribute__ ((vector_size (16))); // one section, both channels
     typedef double Quad __attribute__ ((vector_size (32))); // the first section's channels, then the second's
-
-    // One section per pair of lanes in the steps of VectorKit::biquad, written out as
-    // TwoLaneBiquad::Section writes them, so every lane rounds as that section's lanes do.
-    template <class Lanes>
-    struct Steps
-    {
-        Lanes b0, b1, b2, onPrevious, onOlder, firstA, olderA, olderB, previousB;
-        Lanes xPrevious, xOlder, yPrevious, yOlder;
-
-        Lanes first (Lanes x, Lanes s1) noexcept
-        {
-            xPrevious = x;
-            yPrevious = b0 * x + s1;
-            return yPrevious;
-        }
-
-        Lanes second (Lanes x, Lanes s2) noexcept
-        {
-            xOlder = xPrevious;
-            yOlder = yPrevious;
-            xPrevious = x;
-            yPrevious = b0 * x + b1 * xOlder - onPrevious * yOlder + s2;
-            return yPrevious;
-        }
-
-        void two (Lanes xa, Lanes xb, Lanes& ya, Lanes& yb) noexcept
-        {
-            const Lanes feedA = b0 * xa + b1 * xPrevious + b2 * xOlder;
-            const Lanes feedB = b0 * xb + b1 * xa + b2 * xPrevious;
-            ya = (feedA + olderA * yOlder) + firstA * yPrevious;
-            yb = ((feedB + firstA * feedA) + olderB * yOlder) + previousB * yPrevious;
-            xOlder = xa;
-            xPrevious = xb;
-            yOlder = ya;
-            yPrevious = yb;
-        }
-
-        Lanes one (Lanes x) noexcept
-        {
-            const Lanes y = (b0 * x + b1 * xPrevious + b2 * xOlder - onOlder * yOlder) - onPrevious * yPrevious;
-            xOlder = xPrevious;
-            xPrevious = x;
-            yOlder = yPrevious;
-            yPrevious = y;
-            return y;
-        }
-    };
 
     Pair pairOf (double left, double right) noexcept { return _mm_set_pd (right, left); }
 

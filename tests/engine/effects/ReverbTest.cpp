@@ -303,23 +303,28 @@ TEST (Reverb, MatchesASampleBySampleReferenceNetwork)
     }
 }
 
-// The network's mix gives the same samples on every set this CPU runs: noise on every input, a
-// moving loop gain and damping, for counts that leave each set a tail of single samples. Each set
-// runs in place, and with the delayed blocks read from elsewhere (off the lines' alignment, as a
-// stretch of a ring lies) over lines that start as garbage.
+// The network's step (damping low-passes and mix) gives the same samples on every set this CPU
+// runs: noise on every input, a moving loop gain and damping, four different low-passes starting
+// from memory left by an earlier call, for counts that leave the steps every tail (none, a pair,
+// an odd one, both) and the single-sample call. Each set runs in place, and with the delayed
+// blocks read from elsewhere (off the lines' alignment, as a stretch of a ring lies) over lines
+// that start as garbage; the memory each leaves must match too.
 TEST (Reverb, EveryMixGivesTheSameSamples)
 {
     if (effectTest::wideSets().empty())
-        GTEST_SKIP() << "this CPU runs only the four-wide mix";
+        GTEST_SKIP() << "this CPU runs only the portable step";
 
+    DelayLineDamped taps (100.0f);
+    taps.prepare (1, 48000.0);
     const auto damping = noise (WorkBuffer::capacity, 30), gain = noise (WorkBuffer::capacity, 31);
     for (auto set : effectTest::wideSets())
-        for (std::size_t count : { 1u, 7u, 12u, 37u, 256u })
+        for (std::size_t count : { 1u, 2u, 3u, 7u, 8u, 12u, 37u, 256u })
         {
             const auto wide = KeltroDSP::Reverb::mixerFor (set);
-            // A copy of everything the mix writes for each run: lines and outputs (the outputs start
-            // as the inputs).
+            // A copy of everything the step writes for each run: lines and outputs (the outputs
+            // start as the inputs), and the low-passes' memory.
             std::array<std::array<WorkBuffer, 6>, 4> written;
+            std::array<std::array<VectorKit::BiquadState, 4>, 4> memory;
             std::array<std::vector<float>, 4> delayedElsewhere;
             std::array<WorkBuffer, 4> lowPassed;
             for (std::size_t j = 0; j < 6; ++j)
@@ -333,11 +338,9 @@ TEST (Reverb, EveryMixGivesTheSameSamples)
                     std::copy (values.begin(), values.end(), delayedElsewhere[j].begin() + 1);
                 }
             }
-            for (std::size_t j = 0; j < 4; ++j)
-            {
-                const auto values = noise (count, 50 + (unsigned) j);
-                std::copy (values.begin(), values.end(), lowPassed[j].get());
-            }
+            for (auto& states : memory)
+                for (std::size_t j = 0; j < 4; ++j)
+                    states[j] = { 0.3 - 0.2 * (double) j, -0.1 * (double) j };
 
             for (std::size_t run = 0; run < 4; ++run)
             {
@@ -351,6 +354,8 @@ TEST (Reverb, EveryMixGivesTheSameSamples)
                     call.delayed[j] = inPlace ? buffers[j].get() : delayedElsewhere[j].data() + 1;
                     call.lines[j] = buffers[j].get();
                     call.lowPassed[j] = lowPassed[j].get();
+                    call.dampingTaps[j] = taps.dampingTaps (1500.0f + 4000.0f * (float) j, -3.0f + (float) j);
+                    call.dampingStates[j] = &memory[run][j];
                 }
                 call.dampingPercent = damping.data();
                 call.gain = gain.data();
@@ -360,10 +365,17 @@ TEST (Reverb, EveryMixGivesTheSameSamples)
                 (run % 2 == 0 ? KeltroDSP::Reverb::mixPortable : wide) (call);
             }
             for (std::size_t run = 1; run < 4; ++run)
+            {
                 for (std::size_t j = 0; j < 6; ++j)
                     for (std::size_t i = 0; i < count; ++i)
                         ASSERT_EQ (written[run][j][i], written[0][j][i])
                             << FmLaneKernel::nameOf (set) << ", count " << count << ", run " << run << ", buffer " << j
                             << ", sample " << i;
+                for (std::size_t j = 0; j < 4; ++j)
+                {
+                    EXPECT_EQ (memory[run][j].s1, memory[0][j].s1) << FmLaneKernel::nameOf (set) << ", count " << count << ", line " << j;
+                    EXPECT_EQ (memory[run][j].s2, memory[0][j].s2) << FmLaneKernel::nameOf (set) << ", count " << count << ", line " << j;
+                }
+            }
         }
 }
