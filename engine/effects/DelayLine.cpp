@@ -80,11 +80,6 @@ void DelayLine::setInterpolation (int mode) noexcept
     interpolation = mode;
 }
 
-std::size_t DelayLine::longestChunk() const noexcept
-{
-    return (std::size_t) std::max (0.0f, minimumDelay) + (std::size_t) readOffset;
-}
-
 float DelayLine::longestDelay() const noexcept
 {
     // Up to N - 67 every sample the reader touches is still in the ring, whatever the block
@@ -100,6 +95,21 @@ namespace
             d = shortest;
         return std::min (d, longest);
     }
+
+}
+
+std::size_t DelayLine::longestChunk() const noexcept
+{
+    return (std::size_t) std::max (0.0f, minimumDelay) + (std::size_t) readOffset;
+}
+
+std::size_t DelayLine::longestChunkAt (float shortestDelaySeconds) const noexcept
+{
+    // The reader limits each delay (limitDelay) and reads for sample i nothing newer than (whole
+    // delay + 64 - i) samples before the call; the product and the limits keep the order of the
+    // delays, so the shortest delay bounds them all.
+    const float d = limitDelay (shortestDelaySeconds * (float) sampleRate, minimumDelay, longestDelay());
+    return (std::size_t) std::max (0.0f, d) + (std::size_t) readOffset;
 }
 
 namespace

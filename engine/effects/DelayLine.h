@@ -87,6 +87,10 @@ public:
 
     // The longest block an owner may read before it writes it: minimumDelay + 64 samples.
     std::size_t longestChunk() const noexcept;
+    // The longest block an owner may read before it writes it when no delay of the block is
+    // shorter than `shortestDelaySeconds`: that delay in whole samples, limited as the reader
+    // limits it, + 64 (at least longestChunk()).
+    std::size_t longestChunkAt (float shortestDelaySeconds) const noexcept;
     // Ring length N of the prepared channels (0 before prepare).
     int getRingLength() const noexcept { return rings.empty() ? 0 : rings.front().length; }
     // The longest delay the reader accepts, in samples before the fixed offset is added.

@@ -13,9 +13,9 @@ namespace EffectPasses
         feedAndBlendLoop (wet, feedback, input, written, count, dryGain, wetGain);
     }
 
-    void chorusDelays (float* seconds, const float* wave, float sign, const float* depth, const float* time, std::size_t count) noexcept
+    float chorusDelays (float* seconds, const float* wave, float sign, const float* depth, const float* time, std::size_t count) noexcept
     {
-        chorusDelaysLoop (seconds, wave, sign, depth, time, count);
+        return chorusDelayBatches<VectorKernels::Batch> (seconds, wave, sign, depth, time, count);
     }
 
     void tremolo (float* const* channels, std::size_t channelCount, const float* wave, std::size_t count, float dryGain,

@@ -13,10 +13,10 @@
     feedAndBlendLoop (wet, feedback, input, written, count, dryGain, wetGain);
 }
 
-[[gnu::flatten]] void EffectPasses::chorusDelaysAvx2 (float* seconds, const float* wave, float sign, const float* depth,
-                                                      const float* time, std::size_t count) noexcept
+[[gnu::flatten]] float EffectPasses::chorusDelaysAvx2 (float* seconds, const float* wave, float sign, const float* depth,
+                                                       const float* time, std::size_t count) noexcept
 {
-    chorusDelaysLoop (seconds, wave, sign, depth, time, count);
+    return chorusDelayBatches<xsimd::batch<float, xsimd::avx2>> (seconds, wave, sign, depth, time, count);
 }
 
 [[gnu::flatten]] void EffectPasses::tremoloAvx2 (float* const* channels, std::size_t channelCount, const float* wave,

@@ -7,7 +7,11 @@
 
 #include "engine/effects/EffectPasses.h"
 
+#include <xsimd/xsimd.hpp>
+
+#include <algorithm>
 #include <cstddef>
+#include <limits>
 
 namespace
 {
@@ -22,11 +26,30 @@ namespace
         }
     }
 
-    // `seconds` may be `wave`.
-    void chorusDelaysLoop (float* seconds, const float* wave, float sign, const float* depth, const float* time, std::size_t count) noexcept
+    // `seconds` may be `wave`; returns the shortest delay written, one below 0 (or NaN) counted as 0.
+    template <class Batch>
+    float chorusDelayBatches (float* seconds, const float* wave, float sign, const float* depth, const float* time,
+                              std::size_t count) noexcept
     {
-        for (std::size_t i = 0; i < count; ++i)
-            seconds[i] = (sign * wave[i] * depth[i] * 0.002f + 1.0f) * time[i] * 0.001f;
+        const auto delay = [sign] (const auto& w, const auto& d, const auto& t) { return (sign * w * d * 0.002f + 1.0f) * t * 0.001f; };
+        const Batch zero (0.0f);
+        Batch lowest (std::numeric_limits<float>::max());
+        std::size_t i = 0;
+        for (; i + Batch::size <= count; i += Batch::size)
+        {
+            const Batch s = delay (Batch::load_unaligned (wave + i), Batch::load_unaligned (depth + i), Batch::load_unaligned (time + i));
+            s.store_unaligned (seconds + i);
+            lowest = xsimd::min (lowest, xsimd::select (s >= zero, s, zero));
+        }
+        alignas (64) float lanes[Batch::size];
+        lowest.store_aligned (lanes);
+        float shortest = *std::min_element (lanes, lanes + Batch::size);
+        for (; i < count; ++i)
+        {
+            seconds[i] = delay (wave[i], depth[i], time[i]);
+            shortest = std::min (shortest, seconds[i] >= 0.0f ? seconds[i] : 0.0f);
+        }
+        return shortest;
     }
 
     template <class Batch>

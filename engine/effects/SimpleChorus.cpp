@@ -8,6 +8,7 @@
 #include "engine/vector/VectorKit.h"
 
 #include <algorithm>
+#include <limits>
 
 SimpleChorus::SimpleChorus (RandomSource& random)
     : lfo (random)
@@ -18,8 +19,6 @@ void SimpleChorus::prepare (int newNumChannels, double newSampleRate)
 {
     ProcessBlock::prepare (newNumChannels, newSampleRate);
     line.prepare (newNumChannels, newSampleRate);
-    // Chunks as long as the line allows: each costs a read, a filter pass and a write.
-    maxBlockSize = line.longestChunk();
     lfo.prepare (newNumChannels, newSampleRate);
     lfo.randomUpdate = false;
     // The LFO gives the phase, SineFromSaw the sine.
@@ -91,6 +90,7 @@ void SimpleChorus::render (std::span<float* const> channels, std::size_t count, 
     float* delays[2] {};
     float* wet[2] {};
     float* written[2] {};
+    float shortestDelay = std::numeric_limits<float>::max();
     for (std::size_t c = 0; c < channels.size(); ++c)
     {
         const std::size_t channel = firstChannel + c;
@@ -108,7 +108,7 @@ void SimpleChorus::render (std::span<float* const> channels, std::size_t count, 
             wave = target;
         }
 
-        passes.chorusDelays (seconds, wave, sign, depth, time, count);
+        shortestDelay = std::min (shortestDelay, passes.chorusDelays (seconds, wave, sign, depth, time, count));
     }
 
     BiquadFilterParameters highPassSettings;
@@ -120,8 +120,9 @@ void SimpleChorus::render (std::span<float* const> channels, std::size_t count, 
     float dryGain = 0.0f, wetGain = 0.0f;
     const bool mixHolds = heldMixGains (dryWet, parameters.mix, mix, count, dryGain, wetGain);
 
-    // Both channels chunk by chunk, so that their high-passes run side by side.
-    const std::size_t chunkLength = std::max<std::size_t> (1, std::min ({ (std::size_t) maxBlockSize, line.longestChunk(), count }));
+    // Both channels chunk by chunk, so that their high-passes run side by side, in chunks as long
+    // as the block's delays allow (each costs a read, a filter pass and a write): usually one.
+    const std::size_t chunkLength = std::max<std::size_t> (1, std::min (count, line.longestChunkAt (shortestDelay)));
     for (std::size_t offset = 0; offset < count; offset += chunkLength)
     {
         const std::size_t m = std::min (chunkLength, count - offset);

@@ -16,8 +16,6 @@ void SimpleReverb::prepare (int newNumChannels, double newSampleRate)
     dryWet.curvedGains = false;
     reverb.prepare (newNumChannels, newSampleRate);
     preDelay.prepare (newNumChannels, newSampleRate);
-    // Pre-delay chunks as long as the line allows.
-    maxBlockSize = preDelay.longestChunk();
     lowCut.prepare (newNumChannels, newSampleRate);
     lowCut.maxBlockSize = WorkBuffer::capacity;
     lowCutLanes = StereoBiquad::sectionLanesFor (FmLaneKernel::InstructionSet::avx512);
@@ -79,7 +77,6 @@ void SimpleReverb::processChannels (std::span<float* const> channels, std::size_
     lowCutSettings.resonance.setConstant (-3.0f);
     lowCutSettings.gain.setConstant (0.0f);
 
-    const std::size_t chunkLength = std::max<std::size_t> (1, std::min ({ (std::size_t) maxBlockSize, preDelay.longestChunk(), count }));
     float* cut[2] { lowCutOutput[0].get(), lowCutOutput[1].get() };
     for (std::size_t c = 0; c < used; ++c)
         VectorKit::copy (cut[c], channels[c], n);
@@ -92,13 +89,16 @@ void SimpleReverb::processChannels (std::span<float* const> channels, std::size_
     float* seconds = preDelaySeconds.get();
     if (! preDelayHolds)
         VectorKit::multiplyConstant (seconds, preDelayMs, 0.001f, n);
+    // Chunks as long as the pre-delay allows: a held one, usually the whole call.
+    const float heldSeconds = preDelayMs[0] * 0.001f;
+    const std::size_t chunkLength = std::max<std::size_t> (1, std::min (count, preDelayHolds ? preDelay.longestChunkAt (heldSeconds) : preDelay.longestChunk()));
     for (std::size_t c = 0; c < used; ++c)
         for (std::size_t offset = 0; offset < count; offset += chunkLength)
         {
             const std::size_t m = std::min (chunkLength, count - offset);
             float* delayed = work[c].get() + offset;
             if (preDelayHolds)
-                preDelay.readHeldDelay (preDelayMs[0] * 0.001f, delayed, c, m);
+                preDelay.readHeldDelay (heldSeconds, delayed, c, m);
             else
                 preDelay.readDelayed (seconds + offset, delayed, c, m);
             preDelay.writeBlock (cut[c] + offset, m, c);

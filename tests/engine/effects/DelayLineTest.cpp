@@ -122,6 +122,30 @@ TEST (DelayLine, LongestChunksReadOnlySamplesWrittenBefore)
         }
 }
 
+// An owner that knows the block's shortest delay may read chunks as long as that delay allows:
+// at whole, fractional and clamped delays (below the minimum, NaN) those chunks read only
+// samples written before them, so the echo is the one a sample-by-sample run gives.
+TEST (DelayLine, ChunksAtTheShortestDelayReadOnlySamplesWrittenBefore)
+{
+    for (int interpolation : { (int) DelayLine::Interpolation::cubic, (int) DelayLine::Interpolation::linear })
+        for (float delayMs : { 3.0f, 3.01f, 4.99f, 0.5f, std::nanf ("") })
+        {
+            const auto run = [&] (bool longestChunks, std::size_t callSize) {
+                DelayLine line (20.0f);
+                line.setInterpolation (interpolation);
+                line.prepare (1, 48000.0);
+                if (longestChunks)
+                    line.maxBlockSize = line.longestChunkAt (delayMs * 0.001f);
+                return runLine (line, noise (3000, 13), delayMs, callSize);
+            };
+
+            const auto sampleBySample = run (false, 1);
+            const auto chunked = run (true, WorkBuffer::capacity);
+            for (std::size_t t = 0; t < chunked.size(); ++t)
+                ASSERT_EQ (chunked[t], sampleBySample[t]) << "delay " << delayMs << " ms, interpolation " << interpolation << ", sample " << t;
+        }
+}
+
 TEST (DelayLine, CubicReaderReproducesACubicExactly)
 {
     constexpr double rate = 44100.0;

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,40 @@ TEST (EffectPasses, EverySetGivesTheSameValues)
                     testCase.run (s == 0 ? EffectPasses::baseline : EffectPasses::forSet (set), results[s], count);
                 }
                 EXPECT_EQ (results[1], results[0]) << FmLaneKernel::nameOf (set) << ", " << testCase.name << ", count " << count;
+            }
+}
+
+// The chorus's delay pass returns the shortest delay it wrote on every set, a negative delay or
+// NaN counted as 0 (the reader takes those at its shortest delay), for counts that leave each set
+// a tail.
+TEST (EffectPasses, ChorusDelaysGiveTheShortestDelayWritten)
+{
+    std::vector<EffectPasses::Functions> sets { EffectPasses::baseline };
+    for (auto set : effectTest::wideSets())
+        sets.push_back (EffectPasses::forSet (set));
+    const auto wave = effectTest::noise (256, 90), depth = effectTest::noise (256, 91);
+    struct Case
+    {
+        std::string name;
+        std::vector<float> time;
+    };
+    auto withNaN = std::vector<float> (256, 20.0f);
+    withNaN[200] = std::nanf ("");
+    const Case cases[] {
+        { "positive", std::vector<float> (256, 20.0f) },
+        { "some negative", effectTest::noise (256, 92) },
+        { "a NaN", withNaN },
+    };
+    for (const auto& passes : sets)
+        for (const auto& testCase : cases)
+            for (std::size_t count : { 1u, 13u, 31u, 256u })
+            {
+                std::vector<float> seconds (count);
+                const float shortest = passes.chorusDelays (seconds.data(), wave.data(), 1.0f, depth.data(), testCase.time.data(), count);
+                float expected = std::numeric_limits<float>::max();
+                for (float s : seconds)
+                    expected = std::min (expected, s >= 0.0f ? s : 0.0f);
+                EXPECT_EQ (shortest, expected) << testCase.name << ", count " << count;
             }
 }
 
