@@ -14,6 +14,12 @@ EffectsChain::EffectsChain (ParameterBufferList* list, RandomSource& random)
 void EffectsChain::prepare (int newNumChannels, double sampleRate)
 {
     numChannels = (std::uint64_t) std::max (newNumChannels, 0);
+    for (const int id : readIds)
+        if (bufferList != nullptr && bufferList->hasEntry (id))
+        {
+            const auto* entry = bufferList->entries[(std::size_t) id].get();
+            boundSlots[(std::size_t) id] = { entry, ParameterBufferList::copyRecord (*entry, 0) };
+        }
     chorus->prepare (newNumChannels, sampleRate);
     tremolo->prepare (newNumChannels, sampleRate);
     delay->prepare (newNumChannels, sampleRate);
@@ -50,10 +56,11 @@ void EffectsChain::setSwitch (int id, float value)
 BlockParameter EffectsChain::slotFor (int id) const noexcept
 {
     // Read only, so no copy is taken; a buffer published as holding spares the effects their scans.
-    if (bufferList == nullptr)
+    const BoundSlot& slot = boundSlots[(std::size_t) id];
+    if (slot.entry == nullptr)
         return {};
     bool holds = false;
-    const float* buffer = bufferList->readBuffer (0, id, holds);
+    const float* buffer = ParameterBufferList::readBuffer (*slot.entry, slot.copy, holds);
     return BlockParameter { 0.0f, buffer, buffer != nullptr, buffer != nullptr && holds };
 }
 

@@ -9,6 +9,8 @@
 #include "engine/core/ParameterBufferList.h"
 #include "engine/core/RandomSource.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -63,9 +65,25 @@ public:
     SimpleReverb& getReverb() noexcept { return *reverb; }
 
 private:
+    static constexpr int readIds[] { Ids::chorusTime, Ids::chorusRate, Ids::chorusFeedback, Ids::chorusDepth, Ids::chorusMix,
+                                     Ids::tremoloRate, Ids::tremoloAmount, Ids::delayLowPass, Ids::delayHighPass, Ids::delayStereo,
+                                     Ids::delayFreeTime, Ids::delaySyncTime, Ids::delayFeedback, Ids::delayMix, Ids::reverbPreDelay,
+                                     Ids::reverbLowCut, Ids::reverbLength, Ids::reverbColor, Ids::reverbMix };
+    static constexpr int highestReadId = *std::max_element (std::begin (readIds), std::end (readIds));
+
+    // A parameter's entry in the buffer list and voice 0's copy record in it, looked up once in
+    // prepare: the kernel adds every entry and copy before it prepares, and they stay where they
+    // are.
+    struct BoundSlot
+    {
+        const ParameterBuffers* entry = nullptr;
+        const ParameterVoiceCopy* copy = nullptr;
+    };
+
     BlockParameter slotFor (int id) const noexcept;
 
     ParameterBufferList* bufferList;
+    std::array<BoundSlot, highestReadId + 1> boundSlots {};
     std::uint64_t numChannels = 0;
     std::unique_ptr<SimpleChorus> chorus;
     std::unique_ptr<SimpleTremolo> tremolo;
