@@ -2,6 +2,7 @@
 
 #include "engine/effects/EffectSets.h"
 #include "engine/effects/ReverbMixSteps.h"
+#include "engine/effects/StereoBiquad.h"
 
 #include "engine/vector/VectorKernels.h"
 #include "engine/vector/VectorKit.h"
@@ -59,7 +60,7 @@ namespace KeltroDSP
     }
 
     void Reverb::renderBlock (float* left, float* right, std::size_t count, const float* length, const float* colour,
-                              const float* damping)
+                              const float* damping, const SideSection* side)
     {
         if (count == 0)
             return;
@@ -85,11 +86,25 @@ namespace KeltroDSP
         dampingPercent = damping;
 
         for (std::size_t offset = 0; offset < count; offset += chunkLimit)
-            renderChunk (left, right, offset, std::min (chunkLimit, count - offset));
+        {
+            SideSection sideChunk;
+            if (side != nullptr)
+            {
+                sideChunk = *side;
+                for (std::size_t c = 0; c < 2; ++c)
+                {
+                    sideChunk.in[c] += offset;
+                    sideChunk.out[c] += offset;
+                }
+            }
+            renderChunk (left, right, offset, std::min (chunkLimit, count - offset), side != nullptr ? &sideChunk : nullptr);
+        }
     }
 
     void Reverb::mixPortable (const Mix& call) noexcept
     {
+        if (call.side != nullptr)
+            runSide (StereoBiquad::section, call);
         VectorKit::BiquadSection sections[4];
         for (std::size_t j = 0; j < 4; ++j)
             sections[j] = { call.lowPassed[j], call.delayed[j], call.dampingTaps[j], call.dampingStates[j] };
@@ -102,7 +117,7 @@ namespace KeltroDSP
         return ILVEX_WIDEST_EFFECT_UNIT (set, mixAvx512, mixAvx2, mixPortable);
     }
 
-    void Reverb::renderChunk (float* left, float* right, std::size_t offset, std::size_t count)
+    void Reverb::renderChunk (float* left, float* right, std::size_t offset, std::size_t count, const SideSection* side)
     {
         // The lines' delayed blocks are read, and the blocks they write back written, where they
         // lie in the rings. A ring holds more than its line's delay and a chunk beyond it, so a
@@ -129,6 +144,7 @@ namespace KeltroDSP
         call.outLeft = left + offset;
         call.outRight = mono ? unheardRight.get() : right + offset;
         call.count = count;
+        call.side = side;
         mixer (call);
 
         for (std::size_t j = 0; j < 4; ++j)

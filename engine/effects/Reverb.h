@@ -28,11 +28,23 @@ namespace KeltroDSP
 
         void writeLine (std::size_t lineIndex, const float* block, std::size_t count) noexcept;
 
+        // An owner's stereo filter section run in the step beside the lines' low-passes, over the
+        // block's samples: each channel of `in` through its own memory into `out` (which may be
+        // `in`), as VectorKit::biquad runs it.
+        struct SideSection
+        {
+            const float* in[2] {};
+            float* out[2] {};
+            VectorKit::BiquadTaps taps;
+            VectorKit::BiquadState* states[2] {};
+        };
+
         // Left and right are read as the inputs and overwritten with the outputs (mono: both
         // inputs take the left channel and only the left channel is written). Length in seconds
-        // (first value), colour in Hz, damping in percent, `count` values each.
+        // (first value), colour in Hz, damping in percent, `count` values each. A side section
+        // runs over the same `count` samples.
         void renderBlock (float* left, float* right, std::size_t count, const float* length, const float* colour,
-                          const float* damping);
+                          const float* damping, const SideSection* side = nullptr);
 
         // A block nobody hears: the loop gain ends where renderBlock would leave it.
         void skipBlock (float lengthSeconds) noexcept;
@@ -64,13 +76,16 @@ namespace KeltroDSP
             float* outLeft = nullptr;
             float* outRight = nullptr;
             std::size_t count = 0;
+            // Run beside the low-passes where not null.
+            const SideSection* side = nullptr;
         };
         using Mixer = void (*) (const Mix& call) noexcept;
-        // The portable step runs the low-passes side by side (VectorKit::biquadTogether) into
-        // the low-passed blocks, then mixes four samples at a time. The AVX2 (AVX-512) one,
-        // defined where the build compiles that unit (x86-64) and to be called only on a CPU
-        // that runs it, takes eight samples of the four lines at a time through the low-passes
-        // and the mix without storing the low-passed samples. All give the same samples.
+        // The portable step runs the side section, then the low-passes side by side
+        // (VectorKit::biquadTogether) into the low-passed blocks, then mixes four samples at a
+        // time. The AVX2 (AVX-512) one, defined where the build compiles that unit (x86-64) and to
+        // be called only on a CPU that runs it, takes eight samples of the four lines at a time
+        // through the low-passes and the mix without storing the low-passed samples (AVX-512: the
+        // side section in the low-passes' spare lanes). All give the same samples.
         static void mixPortable (const Mix& call) noexcept;
         static void mixAvx2 (const Mix& call) noexcept;
         static void mixAvx512 (const Mix& call) noexcept;
@@ -78,7 +93,7 @@ namespace KeltroDSP
         static Mixer mixerFor (FmLaneKernel::InstructionSet set) noexcept;
 
     private:
-        void renderChunk (float* left, float* right, std::size_t offset, std::size_t count);
+        void renderChunk (float* left, float* right, std::size_t offset, std::size_t count, const SideSection* side);
 
         WorkBuffer loopGain;
         float previousLoopGain = 0.0f;

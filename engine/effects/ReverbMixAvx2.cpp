@@ -7,6 +7,8 @@
 
 [[gnu::flatten]] void KeltroDSP::Reverb::mixAvx2 (const Mix& call) noexcept
 {
-    dampAndMixEights<FourLanes> (call);
+    if (call.side != nullptr)
+        runSide (StereoBiquad::sectionAvx2, call);
+    dampAndMixEights<FourLanes, false> (call);
 }
 #endif

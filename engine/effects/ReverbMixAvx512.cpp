@@ -1,5 +1,6 @@
 // The reverb network's step for AVX-512: eight samples at a time as the AVX2 unit takes them,
-// the low-passes in this set's registers; the build compiles this unit alone with that flag.
+// the low-passes (and a side section) in this set's registers; the build compiles this unit
+// alone with that flag.
 #include "engine/effects/Reverb.h"
 
 #if defined(__AVX512F__)
@@ -7,6 +8,9 @@
 
 [[gnu::flatten]] void KeltroDSP::Reverb::mixAvx512 (const Mix& call) noexcept
 {
-    dampAndMixEights<EightLanes> (call);
+    if (call.side != nullptr)
+        dampAndMixEights<EightLanes, true> (call);
+    else
+        dampAndMixEights<EightLanes, false> (call);
 }
 #endif

@@ -7,7 +7,9 @@
 // the batch.
 
 #include "engine/effects/Reverb.h"
+#include "engine/effects/StereoBiquad.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #if defined(__AVX__)
@@ -75,6 +77,18 @@ namespace
         }
     }
 
+    // A step's side section on its own, through a stereo section's lanes taking no response (so
+    // one part, as biquad runs it), before the step's other work.
+    template <class SectionLanes>
+    void runSide (SectionLanes lanes, const KeltroDSP::Reverb::Mix& call) noexcept
+    {
+        const auto& side = *call.side;
+        for (std::size_t c = 0; c < 2; ++c)
+            if (side.out[c] != side.in[c])
+                std::copy_n (side.in[c], call.count, side.out[c]);
+        lanes (side.out[0], side.out[1], (int) call.count, side.taps, *side.states[0], *side.states[1], nullptr);
+    }
+
 #if defined(__AVX__)
     // Sample k of the four lines in lanes 0 to 3 of a vector of doubles, from and to the turned
     // rows of eight samples (sample k of every line in the lower half of turned[k % 4], sample
@@ -122,17 +136,52 @@ namespace
             for (std::size_t k = 0; k < 4; ++k)
                 turned[k] = _mm512_cvtpd_ps (_mm512_shuffle_f64x2 (y[k], y[k + 4], 0x44));
         }
+
+        // With a side section in lanes 4 and 5: its left and right samples k in the third
+        // quarter of x[k] (the fourth repeats it), taken from and given back as eight in a row.
+        static void widen (const __m256 (&turned)[4], __m256 left, __m256 right, Lanes (&x)[8]) noexcept
+        {
+            // Quarters: the pairs of samples 0, 1, 4 and 5 (early), 2, 3, 6 and 7 (late).
+            const __m512d early = _mm512_cvtps_pd (_mm256_unpacklo_ps (left, right));
+            const __m512d late = _mm512_cvtps_pd (_mm256_unpackhi_ps (left, right));
+            __m512d lines[4];
+            for (std::size_t k = 0; k < 4; ++k)
+                lines[k] = _mm512_cvtps_pd (turned[k]);
+            x[0] = _mm512_shuffle_f64x2 (lines[0], early, 0x04);
+            x[1] = _mm512_shuffle_f64x2 (lines[1], early, 0x54);
+            x[2] = _mm512_shuffle_f64x2 (lines[2], late, 0x04);
+            x[3] = _mm512_shuffle_f64x2 (lines[3], late, 0x54);
+            x[4] = _mm512_shuffle_f64x2 (lines[0], early, 0xae);
+            x[5] = _mm512_shuffle_f64x2 (lines[1], early, 0xfe);
+            x[6] = _mm512_shuffle_f64x2 (lines[2], late, 0xae);
+            x[7] = _mm512_shuffle_f64x2 (lines[3], late, 0xfe);
+        }
+
+        static void narrow (const Lanes (&y)[8], __m256 (&turned)[4], __m256& left, __m256& right) noexcept
+        {
+            narrow (y, turned);
+            const auto pairsOf = [] (const Lanes& a, const Lanes& b, const Lanes& c, const Lanes& d) {
+                return _mm512_cvtpd_ps (_mm512_shuffle_f64x2 (_mm512_shuffle_f64x2 (a, b, 0xaa), _mm512_shuffle_f64x2 (c, d, 0xaa), 0x88));
+            };
+            const __m256 early = pairsOf (y[0], y[1], y[4], y[5]), late = pairsOf (y[2], y[3], y[6], y[7]);
+            left = _mm256_shuffle_ps (early, late, 0x88);
+            right = _mm256_shuffle_ps (early, late, 0xdd);
+        }
     };
 #endif
 
-    // The four damping low-passes, one line per lane (lanes past the fourth filter nothing).
+    // The four damping low-passes, one line per lane, then the side section's channels (lanes
+    // past those filter nothing).
     template <class Lanes>
-    Steps<Lanes> dampingSteps (const VectorKit::BiquadTaps (&taps)[4]) noexcept
+    Steps<Lanes> dampingSteps (const VectorKit::BiquadTaps (&taps)[4], const KeltroDSP::Reverb::SideSection* side) noexcept
     {
-        const auto lanes = [&taps] (auto value) {
+        const auto lanes = [&taps, side] (auto value) {
             Lanes all {};
             for (std::size_t j = 0; j < 4; ++j)
                 all[j] = value (taps[j]);
+            if constexpr (sizeof (Lanes) > 4 * sizeof (double))
+                if (side != nullptr)
+                    all[4] = all[5] = value (side->taps);
             return all;
         };
         Steps<Lanes> steps;
@@ -153,19 +202,27 @@ namespace
     // back and mixed eight samples a line at a time, all in registers. The low-passes take
     // exactly the steps of VectorKit::biquad (as biquadTogether's lanes do) and the mix those of
     // mixSamples, so every sample is what the portable step gives.
-    template <class Layout>
+    // With `withSide` the side section runs in lanes 4 and 5 (Layout must have them).
+    template <class Layout, bool withSide>
     void dampAndMixEights (const KeltroDSP::Reverb::Mix& call) noexcept
     {
         using Lanes = typename Layout::Lanes;
         using Samples = xsimd::batch<float, xsimd::avx2>;
         const std::size_t n = call.count;
-        Steps<Lanes> steps = dampingSteps<Lanes> (call.dampingTaps);
+        const KeltroDSP::Reverb::SideSection* side = withSide ? call.side : nullptr;
+        Steps<Lanes> steps = dampingSteps<Lanes> (call.dampingTaps, side);
         Lanes s1 {}, s2 {};
         for (std::size_t j = 0; j < 4; ++j)
         {
             s1[j] = call.dampingStates[j]->s1;
             s2[j] = call.dampingStates[j]->s2;
         }
+        if constexpr (withSide)
+            for (std::size_t c = 0; c < 2; ++c)
+            {
+                s1[4 + c] = side->states[c]->s1;
+                s2[4 + c] = side->states[c]->s2;
+            }
 
         // Sample pairs k, k + 1 of x through the low-passes into y; the call's first pair starts
         // from the memory between calls.
@@ -192,12 +249,23 @@ namespace
             const __m256 turned[4] { _mm256_shuffle_ps (low01, low23, 0x44), _mm256_shuffle_ps (low01, low23, 0xee),
                                      _mm256_shuffle_ps (high01, high23, 0x44), _mm256_shuffle_ps (high01, high23, 0xee) };
             Lanes x[8], y[8];
-            Layout::widen (turned, x);
+            if constexpr (withSide)
+                Layout::widen (turned, _mm256_loadu_ps (side->in[0] + i), _mm256_loadu_ps (side->in[1] + i), x);
+            else
+                Layout::widen (turned, x);
             for (std::size_t k = 0; k < 8; k += 2)
                 pair (x + k, y + k);
 
             __m256 back[4];
-            Layout::narrow (y, back);
+            if constexpr (withSide)
+            {
+                __m256 sideLeft, sideRight;
+                Layout::narrow (y, back, sideLeft, sideRight);
+                _mm256_storeu_ps (side->out[0] + i, sideLeft);
+                _mm256_storeu_ps (side->out[1] + i, sideRight);
+            }
+            else
+                Layout::narrow (y, back);
             const __m256 backLow01 = _mm256_unpacklo_ps (back[0], back[1]), backHigh01 = _mm256_unpackhi_ps (back[0], back[1]);
             const __m256 backLow23 = _mm256_unpacklo_ps (back[2], back[3]), backHigh23 = _mm256_unpackhi_ps (back[2], back[3]);
             const Samples lowPassed[4] { _mm256_shuffle_ps (backLow01, backLow23, 0x44), _mm256_shuffle_ps (backLow01, backLow23, 0xee),
@@ -225,6 +293,9 @@ namespace
                 x[k] = Lanes {};
                 for (std::size_t j = 0; j < 4; ++j)
                     x[k][j] = call.delayed[j][i + k];
+                if constexpr (withSide)
+                    for (std::size_t c = 0; c < 2; ++c)
+                        x[k][4 + c] = side->in[c][i + k];
             }
             std::size_t k = 0;
             for (; k + 2 <= left; k += 2)
@@ -239,6 +310,9 @@ namespace
                             call.inRight[i + k], call.outLeft[i + k], call.outRight[i + k]);
                 for (std::size_t j = 0; j < 4; ++j)
                     call.lines[j][i + k] = line[j];
+                if constexpr (withSide)
+                    for (std::size_t c = 0; c < 2; ++c)
+                        side->out[c][i + k] = (float) y[k][4 + c];
             }
         }
 
@@ -247,12 +321,16 @@ namespace
                                     : steps.b1 * steps.xPrevious - steps.onPrevious * steps.yPrevious
                                           + (steps.b2 * steps.xOlder - steps.onOlder * steps.yOlder);
         const Lanes nextS2 = steps.b2 * steps.xPrevious - steps.onOlder * steps.yPrevious;
+        // As biquad: a decayed tail ends instead of creeping towards the subnormal range.
+        const auto settled = [&] (std::size_t lane) {
+            const auto clear = [] (double s) { return std::fabs (s) < 1.0e-30 ? 0.0 : s; };
+            return VectorKit::BiquadState { clear (nextS1[lane]), clear (nextS2[lane]) };
+        };
         for (std::size_t j = 0; j < 4; ++j)
-        {
-            // As biquad: a decayed tail ends instead of creeping towards the subnormal range.
-            const auto settled = [] (double s) { return std::fabs (s) < 1.0e-30 ? 0.0 : s; };
-            *call.dampingStates[j] = { settled (nextS1[j]), settled (nextS2[j]) };
-        }
+            *call.dampingStates[j] = settled (j);
+        if constexpr (withSide)
+            for (std::size_t c = 0; c < 2; ++c)
+                *side->states[c] = settled (4 + c);
     }
 #endif
 }

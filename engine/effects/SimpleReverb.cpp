@@ -77,11 +77,6 @@ void SimpleReverb::processChannels (std::span<float* const> channels, std::size_
     lowCutSettings.resonance.setConstant (-3.0f);
     lowCutSettings.gain.setConstant (0.0f);
 
-    float* cut[2] { lowCutOutput[0].get(), lowCutOutput[1].get() };
-    for (std::size_t c = 0; c < used; ++c)
-        VectorKit::copy (cut[c], channels[c], n);
-    StereoBiquad::process (lowCut, std::span<float* const> (cut, used), count, 0, lowCutSettings, lowCutLanes, &lowCutResponse);
-
     // The pre-delay reads each chunk straight into the network's input before the chunk goes
     // in; a pre-delay that holds for the call (the usual case) is checked once, without a scan
     // where its slot holds by construction.
@@ -92,23 +87,55 @@ void SimpleReverb::processChannels (std::span<float* const> channels, std::size_
     // Chunks as long as the pre-delay allows: a held one, usually the whole call.
     const float heldSeconds = preDelayMs[0] * 0.001f;
     const std::size_t chunkLength = std::max<std::size_t> (1, std::min (count, preDelayHolds ? preDelay.longestChunkAt (heldSeconds) : preDelay.longestChunk()));
-    for (std::size_t c = 0; c < used; ++c)
-        for (std::size_t offset = 0; offset < count; offset += chunkLength)
+
+    float* cut[2] { lowCutOutput[0].get(), lowCutOutput[1].get() };
+    if (used == 2 && preDelayHolds && chunkLength == count && ! BiquadFilter::followsEverySample (lowCutSettings))
+    {
+        // The whole call read from the pre-delay before anything is written: the network's step
+        // runs the low cut beside its own low-passes, straight into the pre-delay's ring.
+        KeltroDSP::Reverb::SideSection beside;
+        beside.taps = lowCut.tapsFor (lowCutSettings.frequency.at (0), lowCutSettings.resonance.at (0), lowCutSettings.gain.at (0));
+        float* slots[2] {};
+        for (std::size_t c = 0; c < 2; ++c)
         {
-            const std::size_t m = std::min (chunkLength, count - offset);
-            float* delayed = work[c].get() + offset;
-            if (preDelayHolds)
-                preDelay.readHeldDelay (heldSeconds, delayed, c, m);
-            else
-                preDelay.readDelayed (seconds + offset, delayed, c, m);
-            preDelay.writeBlock (cut[c] + offset, m, c);
+            preDelay.readHeldDelay (heldSeconds, work[c].get(), c, count);
+            slots[c] = preDelay.nextWrite (count, c);
+            beside.in[c] = channels[c];
+            beside.out[c] = slots[c] != nullptr ? slots[c] : cut[c];
+            beside.states[c] = &lowCut.sectionState (0, c);
         }
+        reverb.renderBlock (work[0].get(), work[1].get(), count, length, colour, damping.get(), &beside);
+        for (std::size_t c = 0; c < 2; ++c)
+        {
+            if (slots[c] != nullptr)
+                preDelay.finishWrite (count, c);
+            else
+                preDelay.writeBlock (cut[c], count, c);
+        }
+    }
+    else
+    {
+        for (std::size_t c = 0; c < used; ++c)
+            VectorKit::copy (cut[c], channels[c], n);
+        StereoBiquad::process (lowCut, std::span<float* const> (cut, used), count, 0, lowCutSettings, lowCutLanes, &lowCutResponse);
+        for (std::size_t c = 0; c < used; ++c)
+            for (std::size_t offset = 0; offset < count; offset += chunkLength)
+            {
+                const std::size_t m = std::min (chunkLength, count - offset);
+                float* delayed = work[c].get() + offset;
+                if (preDelayHolds)
+                    preDelay.readHeldDelay (heldSeconds, delayed, c, m);
+                else
+                    preDelay.readDelayed (seconds + offset, delayed, c, m);
+                preDelay.writeBlock (cut[c] + offset, m, c);
+            }
 
-    // One channel feeds both network inputs, as a mono preparation does.
-    if (used == 1)
-        VectorKit::copy (work[1].get(), work[0].get(), n);
+        // One channel feeds both network inputs, as a mono preparation does.
+        if (used == 1)
+            VectorKit::copy (work[1].get(), work[0].get(), n);
 
-    reverb.renderBlock (work[0].get(), work[1].get(), count, length, colour, damping.get());
+        reverb.renderBlock (work[0].get(), work[1].get(), count, length, colour, damping.get());
+    }
 
     for (std::size_t c = 0; c < used; ++c)
         dryWet.process (channels[c], work[c].get(), channels[c], count, mix, wetGain, slotHolds (parameters.mix));

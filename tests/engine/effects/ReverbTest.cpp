@@ -303,12 +303,13 @@ TEST (Reverb, MatchesASampleBySampleReferenceNetwork)
     }
 }
 
-// The network's step (damping low-passes and mix) gives the same samples on every set this CPU
-// runs: noise on every input, a moving loop gain and damping, four different low-passes starting
-// from memory left by an earlier call, for counts that leave the steps every tail (none, a pair,
-// an odd one, both) and the single-sample call. Each set runs in place, and with the delayed
-// blocks read from elsewhere (off the lines' alignment, as a stretch of a ring lies) over lines
-// that start as garbage; the memory each leaves must match too.
+// The network's step (damping low-passes and mix, with and without a side section) gives the
+// same samples on every set this CPU runs: noise on every input, a moving loop gain and damping,
+// four different low-passes and the side section starting from memory left by an earlier call,
+// for counts that leave the steps every tail (none, a pair, an odd one, both) and the
+// single-sample call. Each set runs in place, and with the delayed blocks and the side input read
+// from elsewhere (off the lines' alignment, as a stretch of a ring lies) over outputs that start
+// as garbage; the memory each leaves must match too.
 TEST (Reverb, EveryMixGivesTheSameSamples)
 {
     if (effectTest::wideSets().empty())
@@ -317,65 +318,77 @@ TEST (Reverb, EveryMixGivesTheSameSamples)
     DelayLineDamped taps (100.0f);
     taps.prepare (1, 48000.0);
     const auto damping = noise (WorkBuffer::capacity, 30), gain = noise (WorkBuffer::capacity, 31);
+    constexpr std::size_t buffers = 8; // four lines, two outputs, the side section's two channels
     for (auto set : effectTest::wideSets())
-        for (std::size_t count : { 1u, 2u, 3u, 7u, 8u, 12u, 37u, 256u })
-        {
-            const auto wide = KeltroDSP::Reverb::mixerFor (set);
-            // A copy of everything the step writes for each run: lines and outputs (the outputs
-            // start as the inputs), and the low-passes' memory.
-            std::array<std::array<WorkBuffer, 6>, 4> written;
-            std::array<std::array<VectorKit::BiquadState, 4>, 4> memory;
-            std::array<std::vector<float>, 4> delayedElsewhere;
-            std::array<WorkBuffer, 4> lowPassed;
-            for (std::size_t j = 0; j < 6; ++j)
+        for (bool withSide : { false, true })
+            for (std::size_t count : { 1u, 2u, 3u, 7u, 8u, 12u, 37u, 256u })
             {
-                const auto values = noise (count, 40 + (unsigned) j);
-                for (auto& copy : written)
-                    std::copy (values.begin(), values.end(), copy[j].get());
-                if (j < 4)
+                const auto wide = KeltroDSP::Reverb::mixerFor (set);
+                // A copy of everything the step writes for each run (the outputs start as the
+                // inputs), and the memory of the low-passes and the side section.
+                std::array<std::array<WorkBuffer, buffers>, 4> written;
+                std::array<std::array<VectorKit::BiquadState, 6>, 4> memory;
+                std::array<std::vector<float>, buffers> elsewhere;
+                std::array<WorkBuffer, 4> lowPassed;
+                for (std::size_t j = 0; j < buffers; ++j)
                 {
-                    delayedElsewhere[j].assign (count + 1, 0.0f);
-                    std::copy (values.begin(), values.end(), delayedElsewhere[j].begin() + 1);
+                    const auto values = noise (count, 40 + (unsigned) j);
+                    for (auto& copy : written)
+                        std::copy (values.begin(), values.end(), copy[j].get());
+                    elsewhere[j].assign (count + 1, 0.0f);
+                    std::copy (values.begin(), values.end(), elsewhere[j].begin() + 1);
                 }
-            }
-            for (auto& states : memory)
-                for (std::size_t j = 0; j < 4; ++j)
-                    states[j] = { 0.3 - 0.2 * (double) j, -0.1 * (double) j };
+                for (auto& states : memory)
+                    for (std::size_t j = 0; j < 6; ++j)
+                        states[j] = { 0.3 - 0.2 * (double) j, -0.1 * (double) j };
 
-            for (std::size_t run = 0; run < 4; ++run)
-            {
-                auto& buffers = written[run];
-                const bool inPlace = run < 2;
-                KeltroDSP::Reverb::Mix call;
-                for (std::size_t j = 0; j < 4; ++j)
+                for (std::size_t run = 0; run < 4; ++run)
                 {
+                    auto& out = written[run];
+                    const bool inPlace = run < 2;
+                    const auto input = [&] (std::size_t j) -> float* { return inPlace ? out[j].get() : elsewhere[j].data() + 1; };
                     if (! inPlace)
-                        std::fill (buffers[j].get(), buffers[j].get() + count, 1.0e3f);
-                    call.delayed[j] = inPlace ? buffers[j].get() : delayedElsewhere[j].data() + 1;
-                    call.lines[j] = buffers[j].get();
-                    call.lowPassed[j] = lowPassed[j].get();
-                    call.dampingTaps[j] = taps.dampingTaps (1500.0f + 4000.0f * (float) j, -3.0f + (float) j);
-                    call.dampingStates[j] = &memory[run][j];
+                        for (std::size_t j : { 0u, 1u, 2u, 3u, 6u, 7u })
+                            std::fill (out[j].get(), out[j].get() + count, 1.0e3f);
+                    KeltroDSP::Reverb::Mix call;
+                    for (std::size_t j = 0; j < 4; ++j)
+                    {
+                        call.delayed[j] = input (j);
+                        call.lines[j] = out[j].get();
+                        call.lowPassed[j] = lowPassed[j].get();
+                        call.dampingTaps[j] = taps.dampingTaps (1500.0f + 4000.0f * (float) j, -3.0f + (float) j);
+                        call.dampingStates[j] = &memory[run][j];
+                    }
+                    KeltroDSP::Reverb::SideSection side;
+                    side.taps = taps.dampingTaps (300.0f, 2.0f);
+                    for (std::size_t c = 0; c < 2; ++c)
+                    {
+                        side.in[c] = input (6 + c);
+                        side.out[c] = out[6 + c].get();
+                        side.states[c] = &memory[run][4 + c];
+                    }
+                    call.side = withSide ? &side : nullptr;
+                    call.dampingPercent = damping.data();
+                    call.gain = gain.data();
+                    call.inLeft = call.outLeft = out[4].get();
+                    call.inRight = call.outRight = out[5].get();
+                    call.count = count;
+                    (run % 2 == 0 ? KeltroDSP::Reverb::mixPortable : wide) (call);
                 }
-                call.dampingPercent = damping.data();
-                call.gain = gain.data();
-                call.inLeft = call.outLeft = buffers[4].get();
-                call.inRight = call.outRight = buffers[5].get();
-                call.count = count;
-                (run % 2 == 0 ? KeltroDSP::Reverb::mixPortable : wide) (call);
-            }
-            for (std::size_t run = 1; run < 4; ++run)
-            {
-                for (std::size_t j = 0; j < 6; ++j)
-                    for (std::size_t i = 0; i < count; ++i)
-                        ASSERT_EQ (written[run][j][i], written[0][j][i])
-                            << FmLaneKernel::nameOf (set) << ", count " << count << ", run " << run << ", buffer " << j
-                            << ", sample " << i;
-                for (std::size_t j = 0; j < 4; ++j)
+                const auto where = [&] (std::size_t run) {
+                    return std::string (FmLaneKernel::nameOf (set)) + (withSide ? ", side" : "") + ", count " + std::to_string (count)
+                           + ", run " + std::to_string (run);
+                };
+                for (std::size_t run = 1; run < 4; ++run)
                 {
-                    EXPECT_EQ (memory[run][j].s1, memory[0][j].s1) << FmLaneKernel::nameOf (set) << ", count " << count << ", line " << j;
-                    EXPECT_EQ (memory[run][j].s2, memory[0][j].s2) << FmLaneKernel::nameOf (set) << ", count " << count << ", line " << j;
+                    for (std::size_t j = 0; j < (withSide ? 8u : 6u); ++j)
+                        for (std::size_t i = 0; i < count; ++i)
+                            ASSERT_EQ (written[run][j][i], written[0][j][i]) << where (run) << ", buffer " << j << ", sample " << i;
+                    for (std::size_t j = 0; j < 6; ++j)
+                    {
+                        EXPECT_EQ (memory[run][j].s1, memory[0][j].s1) << where (run) << ", memory " << j;
+                        EXPECT_EQ (memory[run][j].s2, memory[0][j].s2) << where (run) << ", memory " << j;
+                    }
                 }
             }
-        }
 }
