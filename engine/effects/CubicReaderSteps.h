@@ -70,18 +70,25 @@ namespace
         for (std::size_t start = 0; start < read.count; start += length)
         {
             const std::size_t m = std::min (length, read.count - start);
-            // The last batch may reach past the call: its results beyond it are not stored.
-            alignas (64) float delays[length];
-            std::copy (read.delaySeconds + start, read.delaySeconds + start + m, delays);
-            std::fill (delays + m, delays + (m + width - 1) / width * width, delays[m - 1]);
-
-            for (std::size_t i = 0; i < m; i += width)
-            {
+            // Straight from the delays (read before any result of the stretch is written, so
+            // `out` may be them); the last batch reaches past the call at its last delay, and its
+            // results beyond the call are not stored.
+            const auto locateBatch = [&] (const Floats& delays, std::size_t at) {
                 Ints position;
                 Floats fraction;
-                locate (Floats::load_aligned (delays + i), (float) (start + i), position, fraction);
-                position.store_aligned (read.positions + i);
-                fraction.store_aligned (read.fractions + i);
+                locate (delays, (float) (start + at), position, fraction);
+                position.store_aligned (read.positions + at);
+                fraction.store_aligned (read.fractions + at);
+            };
+            std::size_t located = 0;
+            for (; located + width <= m; located += width)
+                locateBatch (Floats::load_unaligned (read.delaySeconds + start + located), located);
+            if (located < m)
+            {
+                alignas (64) float delays[width];
+                std::fill (std::copy (read.delaySeconds + start + located, read.delaySeconds + start + m, delays), delays + width,
+                           read.delaySeconds[start + m - 1]);
+                locateBatch (Floats::load_aligned (delays), located);
             }
 
             for (std::size_t i = 0; i < m; i += width)
