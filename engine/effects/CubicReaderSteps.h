@@ -64,9 +64,9 @@ namespace
             position = xsimd::batch_cast<std::int32_t> (xsimd::min (xsimd::max (moved, Floats (3.0f)), Floats ((float) (read.ringLength + 3))));
         };
 
-        // A stretch at a time: first every position and fraction, then, a batch at a time, each
-        // sample's four neighbours turned side by side for the interpolation. Short passes keep
-        // many samples in flight.
+        // A stretch at a time (a whole engine block): first every position and fraction, then, a
+        // batch at a time, each sample's four neighbours turned side by side for the
+        // interpolation. Each pass's batches are independent, so many are in flight.
         for (std::size_t start = 0; start < read.count; start += length)
         {
             const std::size_t m = std::min (length, read.count - start);

@@ -4,6 +4,7 @@
 #include "engine/blocks/FmLanes.h"
 #include "engine/blocks/ProcessBlock.h"
 #include "engine/blocks/WorkBuffer.h"
+#include "engine/core/EngineLimits.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -107,7 +108,8 @@ public:
     // call, and the stretch of positions and fractions the reader works in.
     struct CubicRead
     {
-        static constexpr std::size_t stageLength = 64;
+        // A whole engine block, so that the reader's passes have every batch of it in flight.
+        static constexpr std::size_t stageLength = EngineLimits::maxBlockSize;
         const float* storage = nullptr;
         int ringLength = 0;
         float rate = 0.0f, shortest = 0.0f, longest = 0.0f;
