@@ -65,6 +65,7 @@ public:
     SimpleReverb& getReverb() noexcept { return *reverb; }
 
 private:
+    // Every parameter the chain reads.
     static constexpr int readIds[] { Ids::chorusTime, Ids::chorusRate, Ids::chorusFeedback, Ids::chorusDepth, Ids::chorusMix,
                                      Ids::tremoloRate, Ids::tremoloAmount, Ids::delayLowPass, Ids::delayHighPass, Ids::delayStereo,
                                      Ids::delayFreeTime, Ids::delaySyncTime, Ids::delayFeedback, Ids::delayMix, Ids::reverbPreDelay,

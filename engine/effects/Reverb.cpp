@@ -27,6 +27,7 @@ namespace KeltroDSP
         loopGainStarted = false;
         heldLoopGain.forget();
         mixer = mixerFor (FmLaneKernel::InstructionSet::avx512);
+        sideInSpareLanes = ILVEX_WIDEST_EFFECT_UNIT (FmLaneKernel::InstructionSet::avx512, true, false, false);
 
         const auto shortest = (double) *std::min_element (std::begin (lineDelaysMs), std::end (lineDelaysMs));
         const int shortestSamples = (int) (shortest * 0.001 * newSampleRate) - 1;

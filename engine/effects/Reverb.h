@@ -55,6 +55,9 @@ namespace KeltroDSP
         static float loopGainFor (float lengthSeconds) noexcept;
 
         bool isMono() const noexcept { return mono; }
+        // True where the step runs a side section in its low-passes' spare lanes (AVX-512), at
+        // hardly any cost; elsewhere an owner's stereo section is cheaper in its own lanes.
+        bool takesSideSections() const noexcept { return sideInSpareLanes; }
 
         // The network's step over one chunk: each line's delayed block is low-passed (its own
         // taps and memory), damped towards the low-passed block, scaled by the loop gain, joined
@@ -109,6 +112,7 @@ namespace KeltroDSP
         WorkBuffer lowPassedLines[4];
         // The network's step, as widely as this CPU allows.
         Mixer mixer = mixPortable;
+        bool sideInSpareLanes = false;
         // Where a mono network's right output goes.
         WorkBuffer unheardRight;
         bool mono = false;

@@ -44,6 +44,21 @@ namespace
         line[3] = h1 - h3;
     }
 
+    // The batch of Samples at sample i: the lines' delayed and low-passed samples given, the
+    // settings and inputs loaded, the outputs and lines stored.
+    template <class Samples>
+    void mixBatchAt (const KeltroDSP::Reverb::Mix& call, std::size_t i, Samples (&line)[4], const Samples (&lowPassed)[4]) noexcept
+    {
+        Samples l, r;
+        mixSamples (line, lowPassed, Samples::load_unaligned (call.dampingPercent + i) * Samples (0.01f),
+                    Samples::load_unaligned (call.gain + i), Samples::load_unaligned (call.inLeft + i),
+                    Samples::load_unaligned (call.inRight + i), l, r);
+        l.store_unaligned (call.outLeft + i);
+        r.store_unaligned (call.outRight + i);
+        for (std::size_t j = 0; j < 4; ++j)
+            line[j].store_unaligned (call.lines[j] + i);
+    }
+
     // A batch of Samples at a time, the rest one by one.
     template <class Samples>
     void mixBatches (const KeltroDSP::Reverb::Mix& call) noexcept
@@ -57,14 +72,7 @@ namespace
                 line[j] = Samples::load_unaligned (call.delayed[j] + i);
                 low[j] = Samples::load_aligned (call.lowPassed[j] + i);
             }
-            Samples l, r;
-            mixSamples (line, low, Samples::load_unaligned (call.dampingPercent + i) * Samples (0.01f),
-                        Samples::load_unaligned (call.gain + i), Samples::load_unaligned (call.inLeft + i),
-                        Samples::load_unaligned (call.inRight + i), l, r);
-            l.store_unaligned (call.outLeft + i);
-            r.store_unaligned (call.outRight + i);
-            for (std::size_t j = 0; j < 4; ++j)
-                line[j].store_unaligned (call.lines[j] + i);
+            mixBatchAt (call, i, line, low);
         }
         for (; i < call.count; ++i)
         {
@@ -273,14 +281,7 @@ namespace
                                          _mm256_shuffle_ps (backHigh01, backHigh23, 0xee) };
 
             Samples line[4] { rows[0], rows[1], rows[2], rows[3] };
-            Samples l, r;
-            mixSamples (line, lowPassed, Samples::load_unaligned (call.dampingPercent + i) * Samples (0.01f),
-                        Samples::load_unaligned (call.gain + i), Samples::load_unaligned (call.inLeft + i),
-                        Samples::load_unaligned (call.inRight + i), l, r);
-            l.store_unaligned (call.outLeft + i);
-            r.store_unaligned (call.outRight + i);
-            for (std::size_t j = 0; j < 4; ++j)
-                line[j].store_unaligned (call.lines[j] + i);
+            mixBatchAt (call, i, line, lowPassed);
         }
 
         // The last few samples in pairs and a last odd one, then mixed one by one.

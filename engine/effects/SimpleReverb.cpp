@@ -89,7 +89,8 @@ void SimpleReverb::processChannels (std::span<float* const> channels, std::size_
     const std::size_t chunkLength = std::max<std::size_t> (1, std::min (count, preDelayHolds ? preDelay.longestChunkAt (heldSeconds) : preDelay.longestChunk()));
 
     float* cut[2] { lowCutOutput[0].get(), lowCutOutput[1].get() };
-    if (used == 2 && preDelayHolds && chunkLength == count && ! BiquadFilter::followsEverySample (lowCutSettings))
+    if (used == 2 && preDelayHolds && chunkLength == count && ! BiquadFilter::followsEverySample (lowCutSettings)
+        && reverb.takesSideSections())
     {
         // The whole call read from the pre-delay before anything is written: the network's step
         // runs the low cut beside its own low-passes, straight into the pre-delay's ring.
