@@ -104,6 +104,7 @@ namespace
     struct FourLanes
     {
         typedef double Lanes __attribute__ ((vector_size (32)));
+        static constexpr bool mixesSixteen = false;
 
         static void widen (const __m256 (&turned)[4], Lanes (&x)[8]) noexcept
         {
@@ -129,6 +130,14 @@ namespace
     struct EightLanes
     {
         typedef double Lanes __attribute__ ((vector_size (64)));
+        // Two steps' samples are mixed in one register of sixteen.
+        static constexpr bool mixesSixteen = true;
+        using Wide = xsimd::batch<float, xsimd::avx512f>;
+
+        static Wide join (__m256 lower, __m256 upper) noexcept
+        {
+            return _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_castps_pd (lower)), _mm256_castps_pd (upper), 1));
+        }
 
         static void widen (const __m256 (&turned)[4], Lanes (&x)[8]) noexcept
         {
@@ -246,19 +255,16 @@ namespace
             }
         };
 
-        std::size_t i = 0;
-        for (; i + 8 <= n; i += 8)
-        {
-            __m256 rows[4];
-            for (std::size_t j = 0; j < 4; ++j)
-                rows[j] = _mm256_loadu_ps (call.delayed[j] + i);
+        // Eight samples of the lines' delayed blocks (rows, turned on the way) through the
+        // low-passes (and the side section, its samples loaded and stored here) into lowPassed.
+        const auto dampEight = [&] (std::size_t at, const __m256 (&rows)[4], __m256 (&lowPassed)[4]) {
             const __m256 low01 = _mm256_unpacklo_ps (rows[0], rows[1]), high01 = _mm256_unpackhi_ps (rows[0], rows[1]);
             const __m256 low23 = _mm256_unpacklo_ps (rows[2], rows[3]), high23 = _mm256_unpackhi_ps (rows[2], rows[3]);
             const __m256 turned[4] { _mm256_shuffle_ps (low01, low23, 0x44), _mm256_shuffle_ps (low01, low23, 0xee),
                                      _mm256_shuffle_ps (high01, high23, 0x44), _mm256_shuffle_ps (high01, high23, 0xee) };
             Lanes x[8], y[8];
             if constexpr (withSide)
-                Layout::widen (turned, _mm256_loadu_ps (side->in[0] + i), _mm256_loadu_ps (side->in[1] + i), x);
+                Layout::widen (turned, _mm256_loadu_ps (side->in[0] + at), _mm256_loadu_ps (side->in[1] + at), x);
             else
                 Layout::widen (turned, x);
             for (std::size_t k = 0; k < 8; k += 2)
@@ -269,19 +275,51 @@ namespace
             {
                 __m256 sideLeft, sideRight;
                 Layout::narrow (y, back, sideLeft, sideRight);
-                _mm256_storeu_ps (side->out[0] + i, sideLeft);
-                _mm256_storeu_ps (side->out[1] + i, sideRight);
+                _mm256_storeu_ps (side->out[0] + at, sideLeft);
+                _mm256_storeu_ps (side->out[1] + at, sideRight);
             }
             else
                 Layout::narrow (y, back);
             const __m256 backLow01 = _mm256_unpacklo_ps (back[0], back[1]), backHigh01 = _mm256_unpackhi_ps (back[0], back[1]);
             const __m256 backLow23 = _mm256_unpacklo_ps (back[2], back[3]), backHigh23 = _mm256_unpackhi_ps (back[2], back[3]);
-            const Samples lowPassed[4] { _mm256_shuffle_ps (backLow01, backLow23, 0x44), _mm256_shuffle_ps (backLow01, backLow23, 0xee),
-                                         _mm256_shuffle_ps (backHigh01, backHigh23, 0x44),
-                                         _mm256_shuffle_ps (backHigh01, backHigh23, 0xee) };
+            lowPassed[0] = _mm256_shuffle_ps (backLow01, backLow23, 0x44);
+            lowPassed[1] = _mm256_shuffle_ps (backLow01, backLow23, 0xee);
+            lowPassed[2] = _mm256_shuffle_ps (backHigh01, backHigh23, 0x44);
+            lowPassed[3] = _mm256_shuffle_ps (backHigh01, backHigh23, 0xee);
+        };
+        const auto loadRows = [&call] (std::size_t at, __m256 (&rows)[4]) {
+            for (std::size_t j = 0; j < 4; ++j)
+                rows[j] = _mm256_loadu_ps (call.delayed[j] + at);
+        };
 
+        std::size_t i = 0;
+        if constexpr (Layout::mixesSixteen)
+            for (; i + 16 <= n; i += 16)
+            {
+                // Two steps of the low-passes, then one mix of sixteen samples.
+                using Wide = typename Layout::Wide;
+                __m256 rows[2][4], lowPassed[2][4];
+                for (std::size_t h = 0; h < 2; ++h)
+                {
+                    loadRows (i + 8 * h, rows[h]);
+                    dampEight (i + 8 * h, rows[h], lowPassed[h]);
+                }
+                Wide line[4], low[4];
+                for (std::size_t j = 0; j < 4; ++j)
+                {
+                    line[j] = Layout::join (rows[0][j], rows[1][j]);
+                    low[j] = Layout::join (lowPassed[0][j], lowPassed[1][j]);
+                }
+                mixBatchAt (call, i, line, low);
+            }
+        for (; i + 8 <= n; i += 8)
+        {
+            __m256 rows[4], lowPassed[4];
+            loadRows (i, rows);
+            dampEight (i, rows, lowPassed);
             Samples line[4] { rows[0], rows[1], rows[2], rows[3] };
-            mixBatchAt (call, i, line, lowPassed);
+            const Samples low[4] { lowPassed[0], lowPassed[1], lowPassed[2], lowPassed[3] };
+            mixBatchAt (call, i, line, low);
         }
 
         // The last few samples in pairs and a last odd one, then mixed one by one.

@@ -306,10 +306,10 @@ TEST (Reverb, MatchesASampleBySampleReferenceNetwork)
 // The network's step (damping low-passes and mix, with and without a side section) gives the
 // same samples on every set this CPU runs: noise on every input, a moving loop gain and damping,
 // four different low-passes and the side section starting from memory left by an earlier call,
-// for counts that leave the steps every tail (none, a pair, an odd one, both) and the
-// single-sample call. Each set runs in place, and with the delayed blocks and the side input read
-// from elsewhere (off the lines' alignment, as a stretch of a ring lies) over outputs that start
-// as garbage; the memory each leaves must match too.
+// for counts that leave the steps every tail (none, a pair, an odd one, both), a lone step of
+// eight after steps of sixteen, and the single-sample call. Each set runs in place, and with the
+// delayed blocks and the side input read from elsewhere (off the lines' alignment, as a stretch
+// of a ring lies) over outputs that start as garbage; the memory each leaves must match too.
 TEST (Reverb, EveryMixGivesTheSameSamples)
 {
     if (effectTest::wideSets().empty())
@@ -321,7 +321,7 @@ TEST (Reverb, EveryMixGivesTheSameSamples)
     constexpr std::size_t buffers = 8; // four lines, two outputs, the side section's two channels
     for (auto set : effectTest::wideSets())
         for (bool withSide : { false, true })
-            for (std::size_t count : { 1u, 2u, 3u, 7u, 8u, 12u, 37u, 256u })
+            for (std::size_t count : { 1u, 2u, 3u, 7u, 8u, 12u, 29u, 37u, 256u })
             {
                 const auto wide = KeltroDSP::Reverb::mixerFor (set);
                 // A copy of everything the step writes for each run (the outputs start as the
