@@ -61,7 +61,7 @@ namespace KeltroDSP
     }
 
     void Reverb::renderBlock (float* left, float* right, std::size_t count, const float* length, const float* colour,
-                              const float* damping, const SideSection* side)
+                              const float* damping, const SideSection* side, const HeldBlend* blend)
     {
         if (count == 0)
             return;
@@ -98,7 +98,7 @@ namespace KeltroDSP
                     sideChunk.out[c] += offset;
                 }
             }
-            renderChunk (left, right, offset, std::min (chunkLimit, count - offset), side != nullptr ? &sideChunk : nullptr);
+            renderChunk (left, right, offset, std::min (chunkLimit, count - offset), side != nullptr ? &sideChunk : nullptr, blend);
         }
     }
 
@@ -118,7 +118,8 @@ namespace KeltroDSP
         return ILVEX_WIDEST_EFFECT_UNIT (set, mixAvx512, mixAvx2, mixPortable);
     }
 
-    void Reverb::renderChunk (float* left, float* right, std::size_t offset, std::size_t count, const SideSection* side)
+    void Reverb::renderChunk (float* left, float* right, std::size_t offset, std::size_t count, const SideSection* side,
+                              const HeldBlend* blend)
     {
         // The lines' delayed blocks are read, and the blocks they write back written, where they
         // lie in the rings. A ring holds more than its line's delay and a chunk beyond it, so a
@@ -142,8 +143,16 @@ namespace KeltroDSP
         call.gain = loopGain.get() + offset;
         call.inLeft = left + offset;
         call.inRight = mono ? call.inLeft : right + offset;
-        call.outLeft = left + offset;
-        call.outRight = mono ? unheardRight.get() : right + offset;
+        call.outLeft = (blend != nullptr ? blend->dry[0] : left) + offset;
+        call.outRight = mono ? unheardRight.get() : (blend != nullptr ? blend->dry[1] : right) + offset;
+        if (blend != nullptr)
+        {
+            call.blendDry[0] = call.outLeft;
+            call.blendDry[1] = call.outRight;
+            call.dryGain = blend->dryGain;
+            call.wetGain = blend->wetGain;
+            call.wetLevel = blend->wetLevel;
+        }
         call.count = count;
         call.side = side;
         mixer (call);

@@ -39,12 +39,21 @@ namespace KeltroDSP
             VectorKit::BiquadState* states[2] {};
         };
 
+        // An owner's blend of the outputs with its dry signal at gains that hold for the block,
+        // written by the step into `dry` instead of the outputs: dry * dryGain + (output *
+        // wetLevel) * wetGain, as DryWet's held blend gives it.
+        struct HeldBlend
+        {
+            float* dry[2] {};
+            float dryGain = 0.0f, wetGain = 0.0f, wetLevel = 1.0f;
+        };
+
         // Left and right are read as the inputs and overwritten with the outputs (mono: both
         // inputs take the left channel and only the left channel is written). Length in seconds
         // (first value), colour in Hz, damping in percent, `count` values each. A side section
-        // runs over the same `count` samples.
+        // runs over the same `count` samples; with a blend, left and right keep the inputs.
         void renderBlock (float* left, float* right, std::size_t count, const float* length, const float* colour,
-                          const float* damping, const SideSection* side = nullptr);
+                          const float* damping, const SideSection* side = nullptr, const HeldBlend* blend = nullptr);
 
         // A block nobody hears: the loop gain ends where renderBlock would leave it.
         void skipBlock (float lengthSeconds) noexcept;
@@ -81,6 +90,10 @@ namespace KeltroDSP
             std::size_t count = 0;
             // Run beside the low-passes where not null.
             const SideSection* side = nullptr;
+            // Where not null, the outputs are blended with these dry samples at the held gains
+            // (HeldBlend); a dry block may be its output.
+            const float* blendDry[2] {};
+            float dryGain = 0.0f, wetGain = 0.0f, wetLevel = 1.0f;
         };
         using Mixer = void (*) (const Mix& call) noexcept;
         // The portable step runs the side section, then the low-passes side by side
@@ -96,7 +109,8 @@ namespace KeltroDSP
         static Mixer mixerFor (FmLaneKernel::InstructionSet set) noexcept;
 
     private:
-        void renderChunk (float* left, float* right, std::size_t offset, std::size_t count, const SideSection* side);
+        void renderChunk (float* left, float* right, std::size_t offset, std::size_t count, const SideSection* side,
+                          const HeldBlend* blend);
 
         WorkBuffer loopGain;
         float previousLoopGain = 0.0f;

@@ -44,8 +44,23 @@ namespace
         line[3] = h1 - h3;
     }
 
+    // An output blended with its dry sample at the call's held gains, with the arithmetic of
+    // DryWet's held blend.
+    template <typename Value>
+    Value blended (const KeltroDSP::Reverb::Mix& call, const Value& dry, const Value& wet) noexcept
+    {
+        return dry * Value (call.dryGain) + (wet * Value (call.wetLevel)) * Value (call.wetGain);
+    }
+
+    // Sample i's outputs into the call's output blocks, blended where the call says so.
+    inline void storeOutputs (const KeltroDSP::Reverb::Mix& call, std::size_t i, float l, float r) noexcept
+    {
+        call.outLeft[i] = call.blendDry[0] != nullptr ? blended (call, call.blendDry[0][i], l) : l;
+        call.outRight[i] = call.blendDry[1] != nullptr ? blended (call, call.blendDry[1][i], r) : r;
+    }
+
     // The batch of Samples at sample i: the lines' delayed and low-passed samples given, the
-    // settings and inputs loaded, the outputs and lines stored.
+    // settings and inputs loaded, the outputs (blended where the call says so) and lines stored.
     template <class Samples>
     void mixBatchAt (const KeltroDSP::Reverb::Mix& call, std::size_t i, Samples (&line)[4], const Samples (&lowPassed)[4]) noexcept
     {
@@ -53,6 +68,11 @@ namespace
         mixSamples (line, lowPassed, Samples::load_unaligned (call.dampingPercent + i) * Samples (0.01f),
                     Samples::load_unaligned (call.gain + i), Samples::load_unaligned (call.inLeft + i),
                     Samples::load_unaligned (call.inRight + i), l, r);
+        if (call.blendDry[0] != nullptr)
+        {
+            l = blended (call, Samples::load_unaligned (call.blendDry[0] + i), l);
+            r = blended (call, Samples::load_unaligned (call.blendDry[1] + i), r);
+        }
         l.store_unaligned (call.outLeft + i);
         r.store_unaligned (call.outRight + i);
         for (std::size_t j = 0; j < 4; ++j)
@@ -78,8 +98,9 @@ namespace
         {
             float line[4] { call.delayed[0][i], call.delayed[1][i], call.delayed[2][i], call.delayed[3][i] };
             const float low[4] { call.lowPassed[0][i], call.lowPassed[1][i], call.lowPassed[2][i], call.lowPassed[3][i] };
-            mixSamples (line, low, call.dampingPercent[i] * 0.01f, call.gain[i], call.inLeft[i], call.inRight[i], call.outLeft[i],
-                        call.outRight[i]);
+            float l, r;
+            mixSamples (line, low, call.dampingPercent[i] * 0.01f, call.gain[i], call.inLeft[i], call.inRight[i], l, r);
+            storeOutputs (call, i, l, r);
             for (std::size_t j = 0; j < 4; ++j)
                 call.lines[j][i] = line[j];
         }
@@ -345,8 +366,10 @@ namespace
             {
                 float line[4] { call.delayed[0][i + k], call.delayed[1][i + k], call.delayed[2][i + k], call.delayed[3][i + k] };
                 const float lowPassed[4] { (float) y[k][0], (float) y[k][1], (float) y[k][2], (float) y[k][3] };
+                float l, r;
                 mixSamples (line, lowPassed, call.dampingPercent[i + k] * 0.01f, call.gain[i + k], call.inLeft[i + k],
-                            call.inRight[i + k], call.outLeft[i + k], call.outRight[i + k]);
+                            call.inRight[i + k], l, r);
+                storeOutputs (call, i + k, l, r);
                 for (std::size_t j = 0; j < 4; ++j)
                     call.lines[j][i + k] = line[j];
                 if constexpr (withSide)

@@ -89,6 +89,7 @@ void SimpleReverb::processChannels (std::span<float* const> channels, std::size_
     const std::size_t chunkLength = std::max<std::size_t> (1, std::min (count, preDelayHolds ? preDelay.longestChunkAt (heldSeconds) : preDelay.longestChunk()));
 
     float* cut[2] { lowCutOutput[0].get(), lowCutOutput[1].get() };
+    bool blended = false;
     if (used == 2 && preDelayHolds && chunkLength == count && ! BiquadFilter::followsEverySample (lowCutSettings)
         && reverb.takesSideSections())
     {
@@ -105,7 +106,10 @@ void SimpleReverb::processChannels (std::span<float* const> channels, std::size_
             beside.out[c] = slots[c] != nullptr ? slots[c] : cut[c];
             beside.states[c] = &lowCut.sectionState (0, c);
         }
-        reverb.renderBlock (work[0].get(), work[1].get(), count, length, colour, damping.get(), &beside);
+        // A mix that holds is blended by the step too, straight into the channels.
+        KeltroDSP::Reverb::HeldBlend blend { { channels[0], channels[1] }, 0.0f, 0.0f, wetGain };
+        blended = dryWet.heldGains (mix, count, blend.dryGain, blend.wetGain, slotHolds (parameters.mix));
+        reverb.renderBlock (work[0].get(), work[1].get(), count, length, colour, damping.get(), &beside, blended ? &blend : nullptr);
         for (std::size_t c = 0; c < 2; ++c)
         {
             if (slots[c] != nullptr)
@@ -138,6 +142,7 @@ void SimpleReverb::processChannels (std::span<float* const> channels, std::size_
         reverb.renderBlock (work[0].get(), work[1].get(), count, length, colour, damping.get());
     }
 
-    for (std::size_t c = 0; c < used; ++c)
-        dryWet.process (channels[c], work[c].get(), channels[c], count, mix, wetGain, slotHolds (parameters.mix));
+    if (! blended)
+        for (std::size_t c = 0; c < used; ++c)
+            dryWet.process (channels[c], work[c].get(), channels[c], count, mix, wetGain, slotHolds (parameters.mix));
 }

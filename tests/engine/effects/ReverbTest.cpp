@@ -1,5 +1,7 @@
 #include "engine/effects/SimpleReverb.h"
 
+#include "engine/blocks/DryWet.h"
+
 #include "tests/engine/effects/EffectTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -303,8 +305,41 @@ TEST (Reverb, MatchesASampleBySampleReferenceNetwork)
     }
 }
 
-// The network's step (damping low-passes and mix, with and without a side section) gives the
-// same samples on every set this CPU runs: noise on every input, a moving loop gain and damping,
+// The network blending its outputs with dry samples at held gains writes what DryWet's held blend
+// makes of the outputs it renders without the blend, over blocks that leave every tail.
+TEST (Reverb, AHeldBlendInTheStepIsDryWetsHeldBlend)
+{
+    const std::size_t total = 700;
+    const auto dry = noise (total, 70);
+    std::vector<float> input[2] { noise (total, 71), noise (total, 72) };
+    const std::vector<float> lengths (WorkBuffer::capacity, 1.5f), colours (WorkBuffer::capacity, 5000.0f),
+        damping (WorkBuffer::capacity, 60.0f);
+    KeltroDSP::Reverb plain, blending;
+    plain.prepare (2, 48000.0);
+    blending.prepare (2, 48000.0);
+    std::vector<float> wet[2] { input[0], input[1] };
+    std::vector<float> blended[2] { input[0], input[1] }, out[2] { dry, dry };
+    for (std::size_t start = 0, block = 0; start < total; ++block)
+    {
+        const std::size_t count = std::min<std::size_t> (block % 2 == 0 ? 256 : 37, total - start);
+        plain.renderBlock (wet[0].data() + start, wet[1].data() + start, count, lengths.data(), colours.data(), damping.data());
+        const KeltroDSP::Reverb::HeldBlend blend { { out[0].data() + start, out[1].data() + start }, 0.4f, 0.9f, 0.7f };
+        blending.renderBlock (blended[0].data() + start, blended[1].data() + start, count, lengths.data(), colours.data(),
+                              damping.data(), nullptr, &blend);
+        start += count;
+    }
+    for (std::size_t c = 0; c < 2; ++c)
+    {
+        std::vector<float> expected (total);
+        KeltroDSP::DryWet::blendHeldPortable (dry.data(), wet[c].data(), expected.data(), total, 0.4f, 0.9f, 0.7f);
+        for (std::size_t t = 0; t < total; ++t)
+            ASSERT_EQ (out[c][t], expected[t]) << "channel " << c << ", sample " << t;
+        EXPECT_EQ (blended[c], input[c]) << "channel " << c << ": the inputs stay";
+    }
+}
+
+// The network's step (damping low-passes and mix, with and without a side section and a held
+// blend with dry samples) gives the same samples on every set this CPU runs: noise on every input, a moving loop gain and damping,
 // four different low-passes and the side section starting from memory left by an earlier call,
 // for counts that leave the steps every tail (none, a pair, an odd one, both), a lone step of
 // eight after steps of sixteen, and the single-sample call. Each set runs in place, and with the
@@ -318,77 +353,93 @@ TEST (Reverb, EveryMixGivesTheSameSamples)
     DelayLineDamped taps (100.0f);
     taps.prepare (1, 48000.0);
     const auto damping = noise (WorkBuffer::capacity, 30), gain = noise (WorkBuffer::capacity, 31);
-    constexpr std::size_t buffers = 8; // four lines, two outputs, the side section's two channels
+    // Four lines, two outputs, the side section's two channels, two dry channels.
+    constexpr std::size_t buffers = 10;
     for (auto set : effectTest::wideSets())
         for (bool withSide : { false, true })
-            for (std::size_t count : { 1u, 2u, 3u, 7u, 8u, 12u, 29u, 37u, 256u })
-            {
-                const auto wide = KeltroDSP::Reverb::mixerFor (set);
-                // A copy of everything the step writes for each run (the outputs start as the
-                // inputs), and the memory of the low-passes and the side section.
-                std::array<std::array<WorkBuffer, buffers>, 4> written;
-                std::array<std::array<VectorKit::BiquadState, 6>, 4> memory;
-                std::array<std::vector<float>, buffers> elsewhere;
-                std::array<WorkBuffer, 4> lowPassed;
-                for (std::size_t j = 0; j < buffers; ++j)
+            for (bool withBlend : { false, true })
+                for (std::size_t count : { 1u, 2u, 3u, 7u, 8u, 12u, 29u, 37u, 256u })
                 {
-                    const auto values = noise (count, 40 + (unsigned) j);
-                    for (auto& copy : written)
-                        std::copy (values.begin(), values.end(), copy[j].get());
-                    elsewhere[j].assign (count + 1, 0.0f);
-                    std::copy (values.begin(), values.end(), elsewhere[j].begin() + 1);
-                }
-                for (auto& states : memory)
-                    for (std::size_t j = 0; j < 6; ++j)
-                        states[j] = { 0.3 - 0.2 * (double) j, -0.1 * (double) j };
+                    const auto wide = KeltroDSP::Reverb::mixerFor (set);
+                    // A copy of everything the step writes for each run (the outputs start as the
+                    // inputs, or blended, as the dry samples), and the memory of the low-passes and
+                    // the side section.
+                    std::array<std::array<WorkBuffer, buffers>, 4> written;
+                    std::array<std::array<VectorKit::BiquadState, 6>, 4> memory;
+                    std::array<std::vector<float>, buffers> elsewhere;
+                    std::array<WorkBuffer, 4> lowPassed;
+                    for (std::size_t j = 0; j < buffers; ++j)
+                    {
+                        const auto values = noise (count, 40 + (unsigned) j);
+                        for (auto& copy : written)
+                            std::copy (values.begin(), values.end(), copy[j].get());
+                        elsewhere[j].assign (count + 1, 0.0f);
+                        std::copy (values.begin(), values.end(), elsewhere[j].begin() + 1);
+                    }
+                    for (auto& states : memory)
+                        for (std::size_t j = 0; j < 6; ++j)
+                            states[j] = { 0.3 - 0.2 * (double) j, -0.1 * (double) j };
 
-                for (std::size_t run = 0; run < 4; ++run)
-                {
-                    auto& out = written[run];
-                    const bool inPlace = run < 2;
-                    const auto input = [&] (std::size_t j) -> float* { return inPlace ? out[j].get() : elsewhere[j].data() + 1; };
-                    if (! inPlace)
-                        for (std::size_t j : { 0u, 1u, 2u, 3u, 6u, 7u })
-                            std::fill (out[j].get(), out[j].get() + count, 1.0e3f);
-                    KeltroDSP::Reverb::Mix call;
-                    for (std::size_t j = 0; j < 4; ++j)
+                    for (std::size_t run = 0; run < 4; ++run)
                     {
-                        call.delayed[j] = input (j);
-                        call.lines[j] = out[j].get();
-                        call.lowPassed[j] = lowPassed[j].get();
-                        call.dampingTaps[j] = taps.dampingTaps (1500.0f + 4000.0f * (float) j, -3.0f + (float) j);
-                        call.dampingStates[j] = &memory[run][j];
+                        auto& out = written[run];
+                        const bool inPlace = run < 2;
+                        const auto input = [&] (std::size_t j) -> float* { return inPlace ? out[j].get() : elsewhere[j].data() + 1; };
+                        if (! inPlace)
+                            for (std::size_t j : { 0u, 1u, 2u, 3u, 6u, 7u })
+                                std::fill (out[j].get(), out[j].get() + count, 1.0e3f);
+                        KeltroDSP::Reverb::Mix call;
+                        for (std::size_t j = 0; j < 4; ++j)
+                        {
+                            call.delayed[j] = input (j);
+                            call.lines[j] = out[j].get();
+                            call.lowPassed[j] = lowPassed[j].get();
+                            call.dampingTaps[j] = taps.dampingTaps (1500.0f + 4000.0f * (float) j, -3.0f + (float) j);
+                            call.dampingStates[j] = &memory[run][j];
+                        }
+                        KeltroDSP::Reverb::SideSection side;
+                        side.taps = taps.dampingTaps (300.0f, 2.0f);
+                        for (std::size_t c = 0; c < 2; ++c)
+                        {
+                            side.in[c] = input (6 + c);
+                            side.out[c] = out[6 + c].get();
+                            side.states[c] = &memory[run][4 + c];
+                        }
+                        call.side = withSide ? &side : nullptr;
+                        if (withBlend)
+                            for (std::size_t c = 0; c < 2; ++c)
+                                call.blendDry[c] = out[8 + c].get();
+                        call.dryGain = 0.4f;
+                        call.wetGain = 0.9f;
+                        call.wetLevel = 0.7f;
+                        call.dampingPercent = damping.data();
+                        call.gain = gain.data();
+                        call.inLeft = out[4].get();
+                        call.inRight = out[5].get();
+                        call.outLeft = withBlend ? out[8].get() : out[4].get();
+                        call.outRight = withBlend ? out[9].get() : out[5].get();
+                        call.count = count;
+                        (run % 2 == 0 ? KeltroDSP::Reverb::mixPortable : wide) (call);
                     }
-                    KeltroDSP::Reverb::SideSection side;
-                    side.taps = taps.dampingTaps (300.0f, 2.0f);
-                    for (std::size_t c = 0; c < 2; ++c)
+                    const auto where = [&] (std::size_t run) {
+                        return std::string (FmLaneKernel::nameOf (set)) + (withSide ? ", side" : "") + (withBlend ? ", blend" : "") + ", count "
+                               + std::to_string (count)
+                               + ", run " + std::to_string (run);
+                    };
+                    for (std::size_t run = 1; run < 4; ++run)
                     {
-                        side.in[c] = input (6 + c);
-                        side.out[c] = out[6 + c].get();
-                        side.states[c] = &memory[run][4 + c];
+                        for (std::size_t j = 0; j < buffers; ++j)
+                        {
+                            if (! withSide && (j == 6 || j == 7))
+                                continue;
+                            for (std::size_t i = 0; i < count; ++i)
+                                ASSERT_EQ (written[run][j][i], written[0][j][i]) << where (run) << ", buffer " << j << ", sample " << i;
+                        }
+                        for (std::size_t j = 0; j < 6; ++j)
+                        {
+                            EXPECT_EQ (memory[run][j].s1, memory[0][j].s1) << where (run) << ", memory " << j;
+                            EXPECT_EQ (memory[run][j].s2, memory[0][j].s2) << where (run) << ", memory " << j;
+                        }
                     }
-                    call.side = withSide ? &side : nullptr;
-                    call.dampingPercent = damping.data();
-                    call.gain = gain.data();
-                    call.inLeft = call.outLeft = out[4].get();
-                    call.inRight = call.outRight = out[5].get();
-                    call.count = count;
-                    (run % 2 == 0 ? KeltroDSP::Reverb::mixPortable : wide) (call);
                 }
-                const auto where = [&] (std::size_t run) {
-                    return std::string (FmLaneKernel::nameOf (set)) + (withSide ? ", side" : "") + ", count " + std::to_string (count)
-                           + ", run " + std::to_string (run);
-                };
-                for (std::size_t run = 1; run < 4; ++run)
-                {
-                    for (std::size_t j = 0; j < (withSide ? 8u : 6u); ++j)
-                        for (std::size_t i = 0; i < count; ++i)
-                            ASSERT_EQ (written[run][j][i], written[0][j][i]) << where (run) << ", buffer " << j << ", sample " << i;
-                    for (std::size_t j = 0; j < 6; ++j)
-                    {
-                        EXPECT_EQ (memory[run][j].s1, memory[0][j].s1) << where (run) << ", memory " << j;
-                        EXPECT_EQ (memory[run][j].s2, memory[0][j].s2) << where (run) << ", memory " << j;
-                    }
-                }
-            }
 }
