@@ -161,18 +161,24 @@ void FmGenerator::render (float* output, std::size_t count)
     const FmAlgorithm& algorithm = currentAlgorithm();
     auto parameters = operatorParameters (algorithm, count);
 
-    // The phases do not depend on the modulation, so all four phasors run first, side by side.
-    std::array<Phasor::Job, operatorCount> phaseJobs;
+    // The phases do not depend on the modulation, so the phasors of moving frequencies run
+    // first, side by side; a held frequency's phases are worked out in its operator's shape.
+    std::array<Phasor::Job, operatorCount> phaseJobs, moving;
+    std::size_t movingCount = 0;
     for (std::size_t c = 0; c < operatorCount; ++c)
+    {
         phaseJobs[c] = operators[c].beginBlock (operatorOutputs[c].get(), count, 0, parameters[c]);
-    Phasor::processTogether (phaseJobs.data(), phaseJobs.size(), count);
+        if (! FmOperator::phasesInShape (phaseJobs[c]))
+            moving[movingCount++] = phaseJobs[c];
+    }
+    Phasor::processTogether (moving.data(), movingCount, count);
 
     for (std::size_t c = operatorCount; c-- > 0;)
     {
         const bool isFeedbackOperator = c == algorithm.feedbackOperator;
         if (c < operatorCount - 1 && ! isFeedbackOperator && ! algorithm.modulators[c].empty())
             parameters[c].modulation = sumOfOutputs (algorithm.modulators[c], modulationSum.get(), n);
-        operators[c].finishBlock (operatorOutputs[c].get(), count, 0, parameters[c]);
+        operators[c].finishBlock (operatorOutputs[c].get(), count, 0, parameters[c], phaseJobs[c]);
     }
 
     if (algorithm.carriers.empty())

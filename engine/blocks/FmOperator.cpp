@@ -71,6 +71,17 @@ void FmShapeEntries::shapePortable (float* data, const float* modulation, const 
     FmShapeKernel<xsimd::default_arch>::run (data, modulation, envelope, gain, count);
 }
 
+void FmShapeEntries::heldPhaseShapePortable (float* data, double phase, double increment, const float* modulation,
+                                             const float* envelope, float gain, std::size_t first, std::size_t count) noexcept
+{
+    FmShapeKernel<xsimd::default_arch>::runHeldPhase (data, phase, increment, modulation, envelope, gain, first, count);
+}
+
+void FmShapeEntries::heldPhasesPortable (float* data, double phase, double increment, std::size_t count) noexcept
+{
+    FmShapeKernel<xsimd::default_arch>::writeHeldPhases (data, phase, increment, count);
+}
+
 FmOperator::FmOperator()
     : feedbackMemory ((std::size_t) numChannels, 0.0f)
 {
@@ -94,10 +105,22 @@ bool FmOperator::chooseShape (FmLaneKernel::InstructionSet set) noexcept
     switch (set)
     {
 #if defined(ILVEX_WIDE_LANES)
-        case FmLaneKernel::InstructionSet::avx512: shapeHeld = &FmShapeEntries::shapeAvx512; break;
-        case FmLaneKernel::InstructionSet::avx2: shapeHeld = &FmShapeEntries::shapeAvx2; break;
+        case FmLaneKernel::InstructionSet::avx512:
+            shapeHeld = &FmShapeEntries::shapeAvx512;
+            heldPhaseShape = &FmShapeEntries::heldPhaseShapeAvx512;
+            heldPhases = &FmShapeEntries::heldPhasesAvx512;
+            break;
+        case FmLaneKernel::InstructionSet::avx2:
+            shapeHeld = &FmShapeEntries::shapeAvx2;
+            heldPhaseShape = &FmShapeEntries::heldPhaseShapeAvx2;
+            heldPhases = &FmShapeEntries::heldPhasesAvx2;
+            break;
 #endif
-        default: shapeHeld = &FmShapeEntries::shapePortable; break;
+        default:
+            shapeHeld = &FmShapeEntries::shapePortable;
+            heldPhaseShape = &FmShapeEntries::heldPhaseShapePortable;
+            heldPhases = &FmShapeEntries::heldPhasesPortable;
+            break;
     }
     return true;
 }
@@ -115,8 +138,9 @@ void FmOperator::process (float* data, std::size_t count, std::size_t channel,
     if (count == 0)
         return;
     const auto job = beginBlock (data, count, channel, parameters);
-    Phasor::processTogether (&job, 1, count);
-    finishBlock (data, count, channel, parameters);
+    if (! phasesInShape (job))
+        Phasor::processTogether (&job, 1, count);
+    finishBlock (data, count, channel, parameters, job);
 }
 
 FmVoiceParameters FmOperator::voiceParametersOf (const FmOperatorParameters& parameters) const noexcept
@@ -210,17 +234,25 @@ float FmOperator::heldBlockGainOf (float decibels) noexcept
 }
 
 void FmOperator::finishBlock (float* data, std::size_t count, std::size_t channel,
-                              const FmOperatorParameters& parameters)
+                              const FmOperatorParameters& parameters, const Phasor::Job& job)
 {
     if (count == 0)
         return;
+    const HeldPhase held { job.phasor->phaseState (job.channel), phasesInShape (job) ? incrementOf (job) : 0.0 };
+    const HeldPhase* heldPhase = phasesInShape (job) ? &held : nullptr;
+
     if (parameters.feedback != nullptr)
-        shapeWithFeedback (data, count, channel, parameters);
+        shapeWithFeedback (data, count, channel, parameters, heldPhase);
     else
-        shapeBlock (data, count, parameters);
+        shapeBlock (data, count, parameters, heldPhase);
+
+    // A held phase moves on once a block, by all its samples' increments at once.
+    if (heldPhase != nullptr)
+        job.phasor->phaseState (job.channel) = PhasorBase::wrapWhole (held.base + (double) count * held.increment);
 }
 
-void FmOperator::shapeBlock (float* data, std::size_t count, const FmOperatorParameters& parameters)
+void FmOperator::shapeBlock (float* data, std::size_t count, const FmOperatorParameters& parameters,
+                             const HeldPhase* heldPhase)
 {
     const float* volume = parameters.volume;
     const float* modulation = parameters.modulation;
@@ -230,17 +262,22 @@ void FmOperator::shapeBlock (float* data, std::size_t count, const FmOperatorPar
     if (volume == nullptr || parameters.volumeHolds || VectorKernels::allEqual (volume, count))
     {
         const float gain = volume == nullptr ? 1.0f : heldBlockGainOf (volume[0]);
-        shapeHeld (data, modulation, envelopeValues, gain, count);
+        if (heldPhase != nullptr)
+            heldPhaseShape (data, heldPhase->base, heldPhase->increment, modulation, envelopeValues, gain, 0, count);
+        else
+            shapeHeld (data, modulation, envelopeValues, gain, count);
     }
     else
     {
+        if (heldPhase != nullptr)
+            heldPhases (data, heldPhase->base, heldPhase->increment, count);
         const auto levelOf = [] (const float* decibels) noexcept { return blockGain (Batch::load_unaligned (decibels)); };
         FmShapeKernel<xsimd::default_arch>::runMoving (data, modulation, envelopeValues, volume, levelOf, count);
     }
 }
 
-void FmOperator::shapeWithFeedback (float* data, std::size_t count, std::size_t channel,
-                                    const FmOperatorParameters& parameters)
+void FmOperator::shapeWithFeedback (float* data, std::size_t count, std::size_t channel, const FmOperatorParameters& parameters,
+                                    const HeldPhase* heldPhase)
 {
     const float* volume = valuesOf (parameters.volume);
     const float* feedback = parameters.feedback;
@@ -253,6 +290,8 @@ void FmOperator::shapeWithFeedback (float* data, std::size_t count, std::size_t 
     // Without feedback in this block only the first sample hears the memory of the last one.
     const bool constantFeedback = parameters.feedbackHolds || VectorKernels::allEqual (feedback, count);
     const std::size_t recursive = constantVolume && feedback[0] == 0.0f && constantFeedback ? 1 : count;
+    if (heldPhase != nullptr)
+        heldPhases (data, heldPhase->base, heldPhase->increment, recursive);
     for (; i < recursive; ++i)
     {
         float y = VectorKernels::cosOfCycles (data[i] + memory) * envelopeValues[i];
@@ -263,7 +302,10 @@ void FmOperator::shapeWithFeedback (float* data, std::size_t count, std::size_t 
 
     if (i < count)
     {
-        shapeHeld (data + i, nullptr, envelopeValues + i, constantGain, count - i);
+        if (heldPhase != nullptr)
+            heldPhaseShape (data, heldPhase->base, heldPhase->increment, nullptr, envelopeValues, constantGain, i, count);
+        else
+            shapeHeld (data + i, nullptr, envelopeValues + i, constantGain, count - i);
         memory = feedback[count - 1] * data[count - 1];
     }
 

@@ -60,10 +60,13 @@ public:
     float* getEnvelopeBuffer() noexcept { return envelopeBuffer.get(); }
 
     // process in two halves, for owners that run the phasors of several operators together:
-    // beginBlock works out the frequency and returns the job that writes the phase into data;
-    // once it has run, finishBlock turns the phase into the output.
+    // beginBlock works out the frequency and returns the job that writes the phase into data.
+    // A job whose frequency holds need not run (phasesInShape): finishBlock then works the
+    // phases out in its own pass. Once the others have run, finishBlock turns the phase into the output.
     Phasor::Job beginBlock (float* data, std::size_t count, std::size_t channel, const FmOperatorParameters& parameters);
-    void finishBlock (float* data, std::size_t count, std::size_t channel, const FmOperatorParameters& parameters);
+    void finishBlock (float* data, std::size_t count, std::size_t channel, const FmOperatorParameters& parameters,
+                      const Phasor::Job& job);
+    static bool phasesInShape (const Phasor::Job& job) noexcept { return job.frequencyHolds; }
 
     // For owners that render the shape in a lane kernel: works out the frequency and level of
     // the block as process does and writes into `lane` where the kernel reads them and keeps the state.
@@ -76,13 +79,27 @@ private:
     FmVoiceParameters voiceParametersOf (const FmOperatorParameters& parameters) const noexcept;
     // A level that holds, as shapeBlock converts it; converted once while it holds from block to block.
     float heldBlockGainOf (float decibels) noexcept;
-    // Cosine, envelope and level in one pass over the block.
-    void shapeBlock (float* data, std::size_t count, const FmOperatorParameters& parameters);
+    // The phases of a held frequency, worked out where they are read: the phasor's state at
+    // the block's start and the increment per sample.
+    struct HeldPhase
+    {
+        double base;
+        double increment;
+    };
+    // A held job's phase increment, as the phasor takes it.
+    double incrementOf (const Phasor::Job& job) const noexcept { return (double) job.frequency[0] * secondsPerSample; }
+    // Cosine, envelope and level in one pass over the block, reading the phases from data or,
+    // given `heldPhase`, working them out.
+    void shapeBlock (float* data, std::size_t count, const FmOperatorParameters& parameters,
+                     const HeldPhase* heldPhase);
     // The output feeds back into its own phase, so the cosine runs one sample at a time.
-    void shapeWithFeedback (float* data, std::size_t count, std::size_t channel, const FmOperatorParameters& parameters);
+    void shapeWithFeedback (float* data, std::size_t count, std::size_t channel, const FmOperatorParameters& parameters,
+                            const HeldPhase* heldPhase);
 
     bool fixed = false;
     FmShapeEntries::Function shapeHeld = &FmShapeEntries::shapePortable;
+    FmShapeEntries::HeldPhaseFunction heldPhaseShape = &FmShapeEntries::heldPhaseShapePortable;
+    FmShapeEntries::HeldPhasesFunction heldPhases = &FmShapeEntries::heldPhasesPortable;
     FmVoice voice;
     // The phasor's, worked out in prepare for the lane kernel.
     double secondsPerSample = 0.0;

@@ -1,4 +1,4 @@
-// An operator's held-level shape for AVX2; the build compiles this unit alone with those flags.
+// An operator's held-level shapes for AVX2; the build compiles this unit alone with those flags.
 #include "engine/blocks/FmShapeKernel.h"
 
 #if defined(__AVX2__)
@@ -6,5 +6,16 @@
                                                  std::size_t count) noexcept
 {
     FmShapeKernel<xsimd::avx2>::run (data, modulation, envelope, gain, count);
+}
+
+[[gnu::flatten]] void FmShapeEntries::heldPhaseShapeAvx2 (float* data, double phase, double increment, const float* modulation,
+                                                          const float* envelope, float gain, std::size_t first, std::size_t count) noexcept
+{
+    FmShapeKernel<xsimd::avx2>::runHeldPhase (data, phase, increment, modulation, envelope, gain, first, count);
+}
+
+[[gnu::flatten]] void FmShapeEntries::heldPhasesAvx2 (float* data, double phase, double increment, std::size_t count) noexcept
+{
+    FmShapeKernel<xsimd::avx2>::writeHeldPhases (data, phase, increment, count);
 }
 #endif

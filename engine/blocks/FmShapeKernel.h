@@ -5,7 +5,9 @@
 #include <xsimd/xsimd.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <type_traits>
 
 // One operator's block: data[i] = cos (2 pi (data[i] + modulation[i])) * envelope[i] * level,
 // with data holding the phase on entry and modulation null for none. Written once for every
@@ -14,7 +16,14 @@ template <class Arch>
 struct FmShapeKernel
 {
     using Floats = xsimd::batch<float, Arch>;
+    using Doubles = xsimd::batch<double, Arch>;
     static constexpr std::size_t width = Floats::size;
+
+    // A held frequency's phases are worked out from the call's start: sample i reads
+    // base + i * increment in double precision with whole cycles taken off (the owner moves its
+    // base on once a call). No sample waits on the one before, and every instruction set gives
+    // the same bits.
+    static_assert (width == 2 * Doubles::size);
 
     // At a level that holds.
     static void run (float* data, const float* modulation, const float* envelope, float gain, std::size_t count) noexcept
@@ -38,7 +47,119 @@ struct FmShapeKernel
             runOn<false, true> (data, modulation, envelope, volume, levelOf, count);
     }
 
+    // run at a held frequency for samples first to count - 1 of a call, with their phases
+    // worked out in the loop instead of read (`phase` is the base at the call's start).
+    static void runHeldPhase (float* data, double phase, double increment, const float* modulation, const float* envelope,
+                              float gain, std::size_t first, std::size_t count) noexcept
+    {
+        if (modulation != nullptr)
+            runHeldPhaseOn<true> (data, phase, increment, modulation, envelope, gain, first, count);
+        else
+            runHeldPhaseOn<false> (data, phase, increment, modulation, envelope, gain, first, count);
+    }
+
+    // Only the phases of a call's first `count` samples, each wrapped as PhasorBase::wrapPhase wraps it.
+    static void writeHeldPhases (float* data, double phase, double increment, std::size_t count) noexcept
+    {
+        const HeldPhase phases (phase, increment);
+        std::size_t i = 0;
+        for (; i + width <= count; i += width)
+            wrapFloat (phases.at (i)).store_unaligned (data + i);
+        if (i < count)
+        {
+            alignas (64) float tail[width];
+            wrapFloat (phases.at (i)).store_aligned (tail);
+            std::copy_n (tail, count - i, data + i);
+        }
+    }
+
 private:
+    // x - trunc (x) of floats within [-1, 1]: a phase that rounded to a whole cycle reads 0; adding
+    // 0 gives +0 for a zero of either sign on every set.
+    static Floats wrapFloat (const Floats& x) noexcept { return (x - xsimd::trunc (x)) + Floats (0.0f); }
+
+    // A held phase's terms for one call: its state, its increment and the lane numbers of a batch.
+    struct HeldPhase
+    {
+        HeldPhase (double phase, double increment) noexcept
+            : base (phase), step (increment)
+        {
+            alignas (64) double index[width];
+            for (std::size_t l = 0; l < width; ++l)
+                index[l] = (double) l;
+            lowLanes = Doubles::load_aligned (index);
+            highLanes = Doubles::load_aligned (index + Doubles::size);
+        }
+
+        // Samples i to i + width - 1 of the call: base + index * increment in double, whole
+        // cycles taken off, rounded to floats.
+        Floats at (std::size_t i) const noexcept
+        {
+            const Doubles first ((double) i);
+            Doubles low = base + (first + lowLanes) * step;
+            Doubles high = base + (first + highLanes) * step;
+            low = low - xsimd::trunc (low);
+            high = high - xsimd::trunc (high);
+            return narrow (low, high);
+        }
+
+        Doubles base, step, lowLanes, highLanes;
+    };
+
+    // Two batches of doubles rounded to one batch of floats, the lower lanes from `low`, each as
+    // a float cast rounds it.
+    static Floats narrow (const Doubles& low, const Doubles& high) noexcept
+    {
+#if defined(__AVX512F__)
+        if constexpr (std::is_same_v<Arch, xsimd::avx512f>)
+        {
+            const __m512d lowHalf = _mm512_castps_pd (_mm512_castps256_ps512 (_mm512_cvtpd_ps (low)));
+            return _mm512_castpd_ps (_mm512_insertf64x4 (lowHalf, _mm256_castps_pd (_mm512_cvtpd_ps (high)), 1));
+        }
+#endif
+#if defined(__AVX__)
+        if constexpr (std::is_same_v<Arch, xsimd::avx2>)
+            return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm256_cvtpd_ps (low)), _mm256_cvtpd_ps (high), 1);
+#endif
+#if defined(__SSE2__)
+        if constexpr (std::is_same_v<Arch, xsimd::sse2>)
+            return _mm_movelh_ps (_mm_cvtpd_ps (low), _mm_cvtpd_ps (high));
+#endif
+        alignas (64) double wide[width];
+        alignas (64) float narrowed[width];
+        low.store_aligned (wide);
+        high.store_aligned (wide + Doubles::size);
+        for (std::size_t l = 0; l < width; ++l)
+            narrowed[l] = (float) wide[l];
+        return Floats::load_aligned (narrowed);
+    }
+
+    // The phases enter the cosine as they come, or wrapped where a modulation is added (the
+    // cosine takes whole cycles off itself, but 1 + m rounds unlike 0 + m).
+    template <bool modulated>
+    static void runHeldPhaseOn (float* data, double phase, double increment, const float* modulation, const float* envelope,
+                                float gain, std::size_t first, std::size_t count) noexcept
+    {
+        const HeldPhase phases (phase, increment);
+        const Floats level (gain);
+        std::size_t i = first;
+        for (; i + width <= count; i += width)
+        {
+            auto x = phases.at (i);
+            if constexpr (modulated)
+                x = wrapFloat (x) + Floats::load_unaligned (modulation + i);
+            (VectorKernels::cosOfCycles (x) * Floats::load_unaligned (envelope + i) * level).store_unaligned (data + i);
+        }
+        if (i < count)
+        {
+            // The tail's phases as writeHeldPhases gives them, then the shape that reads them.
+            alignas (64) float tail[width];
+            wrapFloat (phases.at (i)).store_aligned (tail);
+            std::copy_n (tail, count - i, data + i);
+            run (data + i, modulated ? modulation + i : nullptr, envelope + i, gain, count - i);
+        }
+    }
+
     template <bool modulated, class LevelOf>
     static Floats shape (const float* phase, const float* modulation, const float* envelope, const float* volume,
                          const LevelOf& levelOf) noexcept
@@ -85,4 +206,20 @@ namespace FmShapeEntries
     void shapePortable (float* data, const float* modulation, const float* envelope, float gain, std::size_t count) noexcept;
     void shapeAvx2 (float* data, const float* modulation, const float* envelope, float gain, std::size_t count) noexcept;
     void shapeAvx512 (float* data, const float* modulation, const float* envelope, float gain, std::size_t count) noexcept;
+
+    // The shape at a held level and held frequency, its phases worked out in the loop (FmShapeKernel::runHeldPhase).
+    using HeldPhaseFunction = void (*) (float* data, double phase, double increment, const float* modulation,
+                                        const float* envelope, float gain, std::size_t first, std::size_t count) noexcept;
+    void heldPhaseShapePortable (float* data, double phase, double increment, const float* modulation, const float* envelope,
+                                 float gain, std::size_t first, std::size_t count) noexcept;
+    void heldPhaseShapeAvx2 (float* data, double phase, double increment, const float* modulation, const float* envelope,
+                             float gain, std::size_t first, std::size_t count) noexcept;
+    void heldPhaseShapeAvx512 (float* data, double phase, double increment, const float* modulation, const float* envelope,
+                               float gain, std::size_t first, std::size_t count) noexcept;
+
+    // Only those phases (FmShapeKernel::writeHeldPhases).
+    using HeldPhasesFunction = void (*) (float* data, double phase, double increment, std::size_t count) noexcept;
+    void heldPhasesPortable (float* data, double phase, double increment, std::size_t count) noexcept;
+    void heldPhasesAvx2 (float* data, double phase, double increment, std::size_t count) noexcept;
+    void heldPhasesAvx512 (float* data, double phase, double increment, std::size_t count) noexcept;
 }

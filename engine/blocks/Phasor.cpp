@@ -28,15 +28,9 @@ void PhasorBase::wrapPhase (float* phase, std::size_t count) noexcept
 
 namespace
 {
-    // A phase that reached a whole cycle or more keeps only its fractional part.
-    inline double wrapWhole (double phase) noexcept
-    {
-        return phase >= 1.0 || phase <= -1.0 ? phase - std::trunc (phase) : phase;
-    }
-
     inline double advance (double phase, double increment) noexcept
     {
-        return wrapWhole (phase + increment);
+        return PhasorBase::wrapWhole (phase + increment);
     }
 }
 
@@ -132,8 +126,8 @@ namespace
         {
             alignas (16) double lane[2];
             _mm_store_pd (lane, phase);
-            lane[0] = wrapWhole (lane[0]);
-            lane[1] = wrapWhole (lane[1]);
+            lane[0] = PhasorBase::wrapWhole (lane[0]);
+            lane[1] = PhasorBase::wrapWhole (lane[1]);
             phase = _mm_load_pd (lane);
         }
         return phase;

@@ -30,6 +30,9 @@ public:
     // into 0 as the full form does.
     static float wrapPhase (float x) noexcept { return x < 1.0f && x > -1.0f ? x + 0.0f : x - std::trunc (x); }
 
+    // A phase that reached a whole cycle or more keeps only its fractional part (with its sign).
+    static double wrapWhole (double phase) noexcept { return phase >= 1.0 || phase <= -1.0 ? phase - std::trunc (phase) : phase; }
+
     // A channel's phase, for owners that advance several phasors in their own loop.
     double& phaseState (std::size_t channel) noexcept { return phases[channel]; }
 

@@ -77,7 +77,9 @@ namespace
 // in one group of lanes, and groups whose lanes all play the same one (which the kernel routes
 // without masks). Rounding may differ (a moving level converts in single precision where the
 // feedback operator alone uses double), so the signals agree within 1e-6 (-120 dB of full
-// scale); the phases, which decide the pitch, agree exactly.
+// scale). The phases, which decide the pitch, differ only by the rounding of their sums in
+// double precision (a voice alone adds a held frequency's increments a step of samples at a
+// time, the lanes one sample at a time): within 1e-12 cycles after 3000 samples.
 class FmLaneKernelAlgorithms : public ::testing::TestWithParam<std::size_t>
 {
 };
@@ -86,6 +88,7 @@ TEST_P (FmLaneKernelAlgorithms, EveryInstructionSetRendersWhatEachVoiceRendersAl
 {
     constexpr std::size_t blockSize = 200;
     constexpr float tolerance = 1.0e-6f;
+    constexpr double phaseTolerance = 1.0e-12;
     const std::size_t algorithm = GetParam();
 
     std::vector<std::vector<float>> expected;
@@ -141,7 +144,10 @@ TEST_P (FmLaneKernelAlgorithms, EveryInstructionSetRendersWhatEachVoiceRendersAl
                 voices[v]->generator.laneInputs (lane, rendered[v].data(), 1);
                 alone[v]->generator.laneInputs (reference, expected[v].data(), 1);
                 for (std::size_t k = 0; k < FmGenerator::operatorCount; ++k)
-                    EXPECT_EQ (*lane.operators[k].phase, *reference.operators[k].phase) << "voice " << v << " operator " << k;
+                {
+                    const double apart = *lane.operators[k].phase - *reference.operators[k].phase;
+                    EXPECT_LT (std::abs (apart - std::round (apart)), phaseTolerance) << "voice " << v << " operator " << k;
+                }
             }
         }
 }

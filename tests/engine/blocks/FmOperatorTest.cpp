@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -52,7 +53,21 @@ namespace
             p.multiplier = multiplier.data() + offset;
             p.volume = volume.data() + offset;
             p.feedback = withFeedback ? feedback.data() + offset : nullptr;
+            if (heldNote)
+            {
+                // As the generator tells its operators about a held note and ratio.
+                p.noteFrequency = noteFrequency.data() + offset;
+                p.noteFrequencyHolds = true;
+                p.ratioHolds = true;
+            }
             return p;
+        }
+
+        // The note (pitch[0]) and ratio hold from here on, and the operator is told so.
+        void holdNote()
+        {
+            heldNote = true;
+            noteFrequency.assign (pitch.size(), FmVoice::noteFrequencyOf (pitch[0]));
         }
 
         const std::vector<float>& run (bool withFeedback = false, const float* modulation = nullptr)
@@ -66,7 +81,8 @@ namespace
             return out;
         }
 
-        std::vector<float> pitch, coarse, fine, fixedFrequency, multiplier, volume, feedback, out;
+        std::vector<float> pitch, coarse, fine, fixedFrequency, multiplier, volume, feedback, noteFrequency, out;
+        bool heldNote = false;
         FmOperator op;
     };
 }
@@ -294,6 +310,55 @@ TEST (FmVoice, CarrierStaysOnPitchForTenMinutes)
     EXPECT_LT (std::abs (cents), 0.01);
 }
 
+// A held note's phases are worked out in the operator's shape, the phase moving on once a
+// block: it must not drift over ten minutes, however the blocks are cut, and every sample must
+// read its own phase.
+TEST (FmOperator, AHeldNoteStaysOnItsPhaseForTenMinutes)
+{
+    struct Case
+    {
+        double sampleRate;
+        float note, ratio;
+        std::size_t blockSize;
+        double seconds;
+    };
+    const Case cases[] = {
+        { 44100.0, 69.0f, 1.0f, WorkBuffer::capacity, 600.0 },
+        { 48000.0, 100.0f, 7.37f, 37, 20.0 },
+        { 96000.0, 20.0f, 0.5f, 100, 20.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        OperatorRig rig (c.blockSize, c.sampleRate);
+        rig.pitch.assign (c.blockSize, c.note);
+        rig.coarse.assign (c.blockSize, c.ratio);
+        rig.holdNote();
+        const auto parameters = rig.at (0, false);
+        // The increment the operator takes: its frequency in float, times seconds per sample.
+        const double increment = (double) (rig.noteFrequency[0] * c.ratio) * (1.0 / c.sampleRate);
+        FmOperatorLane lane;
+        rig.op.laneInputs (lane, c.blockSize, 0, parameters);
+        const auto exactPhase = [increment] (std::size_t n) {
+            const long double cycles = (long double) n * (long double) increment;
+            return (double) (cycles - std::floor (cycles));
+        };
+
+        const auto total = (std::size_t) (c.seconds * c.sampleRate);
+        double worstState = 0.0, worstSample = 0.0;
+        for (std::size_t start = 0; start < total; start += c.blockSize)
+        {
+            rig.op.process (rig.out.data(), c.blockSize, 0, parameters);
+            for (const std::size_t i : { std::size_t { 0 }, c.blockSize - 1 })
+                worstSample = std::max (worstSample,
+                                        std::abs (rig.out[i] - std::cos (2.0 * std::numbers::pi * exactPhase (start + i))));
+            worstState = std::max (worstState, cyclicDistance (*lane.phase, exactPhase (start + c.blockSize)));
+        }
+        EXPECT_LT (worstState, 1.0e-10) << c.note << " in blocks of " << c.blockSize;
+        EXPECT_LT (worstSample, 1.0e-6) << c.note << " in blocks of " << c.blockSize;
+    }
+}
+
 TEST (FmOperator, PitchFromNoteRatioOrFixedFrequency)
 {
     struct Case
@@ -370,24 +435,38 @@ TEST (FmOperator, FeedbackMatchesReferenceAndIgnoresModulationInput)
 
 TEST (FmOperator, EveryInstructionSetShapesTheSameSamples)
 {
-    // The held-level shape runs in the widest unit the CPU has; each must give the portable
-    // unit's bits, in whole batches and in ragged ends (blocks of 256, 256, 188; the feedback
-    // operator's shape starts one sample in).
+    // The shape runs in the widest unit the CPU has; each must give the portable unit's bits, in
+    // whole batches and in ragged ends (blocks of 256, 256, 188; the feedback operator's shape
+    // starts one sample in), with the phases read from the phasor (a moving pitch) or worked out
+    // in the shape (a held one).
     constexpr std::size_t length = 700;
-    std::vector<float> modulation (length);
+    std::vector<float> modulation (length), movingLevel (length);
     for (std::size_t i = 0; i < length; ++i)
+    {
         modulation[i] = 0.37f * std::sin (0.05f * (float) i) + 2.0f;
+        movingLevel[i] = -0.01f * (float) i;
+    }
 
     struct Case
     {
         const char* name;
         bool withFeedback;
+        float feedback;
         bool modulated;
-        float volumeDb;
+        float volumeDb; // NaN: the moving level
+        bool heldNote;
     };
-    const Case cases[] = { { "plain", false, false, 0.0f },
-                           { "modulated", false, true, -6.0f },
-                           { "feedback operator at 0 feedback", true, false, -3.0f } };
+    const float moving = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        { "plain", false, 0.0f, false, 0.0f, false },
+        { "modulated", false, 0.0f, true, -6.0f, false },
+        { "feedback operator at 0 feedback", true, 0.0f, false, -3.0f, false },
+        { "held note", false, 0.0f, false, 0.0f, true },
+        { "held note, modulated", false, 0.0f, true, -6.0f, true },
+        { "held note, moving level", false, 0.0f, true, moving, true },
+        { "held note, feedback operator at 0 feedback", true, 0.0f, false, -3.0f, true },
+        { "held note, feedback", true, 0.2f, false, -3.0f, true },
+    };
     using Set = FmLaneKernel::InstructionSet;
     for (const auto& c : cases)
     {
@@ -399,7 +478,16 @@ TEST (FmOperator, EveryInstructionSetShapesTheSameSamples)
                 continue;
             for (std::size_t i = 0; i < length; ++i)
                 rig.pitch[i] = 48.0f + 0.01f * (float) i;
-            std::fill (rig.volume.begin(), rig.volume.end(), c.volumeDb);
+            if (c.heldNote)
+            {
+                rig.fine.assign (length, 0.37f);
+                rig.holdNote();
+            }
+            if (std::isnan (c.volumeDb))
+                rig.volume = movingLevel;
+            else
+                std::fill (rig.volume.begin(), rig.volume.end(), c.volumeDb);
+            std::fill (rig.feedback.begin(), rig.feedback.end(), c.feedback);
             std::fill_n (rig.op.getEnvelopeBuffer(), WorkBuffer::capacity, 0.8f);
             const auto& out = rig.run (c.withFeedback, c.modulated ? modulation.data() : nullptr);
             if (set == Set::portable)
