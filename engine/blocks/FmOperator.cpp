@@ -72,9 +72,9 @@ void FmShapeEntries::shapePortable (float* data, const float* modulation, const 
 }
 
 void FmShapeEntries::heldPhaseShapePortable (float* data, double phase, double increment, const float* modulation,
-                                             const float* envelope, float gain, std::size_t first, std::size_t count) noexcept
+                                             const float* envelope, float gain, std::size_t count) noexcept
 {
-    FmShapeKernel<xsimd::default_arch>::runHeldPhase (data, phase, increment, modulation, envelope, gain, first, count);
+    FmShapeKernel<xsimd::default_arch>::runHeldPhase (data, phase, increment, modulation, envelope, gain, count);
 }
 
 void FmShapeEntries::heldPhasesPortable (float* data, double phase, double increment, std::size_t count) noexcept
@@ -263,7 +263,7 @@ void FmOperator::shapeBlock (float* data, std::size_t count, const FmOperatorPar
     {
         const float gain = volume == nullptr ? 1.0f : heldBlockGainOf (volume[0]);
         if (heldPhase != nullptr)
-            heldPhaseShape (data, heldPhase->base, heldPhase->increment, modulation, envelopeValues, gain, 0, count);
+            heldPhaseShape (data, heldPhase->base, heldPhase->increment, modulation, envelopeValues, gain, count);
         else
             shapeHeld (data, modulation, envelopeValues, gain, count);
     }
@@ -303,7 +303,13 @@ void FmOperator::shapeWithFeedback (float* data, std::size_t count, std::size_t 
     if (i < count)
     {
         if (heldPhase != nullptr)
-            heldPhaseShape (data, heldPhase->base, heldPhase->increment, nullptr, envelopeValues, constantGain, i, count);
+        {
+            // The held shape keeps to whole batches from the block's start; the one recursive
+            // sample is put back.
+            const float first = data[0];
+            heldPhaseShape (data, heldPhase->base, heldPhase->increment, nullptr, envelopeValues, constantGain, count);
+            data[0] = first;
+        }
         else
             shapeHeld (data + i, nullptr, envelopeValues + i, constantGain, count - i);
         memory = feedback[count - 1] * data[count - 1];

@@ -9,9 +9,9 @@
 }
 
 [[gnu::flatten]] void FmShapeEntries::heldPhaseShapeAvx512 (float* data, double phase, double increment, const float* modulation,
-                                                            const float* envelope, float gain, std::size_t first, std::size_t count) noexcept
+                                                            const float* envelope, float gain, std::size_t count) noexcept
 {
-    FmShapeKernel<xsimd::avx512f>::runHeldPhase (data, phase, increment, modulation, envelope, gain, first, count);
+    FmShapeKernel<xsimd::avx512f>::runHeldPhase (data, phase, increment, modulation, envelope, gain, count);
 }
 
 [[gnu::flatten]] void FmShapeEntries::heldPhasesAvx512 (float* data, double phase, double increment, std::size_t count) noexcept

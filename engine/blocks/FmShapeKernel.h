@@ -47,28 +47,28 @@ struct FmShapeKernel
             runOn<false, true> (data, modulation, envelope, volume, levelOf, count);
     }
 
-    // run at a held frequency for samples first to count - 1 of a call, with their phases
-    // worked out in the loop instead of read (`phase` is the base at the call's start).
+    // run at a held frequency, with the phases worked out in the loop instead of read from data
+    // (`phase` is the base at the call's start).
     static void runHeldPhase (float* data, double phase, double increment, const float* modulation, const float* envelope,
-                              float gain, std::size_t first, std::size_t count) noexcept
+                              float gain, std::size_t count) noexcept
     {
         if (modulation != nullptr)
-            runHeldPhaseOn<true> (data, phase, increment, modulation, envelope, gain, first, count);
+            runHeldPhaseOn<true> (data, phase, increment, modulation, envelope, gain, count);
         else
-            runHeldPhaseOn<false> (data, phase, increment, modulation, envelope, gain, first, count);
+            runHeldPhaseOn<false> (data, phase, increment, modulation, envelope, gain, count);
     }
 
     // Only the phases of a call's first `count` samples, each wrapped as PhasorBase::wrapPhase wraps it.
     static void writeHeldPhases (float* data, double phase, double increment, std::size_t count) noexcept
     {
-        const HeldPhase phases (phase, increment);
+        HeldPhases phases (phase, increment);
         std::size_t i = 0;
         for (; i + width <= count; i += width)
-            wrapFloat (phases.at (i)).store_unaligned (data + i);
+            wrapFloat (phases.next()).store_unaligned (data + i);
         if (i < count)
         {
             alignas (64) float tail[width];
-            wrapFloat (phases.at (i)).store_aligned (tail);
+            wrapFloat (phases.next()).store_aligned (tail);
             std::copy_n (tail, count - i, data + i);
         }
     }
@@ -78,32 +78,34 @@ private:
     // 0 gives +0 for a zero of either sign on every set.
     static Floats wrapFloat (const Floats& x) noexcept { return (x - xsimd::trunc (x)) + Floats (0.0f); }
 
-    // A held phase's terms for one call: its state, its increment and the lane numbers of a batch.
-    struct HeldPhase
+    // A held phase's samples of one call, a batch at a time from the first.
+    class HeldPhases
     {
-        HeldPhase (double phase, double increment) noexcept
+    public:
+        HeldPhases (double phase, double increment) noexcept
             : base (phase), step (increment)
         {
             alignas (64) double index[width];
             for (std::size_t l = 0; l < width; ++l)
                 index[l] = (double) l;
-            lowLanes = Doubles::load_aligned (index);
-            highLanes = Doubles::load_aligned (index + Doubles::size);
+            lowIndex = Doubles::load_aligned (index);
+            highIndex = Doubles::load_aligned (index + Doubles::size);
         }
 
-        // Samples i to i + width - 1 of the call: base + index * increment in double, whole
-        // cycles taken off, rounded to floats.
-        Floats at (std::size_t i) const noexcept
+        // The next batch: base + index * increment in double, whole cycles taken off, rounded to floats.
+        Floats next() noexcept
         {
-            const Doubles first ((double) i);
-            Doubles low = base + (first + lowLanes) * step;
-            Doubles high = base + (first + highLanes) * step;
+            Doubles low = base + lowIndex * step;
+            Doubles high = base + highIndex * step;
+            lowIndex = lowIndex + Doubles ((double) width);
+            highIndex = highIndex + Doubles ((double) width);
             low = low - xsimd::trunc (low);
             high = high - xsimd::trunc (high);
             return narrow (low, high);
         }
 
-        Doubles base, step, lowLanes, highLanes;
+    private:
+        Doubles base, step, lowIndex, highIndex;
     };
 
     // Two batches of doubles rounded to one batch of floats, the lower lanes from `low`, each as
@@ -138,14 +140,14 @@ private:
     // cosine takes whole cycles off itself, but 1 + m rounds unlike 0 + m).
     template <bool modulated>
     static void runHeldPhaseOn (float* data, double phase, double increment, const float* modulation, const float* envelope,
-                                float gain, std::size_t first, std::size_t count) noexcept
+                                float gain, std::size_t count) noexcept
     {
-        const HeldPhase phases (phase, increment);
+        HeldPhases phases (phase, increment);
         const Floats level (gain);
-        std::size_t i = first;
+        std::size_t i = 0;
         for (; i + width <= count; i += width)
         {
-            auto x = phases.at (i);
+            auto x = phases.next();
             if constexpr (modulated)
                 x = wrapFloat (x) + Floats::load_unaligned (modulation + i);
             (VectorKernels::cosOfCycles (x) * Floats::load_unaligned (envelope + i) * level).store_unaligned (data + i);
@@ -154,7 +156,7 @@ private:
         {
             // The tail's phases as writeHeldPhases gives them, then the shape that reads them.
             alignas (64) float tail[width];
-            wrapFloat (phases.at (i)).store_aligned (tail);
+            wrapFloat (phases.next()).store_aligned (tail);
             std::copy_n (tail, count - i, data + i);
             run (data + i, modulated ? modulation + i : nullptr, envelope + i, gain, count - i);
         }
@@ -209,13 +211,13 @@ namespace FmShapeEntries
 
     // The shape at a held level and held frequency, its phases worked out in the loop (FmShapeKernel::runHeldPhase).
     using HeldPhaseFunction = void (*) (float* data, double phase, double increment, const float* modulation,
-                                        const float* envelope, float gain, std::size_t first, std::size_t count) noexcept;
+                                        const float* envelope, float gain, std::size_t count) noexcept;
     void heldPhaseShapePortable (float* data, double phase, double increment, const float* modulation, const float* envelope,
-                                 float gain, std::size_t first, std::size_t count) noexcept;
+                                 float gain, std::size_t count) noexcept;
     void heldPhaseShapeAvx2 (float* data, double phase, double increment, const float* modulation, const float* envelope,
-                             float gain, std::size_t first, std::size_t count) noexcept;
+                             float gain, std::size_t count) noexcept;
     void heldPhaseShapeAvx512 (float* data, double phase, double increment, const float* modulation, const float* envelope,
-                               float gain, std::size_t first, std::size_t count) noexcept;
+                               float gain, std::size_t count) noexcept;
 
     // Only those phases (FmShapeKernel::writeHeldPhases).
     using HeldPhasesFunction = void (*) (float* data, double phase, double increment, std::size_t count) noexcept;
