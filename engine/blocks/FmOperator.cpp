@@ -184,6 +184,9 @@ FmVoiceParameters FmOperator::voiceParametersOf (const FmOperatorParameters& par
 Phasor::Job FmOperator::beginBlock (float* data, std::size_t count, std::size_t channel,
                                     const FmOperatorParameters& parameters)
 {
+    // A held note times a held ratio (the usual case) needs no oscillator parameters.
+    if (! fixed && parameters.noteFrequency != nullptr && parameters.noteFrequencyHolds && ratioHolds (parameters))
+        return voice.heldPhaseJob (data, count, channel, parameters.noteFrequency[0] * (parameters.coarse[0] + parameters.fine[0]));
     return voice.phaseJob (data, count, channel, voiceParametersOf (parameters));
 }
 

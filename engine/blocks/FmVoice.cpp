@@ -111,6 +111,13 @@ Phasor::Job FmVoice::phaseJob (float* data, std::size_t count, std::size_t chann
     return { &oscillator.getPhasor(), data, frequency.get(), channel, frequencyHeld };
 }
 
+Phasor::Job FmVoice::heldPhaseJob (float* data, std::size_t count, std::size_t channel, float hz) noexcept
+{
+    heldFrequency.fill (frequency.get(), hz, count);
+    frequencyHeld = true;
+    return { &oscillator.getPhasor(), data, frequency.get(), channel, true };
+}
+
 void FmVoice::process (float* data, std::size_t count, std::size_t channel, const FmVoiceParameters& parameters)
 {
     computeFrequency (count, parameters);

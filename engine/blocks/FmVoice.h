@@ -37,6 +37,8 @@ public:
     // phase in cycles (without the phase modulation) into data: for owners that run several
     // phasors together and fuse the cosine into their own pass.
     Phasor::Job phaseJob (float* data, std::size_t count, std::size_t channel, const FmVoiceParameters& parameters);
+    // The job phaseJob gives for a frequency the owner knows holds at `hz` throughout the block.
+    Phasor::Job heldPhaseJob (float* data, std::size_t count, std::size_t channel, float hz) noexcept;
 
     // note number -> Hz, the conversion of ratio mode: note 69 is 440 Hz. One kernel serves every
     // block and a held note, so a held pitch gives the very frequency a moving one gives there.

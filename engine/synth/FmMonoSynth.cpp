@@ -178,9 +178,9 @@ void FmMonoSynth::setOperatorMode (std::size_t operatorIndex, bool fixed) noexce
 bool FmMonoSynth::updateActive()
 {
     const bool wasActive = active;
-    // A voice found idle was parked (every envelope at 0) and renders nothing until it is active
-    // again, so it is still silent: its carriers need not be asked.
-    if (lastNote.velocity == 0 && inputs.gate[0] == 0.0f && pendingNotes.empty() && (! wasActive || isSilent()))
+    // A voice found idle was parked (every envelope and its gate at 0) and renders nothing until it
+    // is active again, so it is still silent: neither its gate nor its carriers need be asked.
+    if (lastNote.velocity == 0 && pendingNotes.empty() && (! wasActive || (inputs.gate[0] == 0.0f && isSilent())))
     {
         sounding = false;
         if (wasActive)
