@@ -25,22 +25,34 @@ struct ScaleAndPeakBatches
 
     static float run (float* data, float* copy, float first, float second, std::size_t count, bool& fault) noexcept
     {
-        // A value is finite exactly when subtracting it from itself gives 0.
+        // A value is finite exactly when subtracting it from itself gives 0, so a sum of those
+        // differences stays 0 while every value is; the rare pass that meets another value goes
+        // over its samples again.
         const Floats scale (first), rescale (second), zero (0.0f);
-        typename Floats::batch_bool_type allFinite (true);
+        Floats differences (0.0f);
         Floats peaks (0.0f);
         std::size_t i = 0;
         for (; i + width <= count; i += width)
         {
             const Floats y = Floats::load_unaligned (data + i) * scale * rescale;
-            const auto finite = (y - y) == zero;
-            allFinite = allFinite && finite;
-            const Floats kept = xsimd::select (finite, y, zero);
-            kept.store_unaligned (data + i);
-            kept.store_unaligned (copy + i);
-            peaks = xsimd::max (xsimd::abs (kept), peaks);
+            differences = differences + (y - y);
+            y.store_unaligned (data + i);
+            y.store_unaligned (copy + i);
+            peaks = xsimd::max (xsimd::abs (y), peaks);
         }
-        fault = fault || ! xsimd::all (allFinite);
+        if (! xsimd::all (differences == zero))
+        {
+            fault = true;
+            peaks = zero;
+            for (std::size_t j = 0; j < i; j += width)
+            {
+                const Floats y = Floats::load_unaligned (data + j);
+                const Floats kept = xsimd::select ((y - y) == zero, y, zero);
+                kept.store_unaligned (data + j);
+                kept.store_unaligned (copy + j);
+                peaks = xsimd::max (xsimd::abs (kept), peaks);
+            }
+        }
 
         // Magnitudes are never NaN here, so the order of the comparisons does not matter.
         alignas (64) float lanes[width];

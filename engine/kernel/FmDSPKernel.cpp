@@ -315,7 +315,7 @@ void FmDSPKernel::finishOutput (int n, int startOffset)
         volume.gain.setBuffer (volumeBuffer);
     // A volume that holds (the usual case) scales in the trim's pass.
     const bool volumeHolds = volumeBuffer == nullptr || bufferList.holdsConstant (0, FmParameterId::Volume);
-    const float volumeFactor = volumeBuffer != nullptr && volumeHolds ? Gain::heldFactor (volumeBuffer[0]) : 1.0f;
+    const float volumeFactor = volumeBuffer != nullptr && volumeHolds ? heldVolumeFactor.of (volumeBuffer[0], Gain::heldFactor) : 1.0f;
 
     bool nonFinite = false;
     for (int c = 0; c < count; ++c)

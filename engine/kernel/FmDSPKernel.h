@@ -5,6 +5,7 @@
 #include "engine/kernel/MidiKernel.h"
 
 #include "engine/blocks/Gain.h"
+#include "engine/blocks/HeldValues.h"
 #include "engine/blocks/PeakMeter.h"
 #include "engine/blocks/WorkBuffer.h"
 #include "engine/effects/EffectsChain.h"
@@ -93,6 +94,8 @@ private:
     bool restartArpeggio = true;
     std::unique_ptr<PeakMeter> peakMeter;
     std::unique_ptr<Gain> outputGain;
+    // The master volume's factor while it holds, converted once.
+    HeldConversion heldVolumeFactor;
     WorkBuffer sequencerOutput;
     // The samples of sequencerOutput known to be 0 (cleared with the sequencer switched off).
     int sequencerSilentLength = 0;
