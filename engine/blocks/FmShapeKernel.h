@@ -19,11 +19,13 @@ struct FmShapeKernel
     using Doubles = xsimd::batch<double, Arch>;
     static constexpr std::size_t width = Floats::size;
 
-    // A held frequency's phases are worked out from the call's start: sample i reads
-    // base + i * increment in double precision with whole cycles taken off (the owner moves its
-    // base on once a call). No sample waits on the one before, and every instruction set gives
-    // the same bits.
-    static_assert (width == 2 * Doubles::size);
+    // A held frequency's phases are worked out in rows of `phaseRow` samples from the call's
+    // start, in double precision: sample j of a row reads the row's start plus j * increment,
+    // with whole cycles taken off, and each row starts phaseRow * increment after the one before
+    // (the owner moves its phase on once a call). No sample waits on the one before, and every
+    // instruction set gives the same bits.
+    static constexpr std::size_t phaseRow = 16;
+    static_assert (width == 2 * Doubles::size && phaseRow % width == 0);
 
     // At a level that holds.
     static void run (float* data, const float* modulation, const float* envelope, float gain, std::size_t count) noexcept
@@ -63,14 +65,11 @@ struct FmShapeKernel
     {
         HeldPhases phases (phase, increment);
         std::size_t i = 0;
-        for (; i + width <= count; i += width)
-            wrapFloat (phases.next()).store_unaligned (data + i);
+        for (; i + phaseRow <= count; i += phaseRow, phases.nextRow())
+            for (std::size_t j = 0; j < phaseRow; j += width)
+                wrapFloat (phases.at (j)).store_unaligned (data + i + j);
         if (i < count)
-        {
-            alignas (64) float tail[width];
-            wrapFloat (phases.next()).store_aligned (tail);
-            std::copy_n (tail, count - i, data + i);
-        }
+            phases.writeRow (data + i, count - i);
     }
 
 private:
@@ -78,34 +77,41 @@ private:
     // 0 gives +0 for a zero of either sign on every set.
     static Floats wrapFloat (const Floats& x) noexcept { return (x - xsimd::trunc (x)) + Floats (0.0f); }
 
-    // A held phase's samples of one call, a batch at a time from the first.
+    // A held phase's samples of one call, a row at a time.
     class HeldPhases
     {
     public:
         HeldPhases (double phase, double increment) noexcept
-            : base (phase), step (increment)
+            : rowStart (phase), rowStep ((double) phaseRow * increment)
         {
-            alignas (64) double index[width];
-            for (std::size_t l = 0; l < width; ++l)
-                index[l] = (double) l;
-            lowIndex = Doubles::load_aligned (index);
-            highIndex = Doubles::load_aligned (index + Doubles::size);
+            for (std::size_t j = 0; j < phaseRow; ++j)
+                offsets[j] = (double) j * increment;
         }
 
-        // The next batch: base + index * increment in double, whole cycles taken off, rounded to floats.
-        Floats next() noexcept
+        // Samples j to j + width - 1 of the row, whole cycles taken off, rounded to floats.
+        Floats at (std::size_t j) const noexcept
         {
-            Doubles low = base + lowIndex * step;
-            Doubles high = base + highIndex * step;
-            lowIndex = lowIndex + Doubles ((double) width);
-            highIndex = highIndex + Doubles ((double) width);
+            Doubles low = rowStart + Doubles::load_aligned (offsets + j);
+            Doubles high = rowStart + Doubles::load_aligned (offsets + j + Doubles::size);
             low = low - xsimd::trunc (low);
             high = high - xsimd::trunc (high);
             return narrow (low, high);
         }
 
+        void nextRow() noexcept { rowStart = rowStart + rowStep; }
+
+        // The row's first `count` samples, wrapped, into data.
+        void writeRow (float* data, std::size_t count) const noexcept
+        {
+            alignas (64) float row[phaseRow];
+            for (std::size_t j = 0; j < phaseRow; j += width)
+                wrapFloat (at (j)).store_aligned (row + j);
+            std::copy_n (row, count, data);
+        }
+
     private:
-        Doubles base, step, lowIndex, highIndex;
+        Doubles rowStart, rowStep;
+        alignas (64) double offsets[phaseRow];
     };
 
     // Two batches of doubles rounded to one batch of floats, the lower lanes from `low`, each as
@@ -145,19 +151,18 @@ private:
         HeldPhases phases (phase, increment);
         const Floats level (gain);
         std::size_t i = 0;
-        for (; i + width <= count; i += width)
-        {
-            auto x = phases.next();
-            if constexpr (modulated)
-                x = wrapFloat (x) + Floats::load_unaligned (modulation + i);
-            (VectorKernels::cosOfCycles (x) * Floats::load_unaligned (envelope + i) * level).store_unaligned (data + i);
-        }
+        for (; i + phaseRow <= count; i += phaseRow, phases.nextRow())
+            for (std::size_t j = 0; j < phaseRow; j += width)
+            {
+                auto x = phases.at (j);
+                if constexpr (modulated)
+                    x = wrapFloat (x) + Floats::load_unaligned (modulation + i + j);
+                (VectorKernels::cosOfCycles (x) * Floats::load_unaligned (envelope + i + j) * level).store_unaligned (data + i + j);
+            }
         if (i < count)
         {
-            // The tail's phases as writeHeldPhases gives them, then the shape that reads them.
-            alignas (64) float tail[width];
-            wrapFloat (phases.next()).store_aligned (tail);
-            std::copy_n (tail, count - i, data + i);
+            // The last row's phases as writeHeldPhases gives them, then the shape that reads them.
+            phases.writeRow (data + i, count - i);
             run (data + i, modulated ? modulation + i : nullptr, envelope + i, gain, count - i);
         }
     }

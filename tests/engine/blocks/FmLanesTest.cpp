@@ -78,7 +78,7 @@ namespace
 // without masks). Rounding may differ (a moving level converts in single precision where the
 // feedback operator alone uses double), so the signals agree within 1e-6 (-120 dB of full
 // scale). The phases, which decide the pitch, differ only by the rounding of their sums in
-// double precision (a voice alone adds a held frequency's increments a step of samples at a
+// double precision (a voice alone adds a held frequency's increments a row of samples at a
 // time, the lanes one sample at a time): within 1e-12 cycles after 3000 samples.
 class FmLaneKernelAlgorithms : public ::testing::TestWithParam<std::size_t>
 {
