@@ -290,9 +290,12 @@ void FmOperator::shapeWithFeedback (float* data, std::size_t count, std::size_t 
     float memory = feedbackMemory[channel];
 
     std::size_t i = 0;
-    // Without feedback in this block only the first sample hears the memory of the last one.
+    // Without feedback in this block only the first sample hears the memory of the last one, and
+    // with a memory of 0 (the last block had none either) that sample is what the shape gives it:
+    // cos (x + 0) is cos (x) for every x.
     const bool constantFeedback = parameters.feedbackHolds || VectorKernels::allEqual (feedback, count);
-    const std::size_t recursive = constantVolume && feedback[0] == 0.0f && constantFeedback ? 1 : count;
+    const bool withoutFeedback = constantVolume && feedback[0] == 0.0f && constantFeedback;
+    const std::size_t recursive = withoutFeedback ? (memory == 0.0f ? 0 : 1) : count;
     if (heldPhase != nullptr)
         heldPhases (data, heldPhase->base, heldPhase->increment, recursive);
     for (; i < recursive; ++i)
@@ -307,11 +310,12 @@ void FmOperator::shapeWithFeedback (float* data, std::size_t count, std::size_t 
     {
         if (heldPhase != nullptr)
         {
-            // The held shape keeps to whole batches from the block's start; the one recursive
+            // The held shape keeps to whole batches from the block's start; a recursive first
             // sample is put back.
-            const float first = data[0];
+            const float first = i > 0 ? data[0] : 0.0f;
             heldPhaseShape (data, heldPhase->base, heldPhase->increment, nullptr, envelopeValues, constantGain, count);
-            data[0] = first;
+            if (i > 0)
+                data[0] = first;
         }
         else
             shapeHeld (data + i, nullptr, envelopeValues + i, constantGain, count - i);

@@ -402,8 +402,11 @@ TEST (FmOperator, FeedbackMatchesReferenceAndIgnoresModulationInput)
     struct Case
     {
         float feedbackStart, feedbackEnd, volumeDb;
+        // Non-zero: the feedback steps from start to end at this sample (a block's start), and
+        // the note holds.
+        std::size_t stepAt = 0;
     };
-    const Case cases[] = { { 0.0f, 0.0f, 0.0f }, { 0.1f, 0.1f, -6.0f }, { 0.0f, 0.12f, 3.0f } };
+    const Case cases[] = { { 0.0f, 0.0f, 0.0f }, { 0.1f, 0.1f, -6.0f }, { 0.0f, 0.12f, 3.0f }, { 0.15f, 0.0f, -3.0f, 512 } };
 
     const std::vector<float> modulation (length, 0.25f);
     for (const auto& c : cases)
@@ -411,9 +414,13 @@ TEST (FmOperator, FeedbackMatchesReferenceAndIgnoresModulationInput)
         OperatorRig rig (length, sampleRate);
         for (std::size_t i = 0; i < length; ++i)
         {
-            rig.feedback[i] = c.feedbackStart + (c.feedbackEnd - c.feedbackStart) * (float) i / (float) length;
-            rig.pitch[i] = 60.0f + 12.0f * (float) i / (float) length;
+            const float t = (float) i / (float) length;
+            rig.feedback[i] = c.stepAt == 0 ? c.feedbackStart + (c.feedbackEnd - c.feedbackStart) * t
+                                            : (i < c.stepAt ? c.feedbackStart : c.feedbackEnd);
+            rig.pitch[i] = c.stepAt == 0 ? 60.0f + 12.0f * t : 64.0f;
         }
+        if (c.stepAt != 0)
+            rig.holdNote();
         std::fill (rig.volume.begin(), rig.volume.end(), c.volumeDb);
         std::fill_n (rig.op.getEnvelopeBuffer(), WorkBuffer::capacity, 0.7f);
 
