@@ -20,6 +20,7 @@ void DSPKernel::bindParameterList (std::unique_ptr<ParameterList> list)
     const auto count = (std::size_t) parameterList->size();
 
     parameterDisplayValues.assign (count, nullptr);
+    displaySizes.assign (count, 0);
     displayStorage.resize (count);
     displayFlags.reset (new std::atomic<std::uint8_t>[count]);
     for (std::size_t i = 0; i < count; ++i)
@@ -32,6 +33,7 @@ void DSPKernel::bindParameterList (std::unique_ptr<ParameterList> list)
         {
             displayStorage[i].reset (new float[(std::size_t) descriptor->displaySize]());
             parameterDisplayValues[i] = displayStorage[i].get();
+            displaySizes[i] = descriptor->displaySize;
         }
     }
 
@@ -271,8 +273,7 @@ void DSPKernel::writeDisplayValue (int id, int index, float value) noexcept
     if (id < 0 || (std::size_t) id >= parameterDisplayValues.size())
         return;
     auto* buffer = parameterDisplayValues[(std::size_t) id];
-    const auto* descriptor = parameterList->parametersById[(std::size_t) id].get();
-    if (buffer == nullptr || index < 0 || index >= descriptor->displaySize)
+    if (buffer == nullptr || index < 0 || index >= displaySizes[(std::size_t) id])
         return;
     std::atomic_ref<float> (buffer[index]).store (value, std::memory_order_relaxed);
 }

@@ -139,6 +139,8 @@ private:
     std::uint32_t destinationsSeenAt = 0;
     bool destinationsPublished = false;
     std::vector<std::unique_ptr<float[]>> displayStorage;
+    // Each parameter's display size, beside its values (0 where it has none).
+    std::vector<int> displaySizes;
     std::unique_ptr<std::atomic<std::uint8_t>[]> displayFlags;
     // A value shown for display: its parameter, found once, and the source value it was last
     // published from (NaN before the first publication).
