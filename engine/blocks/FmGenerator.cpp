@@ -163,14 +163,15 @@ void FmGenerator::render (float* output, std::size_t count)
 
     // The phases do not depend on the modulation, so the phasors of moving frequencies run
     // first, side by side; a held frequency's phases are worked out in its operator's shape.
-    std::array<Phasor::Job, operatorCount> phaseJobs, moving;
+    // The jobs are made in place: copying one just written stalls on the stores.
+    const auto begin = [&] (std::size_t c) { return operators[c].beginBlock (operatorOutputs[c].get(), count, 0, parameters[c]); };
+    static_assert (operatorCount == 4);
+    const std::array<Phasor::Job, operatorCount> phaseJobs { begin (0), begin (1), begin (2), begin (3) };
+    std::array<Phasor::Job, operatorCount> moving;
     std::size_t movingCount = 0;
-    for (std::size_t c = 0; c < operatorCount; ++c)
-    {
-        phaseJobs[c] = operators[c].beginBlock (operatorOutputs[c].get(), count, 0, parameters[c]);
-        if (! FmOperator::phasesInShape (phaseJobs[c]))
-            moving[movingCount++] = phaseJobs[c];
-    }
+    for (const auto& job : phaseJobs)
+        if (! FmOperator::phasesInShape (job))
+            moving[movingCount++] = job;
     Phasor::processTogether (moving.data(), movingCount, count);
 
     for (std::size_t c = operatorCount; c-- > 0;)
