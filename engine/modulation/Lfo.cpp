@@ -66,6 +66,7 @@ Lfo::Lfo (RandomSource& randomSource)
 void Lfo::prepare (int newNumChannels, double newSampleRate)
 {
     ProcessBlock::prepare (newNumChannels, newSampleRate);
+    msPerSample = (float) (1000.0 / sampleRate);
     reset();
     smoother.prepare (newNumChannels, newSampleRate);
     smoother.maxBlockSize = WorkBuffer::capacity;
@@ -341,8 +342,6 @@ void Lfo::advanceRandomValues (int n, float periodMs, const float* triggers, flo
     if (! (stepMs > 0.0f))
         return;
 
-    const auto msPerSample = (float) (1000.0 / sampleRate);
-
     // The counter stays in a local and each held value is written as one run, so the loop is
     // the counter's additions alone.
     const auto isTrigger = [] (auto x) { return x > decltype (x) (0.0f); };
@@ -360,7 +359,7 @@ void Lfo::advanceRandomValues (int n, float periodMs, const float* triggers, flo
         // Up to the next trigger the counter only rises: the additions that reach no step are
         // taken at once.
         const int untilTrigger = std::min (nextTrigger, n);
-        const auto rise = riseBelow (counter, msPerSample, stepMs, untilTrigger - i);
+        const auto rise = riseBelow (counter, msPerSample, stepMs, untilTrigger - i, randomRise);
         counter = rise.value;
         i += rise.count;
         if (i == untilTrigger)

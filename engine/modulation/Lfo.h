@@ -5,6 +5,7 @@
 #include "engine/blocks/ProcessBlock.h"
 #include "engine/blocks/WorkBuffer.h"
 #include "engine/core/RandomSource.h"
+#include "engine/modulation/RisingCounter.h"
 
 #include <cstddef>
 
@@ -128,6 +129,8 @@ private:
     bool movedOnSynced = false;        // moveOn left the synced wave itself in phaseBuffer
 
     float randomCounter = 99999.0f;    // ms since the last free-running random step
+    float msPerSample = (float) (1000.0 / 44100.0); // what the random counter rises by each sample
+    RisingRun randomRise;                           // the counter's rise, carried from block to block
     float randomValues[2] {};
     bool halfCycleFlags[2] {};
     float syncedRandomValues[2] {};

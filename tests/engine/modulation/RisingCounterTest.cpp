@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -97,4 +98,47 @@ TEST (RisingCounter, TakesTheSameStepsAndValuesAsAddingOneAtATime)
                         expectSameAsTheLoop ({ "sweep", counter, increment, stepMs, maxCount });
             }
         }
+}
+
+// A caller that keeps its run between calls (as the LFO's random steps do from block to block)
+// must see the loop's values whatever lengths its calls have, and a run must not be taken for
+// another increment or limit.
+TEST (RisingCounter, ARunCarriedFromCallToCallTakesTheLoopsSteps)
+{
+    const float ms48 = (float) (1000.0 / 48000.0), ms44 = (float) (1000.0 / 44100.0);
+    const float oneGrid = std::ldexp (1.0f, -23);
+    // Each call takes the next increment, limit and length of its case, in turn.
+    struct Calls
+    {
+        const char* what;
+        float counter;
+        std::vector<float> increments, limits;
+        std::vector<int> lengths;
+    };
+    const std::vector<Calls> cases {
+        { "blocks of 256 up to the limit", 0.5f, { ms48 }, { 100.0f }, { 256 } },
+        { "single additions and short calls", 3.0f, { ms48 }, { 100.0f }, { 1, 2, 1, 7, 1, 1, 64 } },
+        { "a call ends just before a power of two", 63.0f - 20.0f * ms48, { ms48 }, { 100.0f }, { 19, 1, 1, 256 } },
+        { "the rate changes between calls", 10.0f, { ms48, ms44, ms48, 2.0f * ms48 }, { 1000.0f }, { 100, 100, 50, 300 } },
+        { "the limit changes between calls", 10.0f, { ms48 }, { 100.0f, 100.0f, 50.0f }, { 128 } },
+        { "a stalled counter", 1.0f, { 0.25f * oneGrid }, { 2.0f }, { 256, 1 } },
+        { "a tie", 1.0f, { 1.5f * oneGrid }, { 2.0f }, { 100, 3 } },
+    };
+    for (const auto& c : cases)
+    {
+        RisingRun run;
+        float counter = c.counter;
+        for (std::size_t call = 0; call < 200; ++call)
+        {
+            const float increment = c.increments[call % c.increments.size()];
+            const float limit = c.limits[call % c.limits.size()];
+            const int length = c.lengths[call % c.lengths.size()];
+            const auto loop = addOneAtATime (counter, increment, limit, length);
+            const auto taken = riseBelow (counter, increment, limit, length, run);
+            ASSERT_EQ (taken.count, loop.count) << c.what << ", call " << call;
+            ASSERT_EQ (bitsOf (taken.value), bitsOf (loop.value)) << c.what << ", call " << call;
+            // As the LFO does: a counter that reached its limit starts again below it.
+            counter = taken.count < length ? taken.value - 0.5f * limit : taken.value;
+        }
+    }
 }
