@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 // One biquad section whose caller reads its output only where chunks of `every` samples start
@@ -22,7 +23,7 @@ public:
     // Sums with `set` instead (every set gives the same bits); false, changing nothing, when
     // this CPU or build cannot run it. Call outside the audio thread.
     bool choose (FmLaneKernel::InstructionSet set) noexcept;
-    std::size_t longest() const noexcept { return carry.empty() ? 0 : carry.size() - 1; }
+    std::size_t longest() const noexcept { return weights == nullptr ? 0 : weights->carry.size() - 1; }
 
     // VectorKit::biquad's call on source (plus addend, summed as VectorKit::add sums them) into
     // dst, writing dst[0], dst[every], ... only, for every from 2 to longest() and n up to
@@ -31,14 +32,23 @@ public:
     void process (float* dst, const float* source, const float* addend, std::size_t n, std::size_t every,
                   VectorKit::BiquadState& state) const noexcept;
 
+    // What the taps make of a chunk, for chunks of up to `longest` samples.
+    struct Weights
+    {
+        VectorKit::BiquadTaps taps;
+        // What an input m samples before a chunk's end adds to the delay values it leaves, at
+        // [longest - 1 - m], so that a chunk's inputs meet their weights in the same order.
+        std::vector<double> toFirst, toSecond;
+        // At [L]: the delay values a chunk of L samples leaves, of those it found (s1, s2):
+        // (c[0] s1 + c[1] s2, c[2] s1 + c[3] s2).
+        std::vector<std::array<double, 4>> carry;
+    };
+
 private:
     double b0 = 1.0;
     // The chosen set's weighted sums.
     VectorKit::ChunkWeightedSums sums = VectorKit::chunkWeightedSums;
-    // What an input m samples before a chunk's end adds to the delay values it leaves, at
-    // [longest() - 1 - m], so that a chunk's inputs meet their weights in the same order.
-    std::vector<double> toFirst, toSecond;
-    // At [L]: the delay values a chunk of L samples leaves, of those it found (s1, s2):
-    // (c[0] s1 + c[1] s2, c[2] s1 + c[3] s2).
-    std::vector<std::array<double, 4>> carry;
+    // Shared by every section prepared with the same taps and longest chunk (every voice's
+    // smoother at one rate): read by one voice after another, they stay in cache.
+    std::shared_ptr<const Weights> weights;
 };

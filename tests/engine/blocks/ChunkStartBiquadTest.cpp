@@ -60,7 +60,7 @@ namespace
 }
 
 // The kept outputs agree with the recursion to rounding, across many calls, and the state it
-// leaves carries on as the recursion's does.
+// leaves carries on as the recursion's does, beside a section of other taps.
 TEST (ChunkStartBiquad, KeptOutputsAgreeWithTheRecursion)
 {
     for (double sampleRate : { 44100.0, 192000.0 })
@@ -68,7 +68,10 @@ TEST (ChunkStartBiquad, KeptOutputsAgreeWithTheRecursion)
         {
             SCOPED_TRACE (testing::Message() << c.n << " samples in chunks of " << c.every << " at " << sampleRate);
             const auto taps = smootherTaps (sampleRate);
-            ChunkStartBiquad sparse;
+            // Sections share the weights of equal taps: one of the other rate, prepared first and
+            // alive throughout, must lend this one nothing.
+            ChunkStartBiquad otherRate, sparse;
+            otherRate.prepare (smootherTaps (sampleRate == 44100.0 ? 192000.0 : 44100.0), EngineLimits::maxBlockSize);
             sparse.prepare (taps, EngineLimits::maxBlockSize);
             const std::size_t calls = 60;
             const Feed feed (calls * c.n);
