@@ -505,22 +505,28 @@ bool ModulationSlot::applyHeard (const ModulationDestination& entry, int numSamp
     auto* const list = static_cast<ParameterBufferList*> (entry.bufferList);
     float value = 0.0f;
     const bool publishedHolding = entry.buffer == nullptr && ParameterBufferList::heldValue (*entry.buffers, entry.voiceCopy, value);
+    const bool rootCurve = isRootCurve (entry);
+    const float rootCurveK = centring ? 2.0f * 0.01f : 0.01f;
     if (amountSteady && publishedHolding && (sourceHolds || holdsThroughout (source, n)))
     {
-        modulate (entry, k, centring, &value, source, amount, scratch, 1);
+        // A root curve's one value in the pass's scalar steps (what modulate gives, without
+        // its calls on a single value).
+        if (rootCurve)
+            BaselineLanes::writeRootCurve ({ &value, source, amount, entry.minimum, entry.maximum, rootCurveK, value, 1, centring, true });
+        else
+            modulate (entry, k, centring, &value, source, amount, scratch, 1);
         list->fillVoiceCopy (*entry.buffers, entry.voiceCopy, value, (std::uint64_t) n);
         return true;
     }
 
-    if (isRootCurve (entry))
+    if (rootCurve)
     {
         // A destination published as holding is read as its one value, and its copy written
         // whole without being copied first.
         float* const target = publishedHolding ? list->overwriteBuffer (*entry.buffers, entry.voiceCopy) : destinationBuffer (entry);
         if (target == nullptr)
             return false;
-        wide.writeRootCurve ({ target, source, amount, entry.minimum, entry.maximum, centring ? 2.0f * 0.01f : 0.01f, value, n,
-                               centring, publishedHolding });
+        wide.writeRootCurve ({ target, source, amount, entry.minimum, entry.maximum, rootCurveK, value, n, centring, publishedHolding });
         return true;
     }
 

@@ -496,6 +496,33 @@ TEST (ModulationSlot, RootCurveGivesEverySampleWhatItAloneWouldGive)
                 EXPECT_EQ (std::memcmp (&out[i], &expected, sizeof (float)), 0) << "sample " << i << ": " << out[i] << " against " << expected;
             }
         }
+
+        // A held source and amount into a destination published as holding: the block's one
+        // value, worked out once, is the sample's alone. Starts and shares past both limits, a
+        // signed zero and a NaN.
+        struct Held
+        {
+            float start, source, amount;
+        };
+        const Held held[] = { { 30.0f, 0.8f, 40.0f }, { 30.0f, -1.0f, 100.0f }, { -5.0f, 0.3f, 20.0f }, { 120.0f, -0.2f, 60.0f }, { 0.0f, -0.0f, 50.0f }, { 50.0f, NAN, 30.0f } };
+        for (const auto& h : held)
+        {
+            SCOPED_TRACE (testing::Message() << (centre ? "centred" : "plain") << ", held " << h.start << " + " << h.source << " x " << h.amount);
+            Routing whole;
+            whole.list.entries[Routing::depth].centred = centre;
+            whole.setShared (RoutingParameters::depth, h.start, true);
+            const Block out = whole.route (Routing::depth, filled (h.source), h.amount, centre, true, true);
+
+            Routing alone;
+            alone.list.entries[Routing::depth].centred = centre;
+            alone.setShared (RoutingParameters::depth, h.start);
+            const Block oneAmount = filled (h.amount), oneSource = filled (h.source);
+            ModulationSlot one { Routing::depth, oneAmount.data() };
+            one.apply (1, oneSource.data(), alone.scratch.data(), alone.list, centre, 1.0f);
+            const float expected = alone.destination (Routing::depth)[0];
+            for (std::size_t i = 0; i < (std::size_t) blockSize; ++i)
+                ASSERT_EQ (std::memcmp (&out[i], &expected, sizeof (float)), 0) << "sample " << i << ": " << out[i] << " against " << expected;
+        }
     }
 }
 
