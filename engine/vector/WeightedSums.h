@@ -78,6 +78,21 @@ namespace
             }
     }
 
+#if defined(__AVX512F__)
+    // The eight running sums of each weight in an octet, added up as totalOf adds them: pairs,
+    // then pairs of pairs, then the halves (first's total ends in lane 0, second's in lane 1).
+    inline VectorKit::WeightedSums totalsOf (__m512d f, __m512d s) noexcept
+    {
+        // The zero-masked forms with every lane kept: the plain ones trip GCC 12's uninitialised-value
+        // warning once inlined into a loop over several chunks.
+        constexpr __mmask8 allLanes = 0xff;
+        __m512d both = _mm512_add_pd (_mm512_maskz_unpacklo_pd (allLanes, f, s), _mm512_maskz_unpackhi_pd (allLanes, f, s));
+        both = _mm512_add_pd (both, _mm512_maskz_permutex_pd (allLanes, both, 0x4e));
+        both = _mm512_add_pd (both, _mm512_maskz_shuffle_f64x2 (allLanes, both, both, 0x4e));
+        return { _mm512_cvtsd_f64 (both), _mm512_cvtsd_f64 (_mm512_maskz_unpackhi_pd (allLanes, both, both)) };
+    }
+#endif
+
     // The running sums of n inputs (a multiple of eight), added up as totalOf adds them (swapping
     // the two terms of an add changes no bit), without a round trip through memory.
     template <SumWidth width, bool withAddend>
@@ -97,13 +112,7 @@ namespace
                 f = _mm512_add_pd (f, _mm512_mul_pd (_mm512_loadu_pd (wFirst + i), x));
                 s = _mm512_add_pd (s, _mm512_mul_pd (_mm512_loadu_pd (wSecond + i), x));
             }
-            // Pairs, then pairs of pairs, then the halves: first's total in lane 0, second's in
-            // lane 1.
-            __m512d both = _mm512_add_pd (_mm512_unpacklo_pd (f, s), _mm512_unpackhi_pd (f, s));
-            both = _mm512_add_pd (both, _mm512_permutex_pd (both, 0x4e));
-            both = _mm512_add_pd (both, _mm512_shuffle_f64x2 (both, both, 0x4e));
-            const __m128d totals = _mm512_castpd512_pd128 (both);
-            return { _mm_cvtsd_f64 (totals), _mm_cvtsd_f64 (_mm_unpackhi_pd (totals, totals)) };
+            return totalsOf (f, s);
         }
 #endif
 #if defined(__AVX2__)
@@ -153,12 +162,53 @@ namespace
         return { totalOf (first), totalOf (second) };
     }
 
+#if defined(__AVX512F__)
+    // sumWhole's octets for `group` chunks of n samples in a row (n a multiple of eight), in one
+    // loop: each chunk takes its very steps, while the chunks' add chains run side by side and
+    // each step's weights are loaded once for all of them.
+    template <int group, bool withAddend>
+    void sumWholeGroup (const float* source, const float* addend, const double* wFirst, const double* wSecond, int n,
+                        VectorKit::WeightedSums* sums) noexcept
+    {
+        __m512d f[group], s[group];
+        for (int c = 0; c < group; ++c)
+            f[c] = s[c] = _mm512_setzero_pd();
+        for (int i = 0; i < n; i += runningSums)
+        {
+            const __m512d first = _mm512_loadu_pd (wFirst + i), second = _mm512_loadu_pd (wSecond + i);
+            for (int c = 0; c < group; ++c)
+            {
+                __m256 v = _mm256_loadu_ps (source + c * n + i);
+                if constexpr (withAddend)
+                    v = _mm256_add_ps (v, _mm256_loadu_ps (addend + c * n + i));
+                const __m512d x = _mm512_cvtps_pd (v);
+                f[c] = _mm512_add_pd (f[c], _mm512_mul_pd (first, x));
+                s[c] = _mm512_add_pd (s[c], _mm512_mul_pd (second, x));
+            }
+        }
+        for (int c = 0; c < group; ++c)
+            sums[c] = totalsOf (f[c], s[c]);
+    }
+#endif
+
     template <SumWidth width, bool withAddend>
     void chunksOf (const float* source, const float* addend, const double* wFirst, const double* wSecond, int longest,
                    int n, int every, VectorKit::WeightedSums* sums) noexcept
     {
+        int start = 0;
+#if defined(__AVX512F__)
+        // Whole chunks four at a time (the heavy voice's block), sharing one slice of weights.
+        if constexpr (width == SumWidth::avx512)
+        {
+            constexpr int group = 4;
+            if (every % runningSums == 0)
+                for (; start + group * every <= n; start += group * every, sums += group)
+                    sumWholeGroup<group, withAddend> (source + start, withAddend ? addend + start : nullptr, wFirst + (longest - every),
+                                                      wSecond + (longest - every), every, sums);
+        }
+#endif
         // The chunks' sums do not depend on one another, so their chains overlap.
-        for (int start = 0; start < n; start += every)
+        for (; start < n; start += every)
         {
             const int length = n - start < every ? n - start : every;
             *sums++ = weightedSumsOf<width, withAddend> (source + start, withAddend ? addend + start : nullptr,
