@@ -91,6 +91,33 @@ namespace
         both = _mm512_add_pd (both, _mm512_maskz_shuffle_f64x2 (allLanes, both, both, 0x4e));
         return { _mm512_cvtsd_f64 (both), _mm512_cvtsd_f64 (_mm512_maskz_unpackhi_pd (allLanes, both, both)) };
     }
+
+    // The octets of running sums for `group` chunks of n samples in a row (n a multiple of
+    // eight), added up by totalsOf, in one loop: each chunk takes the steps it would take alone,
+    // while the chunks' add chains run side by side and each step's weights are loaded once.
+    template <int group, bool withAddend>
+    void sumWholeGroup (const float* source, const float* addend, const double* wFirst, const double* wSecond, int n,
+                        VectorKit::WeightedSums* sums) noexcept
+    {
+        __m512d f[group], s[group];
+        for (int c = 0; c < group; ++c)
+            f[c] = s[c] = _mm512_setzero_pd();
+        for (int i = 0; i < n; i += runningSums)
+        {
+            const __m512d first = _mm512_loadu_pd (wFirst + i), second = _mm512_loadu_pd (wSecond + i);
+            for (int c = 0; c < group; ++c)
+            {
+                __m256 v = _mm256_loadu_ps (source + c * n + i);
+                if constexpr (withAddend)
+                    v = _mm256_add_ps (v, _mm256_loadu_ps (addend + c * n + i));
+                const __m512d x = _mm512_cvtps_pd (v);
+                f[c] = _mm512_add_pd (f[c], _mm512_mul_pd (first, x));
+                s[c] = _mm512_add_pd (s[c], _mm512_mul_pd (second, x));
+            }
+        }
+        for (int c = 0; c < group; ++c)
+            sums[c] = totalsOf (f[c], s[c]);
+    }
 #endif
 
     // The running sums of n inputs (a multiple of eight), added up as totalOf adds them (swapping
@@ -102,17 +129,9 @@ namespace
 #if defined(__AVX512F__)
         if constexpr (width == SumWidth::avx512)
         {
-            __m512d f = _mm512_setzero_pd(), s = _mm512_setzero_pd();
-            for (int i = 0; i < n; i += runningSums)
-            {
-                __m256 v = _mm256_loadu_ps (source + i);
-                if constexpr (withAddend)
-                    v = _mm256_add_ps (v, _mm256_loadu_ps (addend + i));
-                const __m512d x = _mm512_cvtps_pd (v);
-                f = _mm512_add_pd (f, _mm512_mul_pd (_mm512_loadu_pd (wFirst + i), x));
-                s = _mm512_add_pd (s, _mm512_mul_pd (_mm512_loadu_pd (wSecond + i), x));
-            }
-            return totalsOf (f, s);
+            VectorKit::WeightedSums sums;
+            sumWholeGroup<1, withAddend> (source, addend, wFirst, wSecond, n, &sums);
+            return sums;
         }
 #endif
 #if defined(__AVX2__)
@@ -161,35 +180,6 @@ namespace
         }
         return { totalOf (first), totalOf (second) };
     }
-
-#if defined(__AVX512F__)
-    // sumWhole's octets for `group` chunks of n samples in a row (n a multiple of eight), in one
-    // loop: each chunk takes its very steps, while the chunks' add chains run side by side and
-    // each step's weights are loaded once for all of them.
-    template <int group, bool withAddend>
-    void sumWholeGroup (const float* source, const float* addend, const double* wFirst, const double* wSecond, int n,
-                        VectorKit::WeightedSums* sums) noexcept
-    {
-        __m512d f[group], s[group];
-        for (int c = 0; c < group; ++c)
-            f[c] = s[c] = _mm512_setzero_pd();
-        for (int i = 0; i < n; i += runningSums)
-        {
-            const __m512d first = _mm512_loadu_pd (wFirst + i), second = _mm512_loadu_pd (wSecond + i);
-            for (int c = 0; c < group; ++c)
-            {
-                __m256 v = _mm256_loadu_ps (source + c * n + i);
-                if constexpr (withAddend)
-                    v = _mm256_add_ps (v, _mm256_loadu_ps (addend + c * n + i));
-                const __m512d x = _mm512_cvtps_pd (v);
-                f[c] = _mm512_add_pd (f[c], _mm512_mul_pd (first, x));
-                s[c] = _mm512_add_pd (s[c], _mm512_mul_pd (second, x));
-            }
-        }
-        for (int c = 0; c < group; ++c)
-            sums[c] = totalsOf (f[c], s[c]);
-    }
-#endif
 
     template <SumWidth width, bool withAddend>
     void chunksOf (const float* source, const float* addend, const double* wFirst, const double* wSecond, int longest,
