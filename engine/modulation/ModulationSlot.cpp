@@ -54,23 +54,19 @@ namespace
 {
     using BaselineLanes = SlotPassLanes<xsimd::default_arch>;
 
-    // target = clamp (target + source' * k * amount) in one pass (see StraightPass): the
-    // arithmetic of the buffer passes in modulate. The chosen unit takes the whole batches of its
-    // width, the baseline's batches and single samples the rest, with the same operations.
-    void addStraight (ModulationSlot::StraightAdder wide, ModulationSlot::StraightPass pass) noexcept
+    // addStraight's samples from `done` on: the baseline's batches, then single samples, with
+    // the same operations.
+    [[gnu::noinline]] void addStraightRest (ModulationSlot::StraightPass pass, int done) noexcept
     {
-        for (const auto adder : { wide, &BaselineLanes::add })
-        {
-            // Mostly the block is whole batches of the chosen unit's width.
-            if (pass.n == 0)
-                return;
-            const int done = adder != nullptr ? adder (pass) : 0;
-            pass.target += done;
-            pass.amount += done;
+        const auto skip = [&pass] (int count) {
+            pass.target += count;
+            pass.amount += count;
             if (pass.source != nullptr)
-                pass.source += done;
-            pass.n -= done;
-        }
+                pass.source += count;
+            pass.n -= count;
+        };
+        skip (done);
+        skip (BaselineLanes::add (pass));
         const float k = pass.k, minimum = pass.minimum, maximum = pass.maximum;
         for (int i = 0; i < pass.n; ++i)
         {
@@ -80,6 +76,16 @@ namespace
             const float share = pass.source == nullptr ? pass.heldShare : (pass.centring ? (x - 0.5f) * k : x * k) * pass.amount[i];
             pass.target[i] = std::max (std::min (base + share, maximum), minimum);
         }
+    }
+
+    // target = clamp (target + source' * k * amount) in one pass (see StraightPass): the
+    // arithmetic of the buffer passes in modulate. The chosen unit takes the whole batches of its
+    // width, which mostly make the whole block; the rest is addStraightRest's.
+    void addStraight (ModulationSlot::StraightAdder wide, const ModulationSlot::StraightPass& pass) noexcept
+    {
+        const int done = wide != nullptr ? wide (pass) : 0;
+        if (done < pass.n)
+            addStraightRest (pass, done);
     }
 
     // addStraight's share when source and amount hold: source' * k * amount added to every
