@@ -19,7 +19,7 @@ namespace
     constexpr float semitonesPerLn = 17.312340491f;      // 12 / ln 2
     constexpr float lnPerSemitone = 0.057762265047f;     // ln 2 / 12
 
-    float* destinationBuffer (const ModulationDestination& entry) noexcept
+    float* destinationBuffer (const ModulationTarget& entry) noexcept
     {
         if (entry.buffer != nullptr)
             return entry.buffer;
@@ -42,7 +42,7 @@ namespace
         VectorKit::multiplyConstant (values, values, semitonesPerLn, n);
     }
 
-    const Parameter* choiceParameter (const ModulationDestination& entry) noexcept
+    const Parameter* choiceParameter (const ModulationTarget& entry) noexcept
     {
         if (! entry.modulateAsIndex || entry.parameter == nullptr || entry.parameter->choiceValues.empty())
             return nullptr;
@@ -109,7 +109,7 @@ namespace
 
     // A buffer kept in note numbers on a curve even in notes (a filter cutoff): the curve and the
     // conversions to Hertz and back cancel, so a slot adds its share of the range in notes.
-    bool isNoteCurveInNotes (const ModulationDestination& entry) noexcept
+    bool isNoteCurveInNotes (const ModulationTarget& entry) noexcept
     {
         return entry.modulateAsHz && ! entry.modulateAsIndex && entry.toNormalised == ParameterCurves::noteToNormalised
                && entry.fromNormalised == ParameterCurves::noteFromNormalised && entry.minimum > 0.0f
@@ -118,7 +118,7 @@ namespace
 
     // The slot's whole arithmetic on n samples in place: target[i] becomes the destination's value
     // with source[i] × amount[i] added in its own domain, limited to its range.
-    void modulate (const ModulationDestination& entry, float k, bool centring, float* target, const float* source,
+    void modulate (const ModulationTarget& entry, float k, bool centring, float* target, const float* source,
                    const float* amount, float* scratch, int n) noexcept
     {
         if (entry.modulateAsHz)
@@ -190,7 +190,7 @@ namespace
     // square root and a few steps, less than control points do. Other curves (a power, a
     // frequency's logarithm) stay at control points: there the lines save more, and a
     // frequency's pitch keeps the values it has always had.
-    bool isRootCurve (const ModulationDestination& entry) noexcept
+    bool isRootCurve (const ModulationTarget& entry) noexcept
     {
         return ! entry.modulateAsHz && ! entry.modulateAsNote && ! entry.modulateAsIndex
                && entry.toNormalised == ParameterCurves::rootToNormalised && entry.fromNormalised == ParameterCurves::rootFromNormalised;
@@ -198,7 +198,7 @@ namespace
 
     // Destinations modulated through a curve or a change of units: the costly ones, worked out
     // at control points where the result is a straight line between them.
-    bool convertsUnits (const ModulationDestination& entry) noexcept
+    bool convertsUnits (const ModulationTarget& entry) noexcept
     {
         return entry.modulateAsHz || entry.modulateAsNote || entry.toNormalised != nullptr || entry.fromNormalised != nullptr;
     }
@@ -262,7 +262,7 @@ namespace
     // One slot's buffers over a block and what a straight line must meet besides its midpoint.
     struct SlotRun
     {
-        const ModulationDestination& entry;
+        const ModulationTarget& entry;
         float k;
         bool centring;
         float* target;
@@ -406,7 +406,7 @@ bool ModulationSlot::holdsThroughout (const float* values, int n) noexcept
 // Inlined into applyHeard, its one caller: most heard slots end here, and for a held share the
 // call cost as much as the work.
 template <bool limitFirst>
-[[gnu::always_inline]] inline void ModulationSlot::addShare (const ModulationDestination& entry, bool centring, float k, float minimum, float maximum,
+[[gnu::always_inline]] inline void ModulationSlot::addShare (const ModulationTarget& entry, bool centring, float k, float minimum, float maximum,
                                                              const float* source, bool sourceHolds, int n) const noexcept
 {
     // A held amount (a flag, no scan) and a held source (a wheel, pressure, a motion step: told
@@ -459,7 +459,7 @@ bool ModulationSlot::chooseInstructionSet (FmLaneKernel::InstructionSet set) noe
     return true;
 }
 
-void ModulationSlot::bindParameter (ModulationDestination& entry, ParameterBufferList& list, std::uint64_t voice, Parameter& p)
+void ModulationSlot::bindParameter (ModulationTarget& entry, ParameterBufferList& list, std::uint64_t voice, Parameter& p)
 {
     list.addBuffer (p.id);
     entry.bufferList = &list;
@@ -469,7 +469,7 @@ void ModulationSlot::bindParameter (ModulationDestination& entry, ParameterBuffe
     entry.voiceCopy = ParameterBufferList::copyRecord (*entry.buffers, voice);
 }
 
-bool ModulationSlot::applyHeard (const ModulationDestination& entry, int numSamples, const float* source, float* scratch,
+bool ModulationSlot::applyHeard (const ModulationTarget& entry, int numSamples, const float* source, float* scratch,
                                  bool centre, float sourceScale, bool sourceHolds) const noexcept
 {
     const int n = numSamples;

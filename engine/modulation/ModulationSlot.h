@@ -103,18 +103,32 @@ struct ModulationSlot
     // Inline: every slot of every voice asks it each block.
     bool isHeard (int numSamples, const ModulationDestinationList& destinations) const noexcept
     {
-        return boundDestination (numSamples, destinations) != nullptr
-               && ! (amountHolds ? amount[0] == 0.0f : VectorKit::isConstantZero (amount, numSamples));
+        return boundDestination (numSamples, destinations) != nullptr && ! amountSilent (numSamples);
     }
     // What isHeard asks besides whether the amount is 0 throughout: the destination when it is
     // bound and the slot has an amount, else null.
-    const ModulationDestination* boundDestination (int numSamples, const ModulationDestinationList& destinations) const noexcept
+    const ModulationTarget* boundDestination (int numSamples, const ModulationDestinationList& destinations) const noexcept
     {
         if (numSamples <= 0 || amount == nullptr || destination >= destinations.entries.size())
             return nullptr;
         const auto& entry = destinations.entries[destination];
-        const bool bound = entry.buffer != nullptr || entry.buffers != nullptr;
-        return bound ? &entry : nullptr;
+        return isBound (entry) ? &entry : nullptr;
+    }
+
+    // The routed destination's record, copied by keepDestination: an owner that keeps it up to
+    // date (whenever the route or the list's binding changes) asks these instead of the two
+    // above, and its slots read their own record, not the list's.
+    ModulationTarget kept {};
+    bool keptBound = false;
+    void keepDestination (const ModulationDestinationList& destinations) noexcept
+    {
+        keptBound = destination < destinations.entries.size() && isBound (destinations.entries[destination]);
+        kept = keptBound ? static_cast<const ModulationTarget&> (destinations.entries[destination]) : ModulationTarget {};
+    }
+    bool isKeptHeard (int numSamples) const noexcept { return keptDestination (numSamples) != nullptr && ! amountSilent (numSamples); }
+    const ModulationTarget* keptDestination (int numSamples) const noexcept
+    {
+        return numSamples > 0 && amount != nullptr && keptBound ? &kept : nullptr;
     }
 
     // Adds source × amount into the destination's buffer; false when it left every buffer as it
@@ -134,7 +148,7 @@ struct ModulationSlot
     }
     // apply for an owner that has found isHeard true and `source` not null: `entry` is the
     // slot's destination, which the owner has already looked up.
-    bool applyHeard (const ModulationDestination& entry, int numSamples, const float* source, float* scratch, bool centre,
+    bool applyHeard (const ModulationTarget& entry, int numSamples, const float* source, float* scratch, bool centre,
                      float sourceScale, bool sourceHolds) const noexcept;
 
     // All n (>= 1) values equal the first: what apply tests of a source it is not told holds,
@@ -143,14 +157,19 @@ struct ModulationSlot
 
     // Routes `entry` to the voice's buffer of parameter p in `list`, which must have every buffer
     // added already: the entry keeps where the voice's copy lives.
-    static void bindParameter (ModulationDestination& entry, ParameterBufferList& list, std::uint64_t voice, Parameter& p);
+    static void bindParameter (ModulationTarget& entry, ParameterBufferList& list, std::uint64_t voice, Parameter& p);
 
 private:
+    static bool isBound (const ModulationTarget& entry) noexcept { return entry.buffer != nullptr || entry.buffers != nullptr; }
+    bool amountSilent (int numSamples) const noexcept
+    {
+        return amountHolds ? amount[0] == 0.0f : VectorKit::isConstantZero (amount, numSamples);
+    }
     static Passes passesFor (FmLaneKernel::InstructionSet set) noexcept;
     static Passes widestPasses() noexcept;
 
     // target = clamp (target + source' * k * amount) on a destination modulated in its own units.
     template <bool limitFirst>
-    void addShare (const ModulationDestination& entry, bool centring, float k, float minimum, float maximum,
+    void addShare (const ModulationTarget& entry, bool centring, float k, float minimum, float maximum,
                    const float* source, bool sourceHolds, int n) const noexcept;
 };

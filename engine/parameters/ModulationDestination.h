@@ -10,12 +10,13 @@ class Parameter;
 struct ParameterBuffers;
 struct ParameterVoiceCopy;
 
-// One destination that a modulation source offers. The list builder sets name, depth,
-// centred, minimum and maximum; the remaining fields belong to the voice's routing.
-struct ModulationDestination
+// What a slot reads of one destination while it modulates it: every field of a destination
+// but its name. The list builder sets depth, centred, minimum and maximum; the remaining fields
+// belong to the voice's routing. A slot keeps a copy of its destination's, so its work reads
+// its own record instead of the destination list's.
+struct ModulationTarget
 {
     std::uint64_t voice = 0;
-    std::string name;                 // a parameter identifier, or "None", "Pitch", "Pan"
     float depth = 0.0f;
     bool modulateAsNote = false;
     bool centred = false;
@@ -32,6 +33,12 @@ struct ModulationDestination
     // a slot reaches them without looking them up.
     ParameterBuffers* buffers = nullptr;
     ParameterVoiceCopy* voiceCopy = nullptr;
+};
+
+// One destination that a modulation source offers.
+struct ModulationDestination : ModulationTarget
+{
+    std::string name; // a parameter identifier, or "None", "Pitch", "Pan"
 };
 
 struct ModulationDestinationList

@@ -291,6 +291,16 @@ void FmMonoSynth::bindModulationDestinations()
         }
     }
     destinationsBound = true;
+    // The slots keep copies of their destinations' records, bound now.
+    for (std::size_t slot = 0; slot < slotCount; ++slot)
+        routeSlot (slot, modulationSlots[slot].destination);
+}
+
+void FmMonoSynth::routeSlot (std::size_t slot, std::size_t destination) noexcept
+{
+    auto& s = modulationSlots[slot];
+    s.destination = destination;
+    s.keepDestination (destinationLists[(std::size_t) slotRoutes[slot].list]);
 }
 
 void FmMonoSynth::lookUpAmount (std::size_t slot) noexcept
@@ -312,11 +322,11 @@ void FmMonoSynth::planSlotAmounts (const ParameterBufferList& list, SlotAmounts&
     plan.plan (list, ids);
 }
 
-void FmMonoSynth::applyBoundSlot (ModulationSlot& s, std::size_t n, const float* source, int list, bool centre, bool sourceHolds)
+void FmMonoSynth::applyBoundSlot (ModulationSlot& s, std::size_t n, const float* source, bool centre, bool sourceHolds)
 {
     // isHeard, with a moving amount's scan in a call of its own: every other way out is a tail
     // call, so the usual held amount costs no saved registers.
-    const ModulationDestination* entry = source != nullptr ? s.boundDestination ((int) n, destinationLists[(std::size_t) list]) : nullptr;
+    const ModulationTarget* entry = source != nullptr ? s.keptDestination ((int) n) : nullptr;
     if (entry == nullptr || (s.amountHolds && s.amount[0] == 0.0f))
         return;
     if (s.amountHolds)
@@ -325,14 +335,14 @@ void FmMonoSynth::applyBoundSlot (ModulationSlot& s, std::size_t n, const float*
         applyMovingAmountSlot (s, *entry, n, source, centre, sourceHolds);
 }
 
-void FmMonoSynth::applyMovingAmountSlot (ModulationSlot& s, const ModulationDestination& entry, std::size_t n, const float* source,
+void FmMonoSynth::applyMovingAmountSlot (ModulationSlot& s, const ModulationTarget& entry, std::size_t n, const float* source,
                                          bool centre, bool sourceHolds)
 {
     if (! VectorKit::isConstantZero (s.amount, (int) n))
         applyHeardSlot (s, entry, n, source, centre, sourceHolds);
 }
 
-void FmMonoSynth::applyToVolumeOrPan (ModulationSlot& s, const ModulationDestination& entry, std::size_t n,
+void FmMonoSynth::applyToVolumeOrPan (ModulationSlot& s, const ModulationTarget& entry, std::size_t n,
                                       const float* source, bool centre, bool sourceHolds)
 {
     float* const target = entry.buffer;
@@ -411,7 +421,7 @@ void FmMonoSynth::renderModulation (std::size_t n)
         const bool holds = source == SlotSource::modWheel ? modWheelSourceHolds
                            : source == SlotSource::slide  ? slideHolds
                                                           : pressureHolds;
-        applySlot (slot, n, values, ModulationSource::midiControls, slot == 8, holds);
+        applySlot (slot, n, values, slot == 8, holds);
     }
 
     const float* motion = motionSource;
@@ -421,8 +431,8 @@ void FmMonoSynth::renderModulation (std::size_t n)
         motion = heldMotion.get();
     }
     const bool motionHolds = holdMotion || motionSourceHolds;
-    applySlot (6, n, motion, ModulationSource::motionSequencer, false, motionHolds);
-    applySlot (7, n, motion, ModulationSource::motionSequencer, false, motionHolds);
+    applySlot (6, n, motion, false, motionHolds);
+    applySlot (7, n, motion, false, motionHolds);
 
     applyTimeRatio (n);
 
@@ -430,7 +440,7 @@ void FmMonoSynth::renderModulation (std::size_t n)
     // mid-note finds it where it would have been.
     const auto heard = [this, n] (std::size_t slot) {
         auto& s = bindAmount (slot);
-        return ! isHeldSilent (s) && s.isHeard ((int) n, destinationLists[(std::size_t) ModulationSource::envelope]);
+        return ! isHeldSilent (s) && s.isKeptHeard ((int) n);
     };
     const bool firstHeard = heard (4);
     const bool envelopeHeard = firstHeard || heard (5);
@@ -445,8 +455,8 @@ void FmMonoSynth::renderModulation (std::size_t n)
         // Slot 4 stays as the test bound it: nothing since wrote an amount, and no source
         // modulates its own amounts.
         if (firstHeard)
-            applyBoundSlot (modulationSlots[4], n, envelopeOutput.get(), ModulationSource::envelope, false, envelopeHolds);
-        applySlot (5, n, envelopeOutput.get(), ModulationSource::envelope, false, envelopeHolds);
+            applyBoundSlot (modulationSlots[4], n, envelopeOutput.get(), false, envelopeHolds);
+        applySlot (5, n, envelopeOutput.get(), false, envelopeHolds);
     }
 }
 
@@ -481,11 +491,10 @@ float FmMonoSynth::moveLfoOn (std::size_t n, std::size_t k)
 
 bool FmMonoSynth::hearsLfo (std::size_t n, std::size_t k)
 {
-    const auto& destinations = destinationLists[(std::size_t) (k == 0 ? ModulationSource::lfo1 : ModulationSource::lfo2)];
     for (const std::size_t slot : { 2 * k, 2 * k + 1 })
     {
-        // isHeard tells an amount of 0 throughout, as isSilentAmount would.
-        if (bindAmount (slot).isHeard ((int) n, destinations))
+        // isKeptHeard tells an amount of 0 throughout, as isSilentAmount would.
+        if (bindAmount (slot).isKeptHeard ((int) n))
             return true;
     }
     return false;
@@ -508,12 +517,11 @@ bool FmMonoSynth::hearsVibrato (std::size_t n) const noexcept
 
 void FmMonoSynth::applyLfoSlots (std::size_t n, std::size_t k, const float* wave, bool waveHolds)
 {
-    const int list = k == 0 ? ModulationSource::lfo1 : ModulationSource::lfo2;
     // Slot 2k stays as hearsLfo bound it: rendering the wave writes no amount, and no source
     // modulates its own amounts.
     if (auto& first = modulationSlots[2 * k]; ! isHeldSilent (first))
-        applyBoundSlot (first, n, wave, list, false, waveHolds);
-    applySlot (2 * k + 1, n, wave, list, false, waveHolds);
+        applyBoundSlot (first, n, wave, false, waveHolds);
+    applySlot (2 * k + 1, n, wave, false, waveHolds);
 }
 
 void FmMonoSynth::render (std::size_t n)

@@ -62,7 +62,7 @@ public:
     void setEnvelopeVelocity (float percent) noexcept { envelopeVelocity.amount = percent; }
     void setLfoSyncMode (std::size_t k, int mode) noexcept { lfos[k].syncMode = mode; }
     void setLfoWaveform (std::size_t k, int waveform) noexcept { lfos[k].waveform = waveform; }
-    void routeSlot (std::size_t slot, std::size_t destination) noexcept { modulationSlots[slot].destination = destination; }
+    void routeSlot (std::size_t slot, std::size_t destination) noexcept;
 
     // The poly synth's shared sources for the next block: vibrato LFO, motion sequencer output
     // and the smoothed modulation wheel, with whether motion and wheel hold one value throughout.
@@ -206,19 +206,19 @@ private:
     void lookUpAmount (std::size_t slot) noexcept;
     // `sourceHolds`: the caller knows the source holds one value for the block. Inline: most
     // slots of most patches have an amount held at 0, settled here without a call.
-    void applySlot (std::size_t slot, std::size_t n, const float* source, int list, bool centre, bool sourceHolds = false)
+    void applySlot (std::size_t slot, std::size_t n, const float* source, bool centre, bool sourceHolds = false)
     {
         const auto& s = bindAmount (slot);
         if (! isHeldSilent (s))
-            applyBoundSlot (modulationSlots[slot], n, source, list, centre, sourceHolds);
+            applyBoundSlot (modulationSlots[slot], n, source, centre, sourceHolds);
     }
     // applySlot's work for a slot whose amount is bound and not held at 0.
-    void applyBoundSlot (ModulationSlot& s, std::size_t n, const float* source, int list, bool centre, bool sourceHolds);
+    void applyBoundSlot (ModulationSlot& s, std::size_t n, const float* source, bool centre, bool sourceHolds);
     // applyBoundSlot's way on for an amount that may move: heard unless it is 0 throughout.
-    [[gnu::noinline]] void applyMovingAmountSlot (ModulationSlot& s, const ModulationDestination& entry, std::size_t n,
+    [[gnu::noinline]] void applyMovingAmountSlot (ModulationSlot& s, const ModulationTarget& entry, std::size_t n,
                                                   const float* source, bool centre, bool sourceHolds);
     // The slot's heard destination `entry`: into the voice's volume or pan, or any other.
-    void applyHeardSlot (ModulationSlot& s, const ModulationDestination& entry, std::size_t n, const float* source, bool centre,
+    void applyHeardSlot (ModulationSlot& s, const ModulationTarget& entry, std::size_t n, const float* source, bool centre,
                          bool sourceHolds)
     {
         if (entry.buffer != nullptr && volumeAndPan.owns (entry.buffer))
@@ -228,7 +228,7 @@ private:
     }
     // applySlot's work for a slot into the voice's volume or pan, which start each block unwritten.
     // `entry`: the slot's heard destination, whose buffer the voice's volume or pan owns.
-    void applyToVolumeOrPan (ModulationSlot& s, const ModulationDestination& entry, std::size_t n, const float* source,
+    void applyToVolumeOrPan (ModulationSlot& s, const ModulationTarget& entry, std::size_t n, const float* source,
                              bool centre, bool sourceHolds);
     void applyTimeRatio (std::size_t n);
     ADSRParameters envelopeSettings (int attackId) const noexcept;
