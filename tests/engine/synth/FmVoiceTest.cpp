@@ -292,6 +292,27 @@ TEST (FmVoice, RetriggerRestartsTheEnvelopesOnlyInMonoMode)
     }
 }
 
+// A slot routed elsewhere while notes play follows its new destination from the next block on
+// and leaves the old one alone.
+TEST (FmVoice, ASlotRoutedElsewhereWhilePlayingModulatesItsNewDestination)
+{
+    KernelHarness h;
+    h.set (PressureDestination1, routeIndex (ModulationSource::midiControls, "Pan"));
+    h.set (PressureAmount1, 50.0f);
+    h.noteOn (60);
+    h.midi (0xd0, 127, 0);
+    h.render (4096);
+    auto& v = voice (h, 0);
+    ASSERT_FALSE (v.volumeAndPan.panIsCentred());
+    ASSERT_TRUE (v.volumeAndPan.volumeIsUnity());
+
+    h.set (PressureDestination1, routeIndex (ModulationSource::midiControls, "Volume"));
+    h.render (256, 256);
+    EXPECT_TRUE (v.volumeAndPan.panIsCentred());
+    EXPECT_FALSE (v.volumeAndPan.volumeIsUnity());
+    EXPECT_FLOAT_EQ (v.volumeAndPan.volume.get()[0], 1.5f);
+}
+
 // Volume and pan start each block unwritten, are written whole from their start values and keep a
 // held share from block to block: after every block, whatever its length and whether the pressure
 // moves, holds or rests at 0, each sample must be what adding the slot's share to a volume of 1
