@@ -14,7 +14,10 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <new>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -156,22 +159,74 @@ namespace
 #endif
 
     // Note numbers to Hz a batch at a time; a tail shorter than a batch goes through a whole one.
+    // Notes that all lie in one octave of the conversion (a held note with vibrato, a glide within
+    // it) take the octave's whole-number work once for the block, with the same bits.
     template <class Arch>
     struct NoteFrequencyLanes
     {
         using Floats = xsimd::batch<float, Arch>;
+        using Ints = xsimd::batch<std::int32_t, Arch>;
         static constexpr std::size_t width = Floats::size;
 
         static void convert (float* hz, const float* notes, std::size_t count) noexcept
         {
+            if (const auto octave = sharedOctave (notes, count))
+                batches (hz, notes, count, [shared = Ints (*octave)] (const Floats& note) {
+                    return VectorKernels::frequencyInOctave (note, shared);
+                });
+            else
+                batches (hz, notes, count, [] (const Floats& note) { return VectorKernels::frequencyOfNote (note); });
+        }
+
+        // The octave of every note when they share one and lie within the conversion's limits
+        // (NaNs aside, which convert to NaN either way).
+        static std::optional<std::int32_t> sharedOctave (const float* notes, std::size_t count) noexcept
+        {
+            // x86's min and max give their second operand for a NaN: NaNs pass the scan by.
+            Floats low (std::numeric_limits<float>::infinity()), high (-std::numeric_limits<float>::infinity());
             std::size_t i = 0;
             for (; i + width <= count; i += width)
-                VectorKernels::frequencyOfNote (Floats::load_unaligned (notes + i)).store_unaligned (hz + i);
+            {
+                const Floats note = Floats::load_unaligned (notes + i);
+                low = xsimd::min (note, low);
+                high = xsimd::max (note, high);
+            }
+            alignas (64) float lows[width], highs[width];
+            low.store_aligned (lows);
+            high.store_aligned (highs);
+            float lowest = lows[0], highest = highs[0];
+            const auto take = [&] (float lower, float higher) {
+                lowest = lower < lowest ? lower : lowest;
+                highest = higher > highest ? higher : highest;
+            };
+            for (std::size_t l = 1; l < width; ++l)
+                take (lows[l], highs[l]);
+            for (; i < count; ++i)
+                take (notes[i], notes[i]);
+            if (! (lowest >= -1500.0f && highest <= 1499.0f))
+                return std::nullopt;
+            const auto octaveOf = [] (float note) {
+                alignas (64) std::int32_t octaves[width];
+                VectorKernels::octaveOfNote (Floats (note)).store_aligned (octaves);
+                return octaves[0];
+            };
+            const std::int32_t octave = octaveOf (lowest);
+            if (octave != octaveOf (highest))
+                return std::nullopt;
+            return octave;
+        }
+
+        template <typename Kernel>
+        static void batches (float* hz, const float* notes, std::size_t count, Kernel kernel) noexcept
+        {
+            std::size_t i = 0;
+            for (; i + width <= count; i += width)
+                kernel (Floats::load_unaligned (notes + i)).store_unaligned (hz + i);
             if (i < count)
             {
                 alignas (64) float tail[width] = {};
                 std::copy (notes + i, notes + count, tail);
-                VectorKernels::frequencyOfNote (Floats::load_aligned (tail)).store_aligned (tail);
+                kernel (Floats::load_aligned (tail)).store_aligned (tail);
                 std::copy (tail, tail + (count - i), hz + i);
             }
         }
@@ -234,6 +289,9 @@ namespace
             std::size_t frequencyLeader[operators];
             // The envelope rests at 0 in every lane: the operator gives zeros (its phase moves on).
             bool silent[operators];
+            // Every operator that modulates operator k rests (and k is not the feedback operator): k
+            // hears its phase alone. Only for a group that shares one algorithm.
+            bool modulatorsRest[operators];
             // The algorithm every lane of the group plays (an index into fmAlgorithms), or
             // `mixedAlgorithms` when lanes differ and the masks below route each lane.
             std::size_t algorithm;
@@ -446,6 +504,16 @@ namespace
                 w.silent[k] = ! w.envelope[k].moves;
                 for (std::size_t l = 0; l < width; ++l)
                     w.silent[k] = w.silent[k] && w.envelope[k].held[l] == 0.0f;
+            }
+            for (std::size_t k = 0; k < operators; ++k)
+            {
+                w.modulatorsRest[k] = false;
+                if (w.algorithm == mixedAlgorithms)
+                    continue;
+                const FmAlgorithm& routing = fmAlgorithms[w.algorithm];
+                if (k != routing.feedbackOperator && k < routing.modulators.size() && ! routing.modulators[k].empty())
+                    w.modulatorsRest[k] = std::all_of (routing.modulators[k].begin(), routing.modulators[k].end(),
+                                                       [&] (std::size_t source) { return w.silent[source]; });
             }
         }
 
@@ -742,10 +810,25 @@ namespace
                 out[k] = Floats (0.0f);
                 return;
             }
-            constexpr Phase use = hearsOnlyItsPhase<algorithm, k>() ? Phase::asIs : Phase::wrapped;
-            const Floats x = modulated<algorithm, k> (w, stepPhase<use> (state, w.increment[k], i), memory, out);
+            constexpr bool alone = hearsOnlyItsPhase<algorithm, k>();
+            // Where all its modulators rest, the sum would add zeros to the wrapped phase, whose
+            // cosine is the phase's own (a phase that rounds to a whole cycle wraps to 0, at the
+            // same distance from a whole cycle): the phase enters the cosine as it is.
+            if constexpr (someSilent && ! alone && algorithm != mixedAlgorithms)
+                if (w.modulatorsRest[k])
+                {
+                    out[k] = shaped (w, k, i, stepPhase<Phase::asIs> (state, w.increment[k], i));
+                    return;
+                }
+            constexpr Phase use = alone ? Phase::asIs : Phase::wrapped;
+            out[k] = shaped (w, k, i, modulated<algorithm, k> (w, stepPhase<use> (state, w.increment[k], i), memory, out));
+        }
+
+        // Operator k's output for sample i of its input in cycles.
+        static Floats shaped (const Workspace& w, std::size_t k, std::size_t i, const Floats& x) noexcept
+        {
             const Floats y = VectorKernels::cosOfCycles (x) * load (w.envelope[k].row (i));
-            out[k] = y * load (w.level[k].row (i));
+            return y * load (w.level[k].row (i));
         }
 
         using Shape = void (*) (Workspace&, std::size_t) noexcept;
@@ -767,7 +850,7 @@ namespace
         // The operators of every lane, sample by sample: phases, routing, cosines. The silence
         // checks leave the loop when no operator of the group rests.
         template <std::size_t algorithm, bool someSilent>
-        static void shape (Workspace& w, std::size_t n) noexcept
+        [[gnu::flatten]] static void shape (Workspace& w, std::size_t n) noexcept
         {
             Doubles state[operators][halves];
             for (std::size_t k = 0; k < operators; ++k)

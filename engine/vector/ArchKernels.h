@@ -90,6 +90,30 @@ namespace VectorKernels
         return timesPowerOfTwo (exp2OfFraction (limited - xsimd::to_float (whole)), whole);
     }
 
+    // The octave frequencyOfNote (below) counts a note within [-1500, 1499] from note 69 by, in
+    // [-131, 119]; it never decreases as the note rises.
+    template <class Arch>
+    inline xsimd::batch<std::int32_t, Arch> octaveOfNote (const xsimd::batch<float, Arch>& limited) noexcept
+    {
+        using Floats = xsimd::batch<float, Arch>;
+        return xsimd::nearbyint_as_int (limited * Floats (1.0f / 12.0f) - Floats (5.75f));
+    }
+
+    // frequencyOfNote of notes within [-1500, 1499] (or NaN) whose octaves octaveOfNote gives:
+    // where a caller knows that all notes of a block share one, it works it out once.
+    template <class Arch>
+    inline xsimd::batch<float, Arch> frequencyInOctave (const xsimd::batch<float, Arch>& limited,
+                                                        const xsimd::batch<std::int32_t, Arch>& octaves) noexcept
+    {
+        using Floats = xsimd::batch<float, Arch>;
+        using Ints = xsimd::batch<std::int32_t, Arch>;
+        const Floats semitones = limited - (xsimd::to_float (octaves) * Floats (12.0f) + Floats (69.0f));
+        // 2^(octaves + 5) is a normal float for every octave, and 440 / 2^5 takes the 5 back: each
+        // product rounds as 440 and then all the octaves at once would, or is exact.
+        const Floats octavesUp = xsimd::bitwise_cast<Floats> ((octaves + Ints (127 + 5)) << 23);
+        return exp2OfFraction (semitones * Floats (1.0f / 12.0f)) * Floats (440.0f / 32.0f) * octavesUp;
+    }
+
     // The frequency in Hz of a MIDI note number, 440 * 2^((note - 69) / 12), within 1.5e-7
     // relative for notes in [-1500, 1499] (limited to them; NaN stays NaN). Octaves from note 69
     // come off with at most half a float step of the rest, which stays within half an octave:
@@ -99,10 +123,7 @@ namespace VectorKernels
     {
         using Floats = xsimd::batch<float, Arch>;
         const Floats limited = xsimd::max (Floats (-1500.0f), xsimd::min (Floats (1499.0f), note));
-        const auto octaves = xsimd::nearbyint_as_int (limited * Floats (1.0f / 12.0f) - Floats (5.75f));
-        const Floats semitones = limited - (xsimd::to_float (octaves) * Floats (12.0f) + Floats (69.0f));
-        // 440 before the octaves, so that low notes stay clear of the subnormal range.
-        return timesPowerOfTwo (exp2OfFraction (semitones * Floats (1.0f / 12.0f)) * Floats (440.0f), octaves);
+        return frequencyInOctave (limited, octaveOfNote (limited));
     }
 
     // True when all n values equal the first (false for a NaN); n must be at least 1.
