@@ -179,41 +179,37 @@ namespace
         }
 
         // The octave of every note when they share one and lie within the conversion's limits
-        // (NaNs aside, which convert to NaN either way).
+        // (NaNs aside, which convert to NaN either way). Each lane keeps the lowest and highest
+        // note it sees; the octave never decreases as the note rises, so every note shares the
+        // first lane's octave when every lane's lowest and highest do.
         static std::optional<std::int32_t> sharedOctave (const float* notes, std::size_t count) noexcept
         {
-            // x86's min and max give their second operand for a NaN: NaNs pass the scan by.
+            // x86's min and max give their second operand for a NaN: NaNs pass the scan by, and a
+            // lane that sees nothing else stays outside the limits.
             Floats low (std::numeric_limits<float>::infinity()), high (-std::numeric_limits<float>::infinity());
-            std::size_t i = 0;
-            for (; i + width <= count; i += width)
-            {
-                const Floats note = Floats::load_unaligned (notes + i);
+            const auto take = [&] (const Floats& note) {
                 low = xsimd::min (note, low);
                 high = xsimd::max (note, high);
+            };
+            std::size_t i = 0;
+            for (; i + width <= count; i += width)
+                take (Floats::load_unaligned (notes + i));
+            if (i < count)
+            {
+                alignas (64) float tail[width];
+                std::fill (tail, tail + width, notes[i]);
+                std::copy (notes + i, notes + count, tail);
+                take (Floats::load_aligned (tail));
             }
-            alignas (64) float lows[width], highs[width];
-            low.store_aligned (lows);
-            high.store_aligned (highs);
-            float lowest = lows[0], highest = highs[0];
-            const auto take = [&] (float lower, float higher) {
-                lowest = lower < lowest ? lower : lowest;
-                highest = higher > highest ? higher : highest;
-            };
-            for (std::size_t l = 1; l < width; ++l)
-                take (lows[l], highs[l]);
-            for (; i < count; ++i)
-                take (notes[i], notes[i]);
-            if (! (lowest >= -1500.0f && highest <= 1499.0f))
+            if (! xsimd::all (low >= Floats (-1500.0f) && high <= Floats (1499.0f)))
                 return std::nullopt;
-            const auto octaveOf = [] (float note) {
-                alignas (64) std::int32_t octaves[width];
-                VectorKernels::octaveOfNote (Floats (note)).store_aligned (octaves);
-                return octaves[0];
-            };
-            const std::int32_t octave = octaveOf (lowest);
-            if (octave != octaveOf (highest))
+            const Ints lowOctaves = VectorKernels::octaveOfNote (low);
+            alignas (64) std::int32_t octaves[width];
+            lowOctaves.store_aligned (octaves);
+            const Ints first (octaves[0]);
+            if (! xsimd::all (lowOctaves == first && VectorKernels::octaveOfNote (high) == first))
                 return std::nullopt;
-            return octave;
+            return octaves[0];
         }
 
         template <typename Kernel>

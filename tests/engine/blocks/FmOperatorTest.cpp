@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <string>
 #include <vector>
 
 using FmTestSupport::zeroCrossingFrequency;
@@ -526,6 +527,73 @@ TEST (FmVoice, HeldAndMovingNotesGiveTheSameFrequency)
             ASSERT_EQ (FmVoice::noteFrequencyOf (notes[i]), hz[i]) << notes[i];
     }
     EXPECT_EQ (FmVoice::noteFrequencyOf (69.0f), 440.0f);
+}
+
+// A block whose notes all lie in one octave of the conversion takes that octave once: blocks
+// inside an octave, crossing one (the octaves change at notes 12 k + 75) anywhere in the block
+// or only in its tail, with a NaN, and beyond the limits must each give every note's own frequency.
+TEST (FmVoice, BlocksWithinAndAcrossOctavesGiveEachNotesFrequency)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const auto ramp = [] (float from, float to, std::size_t count) {
+        std::vector<float> notes (count);
+        for (std::size_t i = 0; i < count; ++i)
+            notes[i] = from + (to - from) * (float) i / (float) (count - 1);
+        return notes;
+    };
+    const auto withLast = [] (std::vector<float> notes, float last) {
+        notes.back() = last;
+        return notes;
+    };
+    const auto withFirst = [] (std::vector<float> notes, float first) {
+        notes.front() = first;
+        return notes;
+    };
+    const auto withNaN = [nan] (std::vector<float> notes) {
+        notes[notes.size() / 2] = nan;
+        return notes;
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<float> notes;
+    } blocks[] = {
+        { "within an octave", ramp (63.2f, 74.8f, 256) },
+        { "across an octave", ramp (74.9f, 75.1f, 256) },
+        { "the last note of a tail across", withLast (ramp (70.0f, 74.9f, 40), 75.01f) },
+        { "the first note across", withFirst (ramp (63.5f, 70.0f, 37), 62.99f) },
+        { "up to the octave's edge", ramp (63.0f, 75.0f, 50) },
+        { "a NaN within an octave", withNaN (ramp (40.0f, 41.0f, 33)) },
+        { "only NaNs", std::vector<float> (5, nan) },
+        { "across the top limit", ramp (1490.0f, 1600.0f, 20) },
+        { "beyond the top limit", ramp (1510.0f, 1512.0f, 20) },
+        { "beyond the bottom limit", ramp (-1512.0f, -1510.0f, 20) },
+        { "a single note", { 60.0f } },
+    };
+    for (auto set : { FmLaneKernel::InstructionSet::portable, FmLaneKernel::InstructionSet::avx2,
+                      FmLaneKernel::InstructionSet::avx512 })
+    {
+        const auto convert = FmVoice::noteConversionFor (set);
+        if (convert == nullptr)
+            continue;
+        for (const auto& block : blocks)
+        {
+            SCOPED_TRACE (std::string (FmLaneKernel::nameOf (set)) + ", " + block.name);
+            std::vector<float> hz (block.notes.size());
+            convert (hz.data(), block.notes.data(), block.notes.size());
+            for (std::size_t i = 0; i < hz.size(); ++i)
+            {
+                if (std::isnan (block.notes[i]))
+                {
+                    ASSERT_TRUE (std::isnan (hz[i])) << i;
+                }
+                else
+                {
+                    ASSERT_EQ (FmVoice::noteFrequencyOf (block.notes[i]), hz[i]) << "note " << block.notes[i] << " at " << i;
+                }
+            }
+        }
+    }
 }
 
 TEST (FmVoice, SaysItsFrequencyHoldsOnlyWhenItDoes)
