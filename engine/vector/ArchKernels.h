@@ -28,8 +28,9 @@ namespace VectorKernels
         return xsimd::nearbyint (x);
     }
 
-    // cos (2 pi x) of x in cycles, within 2e-7 of the exact value of the float x and never above 1
-    // in magnitude. Whole cycles come off first, exactly for every float, so a deep modulation loses
+    // cos (2 pi x) of x in cycles, within 8.1e-7 of the exact value of the float x (checked for every
+    // distance to a whole cycle), exact at whole, half and quarter cycles and never above 1 in
+    // magnitude. Whole cycles come off first, exactly for every float, so a deep modulation loses
     // no precision (2 pi x itself would round in float). Only the distance to the nearest whole
     // cycle enters the polynomial, and the same operations run on every instruction set: each
     // lane gives the same bits whatever the batch width.
@@ -38,14 +39,14 @@ namespace VectorKernels
     {
         using Floats = xsimd::batch<float, Arch>;
         const Floats distance = xsimd::abs (cycles - nearestWhole (cycles)); // in [0, 1/2]
-        // cos (2 pi d) = sin (2 pi (1/4 - d)): an odd polynomial over a quarter cycle either side.
+        // cos (2 pi d) = sin (2 pi (1/4 - d)): an odd polynomial of degree 7 over a quarter cycle
+        // either side, fitted for the least worst error with 1 exactly at s = 1/4 and nothing above it.
         const Floats s = Floats (0.25f) - distance;
         const Floats u = s * s;
-        Floats p = Floats (39.7598267f);
-        p = p * u + Floats (-76.5811691f);
-        p = p * u + Floats (81.602478f);
-        p = p * u + Floats (-41.3416862f);
-        p = p * u + Floats (6.28318548f);
+        Floats p = Floats (-70.821228f);
+        p = p * u + Floats (81.3244247f);
+        p = p * u + Floats (-41.3367195f);
+        p = p * u + Floats (6.28316164f);
         return p * s;
     }
 

@@ -70,7 +70,7 @@ namespace VectorKit
     void powConstant (float* dst, const float* base, float exponent, int n) noexcept;
     void sin (float* dst, const float* src, int n) noexcept;
     void cos (float* dst, const float* src, int n) noexcept;
-    // cos (2 pi x) of x in cycles, within 2e-7 of the exact value (no rounding of 2 pi x).
+    // cos (2 pi x) of x in cycles, within 8.1e-7 of the exact value (no rounding of 2 pi x).
     void cosOfCycles (float* dst, const float* src, int n) noexcept;
     void tanh (float* dst, const float* src, int n) noexcept;
     void atan (float* dst, const float* src, int n) noexcept;
