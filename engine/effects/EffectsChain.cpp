@@ -53,17 +53,6 @@ void EffectsChain::setSwitch (int id, float value)
     }
 }
 
-BlockParameter EffectsChain::slotFor (int id) const noexcept
-{
-    // Read only, so no copy is taken; a buffer published as holding spares the effects their scans.
-    const BoundSlot& slot = boundSlots[(std::size_t) id];
-    if (slot.entry == nullptr)
-        return {};
-    bool holds = false;
-    const float* buffer = ParameterBufferList::readBuffer (*slot.entry, slot.copy, holds);
-    return BlockParameter { 0.0f, buffer, buffer != nullptr, buffer != nullptr && holds };
-}
-
 void EffectsChain::skip (std::uint64_t numSamples)
 {
     const auto count = (std::size_t) numSamples;

@@ -81,7 +81,17 @@ private:
         const ParameterVoiceCopy* copy = nullptr;
     };
 
-    BlockParameter slotFor (int id) const noexcept;
+    // Read only, so no copy is taken; a buffer published as holding spares the effects their scans.
+    // Inline: the chain reads every one of its parameters each block.
+    BlockParameter slotFor (int id) const noexcept
+    {
+        const BoundSlot& slot = boundSlots[(std::size_t) id];
+        if (slot.entry == nullptr)
+            return {};
+        bool holds = false;
+        const float* buffer = ParameterBufferList::readBuffer (*slot.entry, slot.copy, holds);
+        return BlockParameter { 0.0f, buffer, buffer != nullptr, buffer != nullptr && holds };
+    }
 
     ParameterBufferList* bufferList;
     std::array<BoundSlot, highestReadId + 1> boundSlots {};

@@ -43,6 +43,16 @@ namespace KeltroDSP
         return (float) (std::pow (0.001, longest / (double) lengthSeconds) * 0.5);
     }
 
+    float Reverb::loopGainAt (float lengthSeconds) noexcept
+    {
+        if (lengthSeconds != lastLength)
+        {
+            lastLength = lengthSeconds;
+            lastLengthGain = loopGainFor (lengthSeconds);
+        }
+        return lastLengthGain;
+    }
+
     void Reverb::writeLine (std::size_t lineIndex, const float* block, std::size_t count) noexcept
     {
         entries[lineIndex].line->writeBlock (block, count, 0);
@@ -50,7 +60,7 @@ namespace KeltroDSP
 
     void Reverb::skipBlock (float lengthSeconds) noexcept
     {
-        previousLoopGain = loopGainFor (lengthSeconds);
+        previousLoopGain = loopGainAt (lengthSeconds);
         loopGainStarted = true;
         heldLoopGain.forget();
     }
@@ -67,7 +77,7 @@ namespace KeltroDSP
             return;
         const int n = (int) count;
 
-        const float target = loopGainFor (length[0]);
+        const float target = loopGainAt (length[0]);
         if (! loopGainStarted)
         {
             previousLoopGain = target;

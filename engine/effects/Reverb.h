@@ -112,8 +112,12 @@ namespace KeltroDSP
         void renderChunk (float* left, float* right, std::size_t offset, std::size_t count, const SideSection* side,
                           const HeldBlend* blend);
 
+        // loopGainFor of the length last asked for: the length mostly holds from block to block.
+        float loopGainAt (float lengthSeconds) noexcept;
+
         WorkBuffer loopGain;
         float previousLoopGain = 0.0f;
+        float lastLength = 0.0f, lastLengthGain = 0.0f;
         bool loopGainStarted = false;
         HeldFill heldLoopGain;
         // The settings of the block being rendered.
