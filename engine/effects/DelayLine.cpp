@@ -148,10 +148,16 @@ DelayLine::StretchReader DelayLine::stretchReaderFor (FmLaneKernel::InstructionS
 
 void DelayLine::readDelayed (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) noexcept
 {
+    if (count > 0)
+        readDelayed (delaySeconds, out, channel, count, VectorKernels::allEqual (delaySeconds, count));
+}
+
+void DelayLine::readDelayed (const float* delaySeconds, float* out, std::size_t channel, std::size_t count, bool allEqual) noexcept
+{
     if (count == 0)
         return;
 
-    if (VectorKernels::allEqual (delaySeconds, count))
+    if (allEqual)
     {
         readHeldDelay (delaySeconds[0], out, channel, count);
         return;

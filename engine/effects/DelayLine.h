@@ -58,6 +58,9 @@ public:
 
     // Reads `count` delayed samples (delays in seconds per sample) and advances the reader.
     void readDelayed (const float* delaySeconds, float* out, std::size_t channel, std::size_t count) noexcept;
+    // The same for an owner that knows whether every delay equals the first (allEqual), so the
+    // delays are not scanned again.
+    void readDelayed (const float* delaySeconds, float* out, std::size_t channel, std::size_t count, bool allEqual) noexcept;
     // readDelayed with `delaySeconds` in every sample, for an owner that knows the delay holds.
     void readHeldDelay (float delaySeconds, float* out, std::size_t channel, std::size_t count) noexcept;
     // readHeldDelay for an owner that can read the block where it lies: at a whole-sample delay

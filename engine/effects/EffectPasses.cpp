@@ -13,7 +13,7 @@ namespace EffectPasses
         feedAndBlendLoop (wet, feedback, input, written, count, dryGain, wetGain);
     }
 
-    float chorusDelays (float* seconds, const float* wave, float sign, const float* depth, const float* time, std::size_t count) noexcept
+    DelaysWritten chorusDelays (float* seconds, const float* wave, float sign, const float* depth, const float* time, std::size_t count) noexcept
     {
         return chorusDelayBatches<VectorKernels::Batch> (seconds, wave, sign, depth, time, count);
     }

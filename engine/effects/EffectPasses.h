@@ -14,9 +14,15 @@ namespace EffectPasses
     using FeedAndBlend = void (*) (const float* wet, const float* feedback, float* input, float* written, std::size_t count,
                                    float dryGain, float wetGain) noexcept;
     // The chorus's delay in seconds: time * (1 + sign * wave * depth * 0.002) ms; `seconds` may
-    // be `wave`. Returns the shortest delay written, one below 0 (or NaN) counted as 0.
-    using ChorusDelays = float (*) (float* seconds, const float* wave, float sign, const float* depth, const float* time,
-                                    std::size_t count) noexcept;
+    // be `wave`. Returns the shortest delay written, one below 0 (or NaN) counted as 0, and
+    // whether every delay equals the first (as VectorKernels::allEqual), so a reader needs no scan.
+    struct DelaysWritten
+    {
+        float shortest = 0.0f;
+        bool allEqual = false;
+    };
+    using ChorusDelays = DelaysWritten (*) (float* seconds, const float* wave, float sign, const float* depth, const float* time,
+                                            std::size_t count) noexcept;
     // The tremolo at an amount that holds for the call, in place on every channel:
     // x * dryGain + (x * wave + x) * wetGain.
     using Tremolo = void (*) (float* const* channels, std::size_t channelCount, const float* wave, std::size_t count,
@@ -57,7 +63,7 @@ namespace EffectPasses
     // The baseline's passes.
     void feedAndBlend (const float* wet, const float* feedback, float* input, float* written, std::size_t count, float dryGain,
                        float wetGain) noexcept;
-    float chorusDelays (float* seconds, const float* wave, float sign, const float* depth, const float* time, std::size_t count) noexcept;
+    DelaysWritten chorusDelays (float* seconds, const float* wave, float sign, const float* depth, const float* time, std::size_t count) noexcept;
     void tremolo (float* const* channels, std::size_t channelCount, const float* wave, std::size_t count, float dryGain,
                   float wetGain) noexcept;
     void pingPong (const PingPongStep& step) noexcept;
@@ -66,8 +72,8 @@ namespace EffectPasses
     // to be called only on a CPU that runs AVX2.
     void feedAndBlendAvx2 (const float* wet, const float* feedback, float* input, float* written, std::size_t count,
                            float dryGain, float wetGain) noexcept;
-    float chorusDelaysAvx2 (float* seconds, const float* wave, float sign, const float* depth, const float* time,
-                            std::size_t count) noexcept;
+    DelaysWritten chorusDelaysAvx2 (float* seconds, const float* wave, float sign, const float* depth, const float* time,
+                                    std::size_t count) noexcept;
     void tremoloAvx2 (float* const* channels, std::size_t channelCount, const float* wave, std::size_t count, float dryGain,
                       float wetGain) noexcept;
     void pingPongAvx2 (const PingPongStep& step) noexcept;
@@ -76,8 +82,8 @@ namespace EffectPasses
     // (x86-64), to be called only on a CPU that runs AVX-512 foundation.
     void feedAndBlendAvx512 (const float* wet, const float* feedback, float* input, float* written, std::size_t count,
                              float dryGain, float wetGain) noexcept;
-    float chorusDelaysAvx512 (float* seconds, const float* wave, float sign, const float* depth, const float* time,
-                              std::size_t count) noexcept;
+    DelaysWritten chorusDelaysAvx512 (float* seconds, const float* wave, float sign, const float* depth, const float* time,
+                                      std::size_t count) noexcept;
     void tremoloAvx512 (float* const* channels, std::size_t channelCount, const float* wave, std::size_t count, float dryGain,
                         float wetGain) noexcept;
     void pingPongAvx512 (const PingPongStep& step) noexcept;

@@ -13,8 +13,8 @@
     feedAndBlendLoop (wet, feedback, input, written, count, dryGain, wetGain);
 }
 
-[[gnu::flatten]] float EffectPasses::chorusDelaysAvx512 (float* seconds, const float* wave, float sign, const float* depth,
-                                                         const float* time, std::size_t count) noexcept
+[[gnu::flatten]] EffectPasses::DelaysWritten EffectPasses::chorusDelaysAvx512 (float* seconds, const float* wave, float sign, const float* depth,
+                                                                               const float* time, std::size_t count) noexcept
 {
     return chorusDelayBatches<xsimd::batch<float, xsimd::avx512f>> (seconds, wave, sign, depth, time, count);
 }

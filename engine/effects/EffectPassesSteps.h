@@ -28,28 +28,39 @@ namespace
 
     // `seconds` may be `wave`; returns the shortest delay written, one below 0 (or NaN) counted as 0.
     template <class Batch>
-    float chorusDelayBatches (float* seconds, const float* wave, float sign, const float* depth, const float* time,
-                              std::size_t count) noexcept
+    EffectPasses::DelaysWritten chorusDelayBatches (float* seconds, const float* wave, float sign, const float* depth,
+                                                    const float* time, std::size_t count) noexcept
     {
         const auto delay = [sign] (const auto& w, const auto& d, const auto& t) { return (sign * w * d * 0.002f + 1.0f) * t * 0.001f; };
-        const Batch zero (0.0f);
+        if (count == 0)
+            return { std::numeric_limits<float>::max(), false };
+        // Every lane gives what the scalar arithmetic gives, so the first delay is known before
+        // `seconds` (which may be `wave`) is written.
+        const float first = delay (wave[0], depth[0], time[0]);
+        const Batch zero (0.0f), reference (first);
         Batch lowest (std::numeric_limits<float>::max());
+        // Equal lanes are kept rather than differing ones: a NaN is unequal on every set (AVX's
+        // != is ordered and would call it equal).
+        auto equal = reference == reference;
         std::size_t i = 0;
         for (; i + Batch::size <= count; i += Batch::size)
         {
             const Batch s = delay (Batch::load_unaligned (wave + i), Batch::load_unaligned (depth + i), Batch::load_unaligned (time + i));
             s.store_unaligned (seconds + i);
             lowest = xsimd::min (lowest, xsimd::select (s >= zero, s, zero));
+            equal = equal & (s == reference);
         }
         alignas (64) float lanes[Batch::size];
         lowest.store_aligned (lanes);
         float shortest = *std::min_element (lanes, lanes + Batch::size);
+        bool allEqual = xsimd::all (equal);
         for (; i < count; ++i)
         {
             seconds[i] = delay (wave[i], depth[i], time[i]);
             shortest = std::min (shortest, seconds[i] >= 0.0f ? seconds[i] : 0.0f);
+            allEqual = allEqual && seconds[i] == first;
         }
-        return shortest;
+        return { shortest, allEqual };
     }
 
     template <class Batch>

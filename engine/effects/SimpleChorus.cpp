@@ -91,6 +91,7 @@ void SimpleChorus::render (std::span<float* const> channels, std::size_t count, 
     float* wet[2] {};
     float* written[2] {};
     float shortestDelay = std::numeric_limits<float>::max();
+    bool delaysHold[2] {};
     for (std::size_t c = 0; c < channels.size(); ++c)
     {
         const std::size_t channel = firstChannel + c;
@@ -108,7 +109,9 @@ void SimpleChorus::render (std::span<float* const> channels, std::size_t count, 
             wave = target;
         }
 
-        shortestDelay = std::min (shortestDelay, passes.chorusDelays (seconds, wave, sign, depth, time, count));
+        const auto fromPass = passes.chorusDelays (seconds, wave, sign, depth, time, count);
+        shortestDelay = std::min (shortestDelay, fromPass.shortest);
+        delaysHold[c] = fromPass.allEqual;
     }
 
     BiquadFilterParameters highPassSettings;
@@ -129,8 +132,12 @@ void SimpleChorus::render (std::span<float* const> channels, std::size_t count, 
         float* wetChunk[2] { wet[0] + offset, wet[1] + offset };
         const auto chunk = std::span<float* const> (wetChunk, channels.size());
 
+        // A chunk of the whole block takes what the delay pass found; a shorter one is scanned.
         for (std::size_t c = 0; c < channels.size(); ++c)
-            line.readDelayed (delays[c] + offset, wetChunk[c], firstChannel + c, m);
+            if (m == count)
+                line.readDelayed (delays[c], wetChunk[c], firstChannel + c, m, delaysHold[c]);
+            else
+                line.readDelayed (delays[c] + offset, wetChunk[c], firstChannel + c, m);
         StereoBiquad::process (highPass, chunk, m, firstChannel, highPassSettings, highPassLanes, &highPassResponse);
         // What goes back into the line is rendered in its ring where the stretch does not wrap
         // (the chunk has been read already).

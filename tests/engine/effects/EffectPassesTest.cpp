@@ -1,5 +1,7 @@
 #include "engine/effects/EffectPasses.h"
 
+#include "engine/vector/VectorKernels.h"
+
 #include "tests/engine/effects/EffectTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -49,36 +51,46 @@ TEST (EffectPasses, EverySetGivesTheSameValues)
 }
 
 // The chorus's delay pass returns the shortest delay it wrote on every set, a negative delay or
-// NaN counted as 0 (the reader takes those at its shortest delay), for counts that leave each set
-// a tail.
-TEST (EffectPasses, ChorusDelaysGiveTheShortestDelayWritten)
+// NaN counted as 0 (the reader takes those at its shortest delay), and whether the delays all
+// equal the first as allEqual has it (the reader then skips its scan), for counts that leave each
+// set a tail.
+TEST (EffectPasses, ChorusDelaysGiveTheShortestDelayWrittenAndWhetherTheyHold)
 {
     std::vector<EffectPasses::Functions> sets { EffectPasses::baseline };
     for (auto set : effectTest::wideSets())
         sets.push_back (EffectPasses::forSet (set));
     const auto wave = effectTest::noise (256, 90), depth = effectTest::noise (256, 91);
+    const auto noDepth = std::vector<float> (256, 0.0f), held = std::vector<float> (256, 20.0f);
     struct Case
     {
         std::string name;
-        std::vector<float> time;
+        std::vector<float> time, depth;
     };
-    auto withNaN = std::vector<float> (256, 20.0f);
+    auto withNaN = held, firstNaN = held, lastMoved = held;
     withNaN[200] = std::nanf ("");
+    firstNaN[0] = std::nanf ("");
+    lastMoved[255] = 20.5f;
     const Case cases[] {
-        { "positive", std::vector<float> (256, 20.0f) },
-        { "some negative", effectTest::noise (256, 92) },
-        { "a NaN", withNaN },
+        { "positive", held, depth },
+        { "some negative", effectTest::noise (256, 92), depth },
+        { "a NaN", withNaN, depth },
+        { "held", held, noDepth },
+        { "held but a NaN", withNaN, noDepth },
+        { "held but a NaN first", firstNaN, noDepth },
+        { "held but the last", lastMoved, noDepth },
     };
     for (const auto& passes : sets)
         for (const auto& testCase : cases)
             for (std::size_t count : { 1u, 13u, 31u, 256u })
             {
                 std::vector<float> seconds (count);
-                const float shortest = passes.chorusDelays (seconds.data(), wave.data(), 1.0f, depth.data(), testCase.time.data(), count);
+                const auto written = passes.chorusDelays (seconds.data(), wave.data(), 1.0f, testCase.depth.data(),
+                                                          testCase.time.data(), count);
                 float expected = std::numeric_limits<float>::max();
                 for (float s : seconds)
                     expected = std::min (expected, s >= 0.0f ? s : 0.0f);
-                EXPECT_EQ (shortest, expected) << testCase.name << ", count " << count;
+                EXPECT_EQ (written.shortest, expected) << testCase.name << ", count " << count;
+                EXPECT_EQ (written.allEqual, VectorKernels::allEqual (seconds.data(), count)) << testCase.name << ", count " << count;
             }
 }
 
