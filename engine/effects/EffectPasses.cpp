@@ -18,6 +18,12 @@ namespace EffectPasses
         return chorusDelayBatches<VectorKernels::Batch> (seconds, wave, sign, depth, time, count);
     }
 
+    DelayPairWritten chorusDelayPair (float* left, float* right, const float* wave, const float* depth, const float* time,
+                                      std::size_t count) noexcept
+    {
+        return chorusDelayPairBatches<VectorKernels::Batch> (left, right, wave, depth, time, count);
+    }
+
     void tremolo (float* const* channels, std::size_t channelCount, const float* wave, std::size_t count, float dryGain,
                   float wetGain) noexcept
     {
@@ -37,7 +43,7 @@ namespace EffectPasses
     Functions forSet (FmLaneKernel::InstructionSet set) noexcept
     {
         return ILVEX_WIDEST_EFFECT_UNIT (
-            set, (Functions { feedAndBlendAvx512, chorusDelaysAvx512, tremoloAvx512, pingPongAvx512, pingPongBlendedAvx512 }),
-            (Functions { feedAndBlendAvx2, chorusDelaysAvx2, tremoloAvx2, pingPongAvx2, pingPongBlendedAvx2 }), baseline);
+            set, (Functions { feedAndBlendAvx512, chorusDelaysAvx512, chorusDelayPairAvx512, tremoloAvx512, pingPongAvx512, pingPongBlendedAvx512 }),
+            (Functions { feedAndBlendAvx2, chorusDelaysAvx2, chorusDelayPairAvx2, tremoloAvx2, pingPongAvx2, pingPongBlendedAvx2 }), baseline);
     }
 }

@@ -21,6 +21,15 @@ namespace EffectPasses
         float shortest = 0.0f;
         bool allEqual = false;
     };
+    // Both stereo channels' delays in one pass over the wave: channel 0's into `left` (sign 1),
+    // channel 1's, its wave upside down, into `right` (sign -1), each as chorusDelays writes
+    // and reports them. Neither output may be `wave`.
+    struct DelayPairWritten
+    {
+        DelaysWritten channel[2];
+    };
+    using ChorusDelayPair = DelayPairWritten (*) (float* left, float* right, const float* wave, const float* depth,
+                                                  const float* time, std::size_t count) noexcept;
     using ChorusDelays = DelaysWritten (*) (float* seconds, const float* wave, float sign, const float* depth, const float* time,
                                             std::size_t count) noexcept;
     // The tremolo at an amount that holds for the call, in place on every channel:
@@ -55,6 +64,7 @@ namespace EffectPasses
     {
         FeedAndBlend feedAndBlend;
         ChorusDelays chorusDelays;
+        ChorusDelayPair chorusDelayPair;
         Tremolo tremolo;
         PingPong pingPong;
         PingPong pingPongBlended;
@@ -64,6 +74,8 @@ namespace EffectPasses
     void feedAndBlend (const float* wet, const float* feedback, float* input, float* written, std::size_t count, float dryGain,
                        float wetGain) noexcept;
     DelaysWritten chorusDelays (float* seconds, const float* wave, float sign, const float* depth, const float* time, std::size_t count) noexcept;
+    DelayPairWritten chorusDelayPair (float* left, float* right, const float* wave, const float* depth, const float* time,
+                                      std::size_t count) noexcept;
     void tremolo (float* const* channels, std::size_t channelCount, const float* wave, std::size_t count, float dryGain,
                   float wetGain) noexcept;
     void pingPong (const PingPongStep& step) noexcept;
@@ -74,6 +86,8 @@ namespace EffectPasses
                            float dryGain, float wetGain) noexcept;
     DelaysWritten chorusDelaysAvx2 (float* seconds, const float* wave, float sign, const float* depth, const float* time,
                                     std::size_t count) noexcept;
+    DelayPairWritten chorusDelayPairAvx2 (float* left, float* right, const float* wave, const float* depth, const float* time,
+                                          std::size_t count) noexcept;
     void tremoloAvx2 (float* const* channels, std::size_t channelCount, const float* wave, std::size_t count, float dryGain,
                       float wetGain) noexcept;
     void pingPongAvx2 (const PingPongStep& step) noexcept;
@@ -84,12 +98,14 @@ namespace EffectPasses
                              float dryGain, float wetGain) noexcept;
     DelaysWritten chorusDelaysAvx512 (float* seconds, const float* wave, float sign, const float* depth, const float* time,
                                       std::size_t count) noexcept;
+    DelayPairWritten chorusDelayPairAvx512 (float* left, float* right, const float* wave, const float* depth, const float* time,
+                                            std::size_t count) noexcept;
     void tremoloAvx512 (float* const* channels, std::size_t channelCount, const float* wave, std::size_t count, float dryGain,
                         float wetGain) noexcept;
     void pingPongAvx512 (const PingPongStep& step) noexcept;
     void pingPongBlendedAvx512 (const PingPongStep& step) noexcept;
 
-    inline constexpr Functions baseline { feedAndBlend, chorusDelays, tremolo, pingPong, pingPongBlended };
+    inline constexpr Functions baseline { feedAndBlend, chorusDelays, chorusDelayPair, tremolo, pingPong, pingPongBlended };
     // The widest passes `set`, this CPU and this build allow; pick them outside the audio thread.
     Functions forSet (FmLaneKernel::InstructionSet set) noexcept;
 }

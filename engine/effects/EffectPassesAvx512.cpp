@@ -19,6 +19,13 @@
     return chorusDelayBatches<xsimd::batch<float, xsimd::avx512f>> (seconds, wave, sign, depth, time, count);
 }
 
+[[gnu::flatten]] EffectPasses::DelayPairWritten EffectPasses::chorusDelayPairAvx512 (float* left, float* right, const float* wave,
+                                                                                     const float* depth, const float* time,
+                                                                                     std::size_t count) noexcept
+{
+    return chorusDelayPairBatches<xsimd::batch<float, xsimd::avx512f>> (left, right, wave, depth, time, count);
+}
+
 [[gnu::flatten]] void EffectPasses::tremoloAvx512 (float* const* channels, std::size_t channelCount, const float* wave,
                                                    std::size_t count, float dryGain, float wetGain) noexcept
 {

@@ -94,25 +94,42 @@ void SimpleChorus::render (std::span<float* const> channels, std::size_t count, 
     bool delaysHold[2] {};
     for (std::size_t c = 0; c < channels.size(); ++c)
     {
-        const std::size_t channel = firstChannel + c;
-        float* seconds = delays[c] = modulatedTime[c].get();
+        delays[c] = modulatedTime[c].get();
         wet[c] = delayed[c].get();
         written[c] = toWrite[c].get();
-
-        // Channel 1 runs half a cycle ahead of channel 0: its sine is channel 0's upside down.
-        const float* wave = firstWave.get();
-        const float sign = channel == 1 ? -1.0f : 1.0f;
-        if (channel != 1)
-        {
-            float* target = channel == 0 ? firstWave.get() : seconds;
-            sineFromPhases (target, lfo.freePhases (count, channel, inputs), count);
-            wave = target;
-        }
-
-        const auto fromPass = passes.chorusDelays (seconds, wave, sign, depth, time, count);
-        shortestDelay = std::min (shortestDelay, fromPass.shortest);
-        delaysHold[c] = fromPass.allEqual;
     }
+    if (channels.size() == 2 && firstChannel == 0)
+    {
+        // Channel 1 runs half a cycle ahead of channel 0: its sine is channel 0's upside down,
+        // so one pass over the sine gives both channels' delays.
+        sineFromPhases (firstWave.get(), lfo.freePhases (count, 0, inputs), count);
+        const auto fromPass = passes.chorusDelayPair (delays[0], delays[1], firstWave.get(), depth, time, count);
+        for (std::size_t c = 0; c < 2; ++c)
+        {
+            shortestDelay = std::min (shortestDelay, fromPass.channel[c].shortest);
+            delaysHold[c] = fromPass.channel[c].allEqual;
+        }
+    }
+    else
+        for (std::size_t c = 0; c < channels.size(); ++c)
+        {
+            const std::size_t channel = firstChannel + c;
+            float* seconds = delays[c];
+
+            // Channel 1's sine is channel 0's upside down, as above.
+            const float* wave = firstWave.get();
+            const float sign = channel == 1 ? -1.0f : 1.0f;
+            if (channel != 1)
+            {
+                float* target = channel == 0 ? firstWave.get() : seconds;
+                sineFromPhases (target, lfo.freePhases (count, channel, inputs), count);
+                wave = target;
+            }
+
+            const auto fromPass = passes.chorusDelays (seconds, wave, sign, depth, time, count);
+            shortestDelay = std::min (shortestDelay, fromPass.shortest);
+            delaysHold[c] = fromPass.allEqual;
+        }
 
     BiquadFilterParameters highPassSettings;
     highPassSettings.frequency.setConstant (highPassFrequency);

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -48,6 +50,14 @@ TEST (EffectPasses, EverySetGivesTheSameValues)
                 }
                 EXPECT_EQ (results[1], results[0]) << FmLaneKernel::nameOf (set) << ", " << testCase.name << ", count " << count;
             }
+}
+
+// Bit patterns, so that NaNs compare equal where they are the same.
+static std::vector<std::uint32_t> bitsOf (const std::vector<float>& values)
+{
+    std::vector<std::uint32_t> bits (values.size());
+    std::memcpy (bits.data(), values.data(), values.size() * sizeof (float));
+    return bits;
 }
 
 // The chorus's delay pass returns the shortest delay it wrote on every set, a negative delay or
@@ -91,6 +101,19 @@ TEST (EffectPasses, ChorusDelaysGiveTheShortestDelayWrittenAndWhetherTheyHold)
                     expected = std::min (expected, s >= 0.0f ? s : 0.0f);
                 EXPECT_EQ (written.shortest, expected) << testCase.name << ", count " << count;
                 EXPECT_EQ (written.allEqual, VectorKernels::allEqual (seconds.data(), count)) << testCase.name << ", count " << count;
+
+                // Both channels in one pass give what a pass per channel gives.
+                std::vector<float> right (count), left (count), upsideDown (count);
+                const auto pair = passes.chorusDelayPair (left.data(), right.data(), wave.data(), testCase.depth.data(),
+                                                          testCase.time.data(), count);
+                const auto rightAlone = passes.chorusDelays (upsideDown.data(), wave.data(), -1.0f, testCase.depth.data(),
+                                                             testCase.time.data(), count);
+                EXPECT_EQ (bitsOf (left), bitsOf (seconds)) << testCase.name << ", count " << count;
+                EXPECT_EQ (bitsOf (right), bitsOf (upsideDown)) << testCase.name << ", count " << count;
+                EXPECT_EQ (pair.channel[0].shortest, written.shortest) << testCase.name << ", count " << count;
+                EXPECT_EQ (pair.channel[0].allEqual, written.allEqual) << testCase.name << ", count " << count;
+                EXPECT_EQ (pair.channel[1].shortest, rightAlone.shortest) << testCase.name << ", count " << count;
+                EXPECT_EQ (pair.channel[1].allEqual, rightAlone.allEqual) << testCase.name << ", count " << count;
             }
 }
 
