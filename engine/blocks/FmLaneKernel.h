@@ -396,7 +396,7 @@ namespace
             const Floats reference (first);
             std::size_t i = 0;
             for (; i + width <= count; i += width)
-                if (xsimd::any (Floats::load_unaligned (values + i) != reference))
+                if (! xsimd::all (Floats::load_unaligned (values + i) == reference)) // false for a NaN on every set
                     return false;
             for (; i < count; ++i)
                 if (values[i] != first)

@@ -127,7 +127,9 @@ namespace VectorKernels
         return frequencyInOctave (limited, octaveOfNote (limited));
     }
 
-    // True when all n values equal the first (false for a NaN); n must be at least 1.
+    // True when all n values equal the first (false for a NaN); n must be at least 1. The batches
+    // test for equality, which is false for a NaN on every instruction set (SSE2's != is
+    // unordered, AVX's ordered: a != would let a NaN pass on the wide sets).
     template <class Arch>
     inline bool allEqualOn (const float* values, std::size_t n) noexcept
     {
@@ -135,22 +137,22 @@ namespace VectorKernels
         constexpr std::size_t width = Floats::size;
         const float first = values[0];
         const Floats reference (first);
-        auto differs = reference != reference; // false, or true in every lane for a NaN
+        auto same = reference == reference; // true, or false in every lane for a NaN
         std::size_t i = 0;
         // Four batches a step: one test of the loop per four batches.
         for (; i + 4 * width <= n; i += 4 * width)
-            differs = differs | (Floats::load_unaligned (values + i) != reference)
-                      | (Floats::load_unaligned (values + i + width) != reference)
-                      | (Floats::load_unaligned (values + i + 2 * width) != reference)
-                      | (Floats::load_unaligned (values + i + 3 * width) != reference);
+            same = same & (Floats::load_unaligned (values + i) == reference)
+                   & (Floats::load_unaligned (values + i + width) == reference)
+                   & (Floats::load_unaligned (values + i + 2 * width) == reference)
+                   & (Floats::load_unaligned (values + i + 3 * width) == reference);
         for (; i + width <= n; i += width)
-            differs = differs | (Floats::load_unaligned (values + i) != reference);
-        if (xsimd::any (differs))
+            same = same & (Floats::load_unaligned (values + i) == reference);
+        if (! xsimd::all (same))
             return false;
         for (; i < n; ++i)
-            if (values[i] != first)
+            if (! (values[i] == first))
                 return false;
-        return true;
+        return first == first;
     }
 
     // e^x; the kernel overflows a little before the float range ends (at about 88.38 instead

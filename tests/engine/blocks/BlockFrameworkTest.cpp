@@ -277,7 +277,8 @@ TEST (DryWet, SaturatedBlendIsTanhThenTheCentredBlendBitForBit)
     {
         held,
         moving,
-        flaggedBuffer
+        flaggedBuffer,
+        heldButForOneNaN // not flagged: the blend has to find the NaN itself
     };
 
     for (const auto set : { Set::portable, Set::avx2, Set::avx512 })
@@ -289,11 +290,13 @@ TEST (DryWet, SaturatedBlendIsTanhThenTheCentredBlendBitForBit)
 
         for (const std::size_t count : { 0u, 1u, 3u, 4u, 9u, 17u, 64u, 67u })
             for (const float held : { -1.0f, 0.0f, 30.0f, 50.0f, 85.0f, 100.0f, 130.0f, std::nanf ("") })
-                for (const auto kind : { Mix::held, Mix::moving, Mix::flaggedBuffer })
+                for (const auto kind : { Mix::held, Mix::moving, Mix::flaggedBuffer, Mix::heldButForOneNaN })
                 {
                     SCOPED_TRACE (testing::Message() << "count " << count << " held " << held << " mix " << (int) kind << " on "
                                                      << FmLaneKernel::nameOf (set));
-                    const std::vector<float> mixBuffer = kind == Mix::moving ? perSample : std::vector<float> (67, held);
+                    std::vector<float> mixBuffer = kind == Mix::moving ? perSample : std::vector<float> (67, held);
+                    if (kind == Mix::heldButForOneNaN)
+                        mixBuffer[8] = std::numeric_limits<float>::quiet_NaN();
                     BlockParameter mix;
                     if (kind == Mix::held)
                         mix.setConstant (held);
