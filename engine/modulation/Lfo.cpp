@@ -6,6 +6,7 @@
 #include "engine/vector/VectorKit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace
@@ -67,6 +68,7 @@ void Lfo::prepare (int newNumChannels, double newSampleRate)
 {
     ProcessBlock::prepare (newNumChannels, newSampleRate);
     msPerSample = (float) (1000.0 / sampleRate);
+    freeStepSource[0] = 2; // the phase step depends on the sample rate
     reset();
     smoother.prepare (newNumChannels, newSampleRate);
     smoother.maxBlockSize = WorkBuffer::capacity;
@@ -222,8 +224,7 @@ float Lfo::skip (std::size_t count, const LfoInputs& inputs)
         return phaseBuffer[0];
     }
 
-    const float periodMs = freePeriodMs (inputs);
-    const float increment = phaseIncrement (periodMs);
+    const auto [periodMs, increment] = freeStep (inputs);
     // A wave other than the random one hears none of its steps: while skipped it draws none.
     float firstStep = randomValues[0];
     if (randomUpdate && waveform == Waveform::random)
@@ -244,6 +245,22 @@ float Lfo::skip (std::size_t count, const LfoInputs& inputs)
     return first;
 }
 
+Lfo::FreeStep Lfo::freeStep (const LfoInputs& inputs) noexcept
+{
+    const bool synced = syncMode == SyncMode::synced;
+    const auto bits = [] (float value) { return std::bit_cast<std::uint32_t> (value); };
+    const std::array<std::uint32_t, 4> source = synced
+                                                    ? std::array<std::uint32_t, 4> { 1, bits (tempo), bits (syncRate), bits (beatsPerWholeNote) }
+                                                    : std::array<std::uint32_t, 4> { 0, bits (inputs.rate != nullptr ? inputs.rate[0] : 0.0f), 0, 0 };
+    if (source != freeStepSource)
+    {
+        freeStepSource = source;
+        freeStepKept.periodMs = freePeriodMs (inputs);
+        freeStepKept.increment = phaseIncrement (freeStepKept.periodMs);
+    }
+    return freeStepKept;
+}
+
 float Lfo::freePeriodMs (const LfoInputs& inputs) const noexcept
 {
     if (syncMode == SyncMode::synced)
@@ -260,7 +277,7 @@ float Lfo::phaseIncrement (float periodMs) const noexcept
 
 void Lfo::advanceFree (int n, const LfoInputs& inputs, const float* triggers)
 {
-    const float periodMs = freePeriodMs (inputs);
+    const auto [periodMs, increment] = freeStep (inputs);
     const float* restarts = syncMode == SyncMode::retriggered ? triggers : nullptr;
 
     // Every wave draws, so the shared random sequence does not depend on the waveform; only the
@@ -268,7 +285,7 @@ void Lfo::advanceFree (int n, const LfoInputs& inputs, const float* triggers)
     if (randomUpdate)
         advanceRandomValues (n, periodMs, restarts, waveform == Waveform::random ? randomSteps.get() : nullptr);
 
-    renderPhases (phaseBuffer.get(), n, phaseIncrement (periodMs), restarts);
+    renderPhases (phaseBuffer.get(), n, increment, restarts);
 }
 
 float Lfo::moveOn (std::size_t count, const LfoInputs& inputs, const float* triggers)

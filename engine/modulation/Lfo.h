@@ -7,7 +7,9 @@
 #include "engine/core/RandomSource.h"
 #include "engine/modulation/RisingCounter.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 
 // The per-block inputs of Lfo::render. Every pointer may be null.
 struct LfoInputs
@@ -104,6 +106,14 @@ private:
     void advanceFree (int n, const LfoInputs& inputs, const float* triggers);
     // Turns the free phases into the wave of `channel` in `output` (which may be `phases`).
     void shapeFree (float* output, const float* phases, int n, std::size_t channel) const noexcept;
+    struct FreeStep
+    {
+        float periodMs = 0.0f;
+        float increment = 0.0f; // phase per sample
+    };
+    // The free wave's period and phase step, worked out again only when what they come from
+    // changes: the rate, or the tempo and length of a synced cycle, rarely move between blocks.
+    FreeStep freeStep (const LfoInputs& inputs) noexcept;
     float freePeriodMs (const LfoInputs& inputs) const noexcept;
     float phaseIncrement (float periodMs) const noexcept;
     // Steps the random wave on by n samples; `steps` (null for none) takes its value per sample.
@@ -131,6 +141,8 @@ private:
     float randomCounter = 99999.0f;    // ms since the last free-running random step
     float msPerSample = (float) (1000.0 / 44100.0); // what the random counter rises by each sample
     RisingRun randomRise;                           // the counter's rise, carried from block to block
+    std::array<std::uint32_t, 4> freeStepSource { 2, 0, 0, 0 }; // the bits freeStepKept came from
+    FreeStep freeStepKept;
     float randomValues[2] {};
     bool halfCycleFlags[2] {};
     float syncedRandomValues[2] {};

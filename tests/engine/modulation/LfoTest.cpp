@@ -124,6 +124,51 @@ TEST_F (LfoFixture, FreeRateMeasuredFromZeroCrossingsIncludingTheLimits)
     }
 }
 
+TEST (Lfo, RateAndCycleChangedBetweenBlocksSetTheNextBlocksFrequency)
+{
+    // One LFO carried from step to step, so each step's frequency follows what changed last.
+    struct Step
+    {
+        const char* what;
+        double sampleRate;
+        int syncMode;
+        float rate;
+        float tempo;
+        float syncRate;
+        float beatsPerWholeNote;
+        double expectedHz;
+    };
+    const Step steps[] = {
+        { "7 Hz", 2000.0, Lfo::SyncMode::free, 7.0f, 120.0f, 1.0f, 4.0f, 7.0 },
+        { "the rate moved", 2000.0, Lfo::SyncMode::free, 0.5f, 120.0f, 1.0f, 4.0f, 0.5 },
+        { "retriggered at the same rate", 2000.0, Lfo::SyncMode::retriggered, 0.5f, 120.0f, 1.0f, 4.0f, 0.5 },
+        { "synced, host stopped, at the same rate value", 2000.0, Lfo::SyncMode::synced, 0.5f, 120.0f, 0.5f, 4.0f, 1.0 },
+        { "the tempo moved", 2000.0, Lfo::SyncMode::synced, 0.5f, 90.0f, 0.5f, 4.0f, 0.75 },
+        { "the cycle length moved", 2000.0, Lfo::SyncMode::synced, 0.5f, 90.0f, 1.0f / 16.0f, 4.0f, 6.0 },
+        { "the beats of a whole note moved", 2000.0, Lfo::SyncMode::synced, 0.5f, 90.0f, 1.0f / 16.0f, 2.0f, 12.0 },
+        { "free again", 2000.0, Lfo::SyncMode::free, 0.5f, 90.0f, 1.0f / 16.0f, 2.0f, 0.5 },
+        { "another sample rate", 4000.0, Lfo::SyncMode::free, 0.5f, 90.0f, 1.0f / 16.0f, 2.0f, 0.5 },
+    };
+
+    RandomSource random { 7 };
+    Lfo lfo { random };
+    lfo.prepare (1, steps[0].sampleRate);
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        if (step.sampleRate != lfo.sampleRate)
+            lfo.prepare (1, step.sampleRate);
+        lfo.syncMode = step.syncMode;
+        lfo.tempo = step.tempo;
+        lfo.syncRate = step.syncRate;
+        lfo.beatsPerWholeNote = step.beatsPerWholeNote;
+        const auto rate = constant (step.rate);
+        const auto samples = (std::size_t) (step.sampleRate * 3.5 / step.expectedHz);
+        const auto out = renderMono (lfo, samples, 256, { rate.data() });
+        EXPECT_NEAR (measuredFrequency (out, step.sampleRate), step.expectedHz, step.expectedHz * 1e-3);
+    }
+}
+
 TEST_F (LfoFixture, WaveformsAtQuarterPhases)
 {
     // 1 Hz at 2000 Hz: a quarter cycle is 500 samples.
