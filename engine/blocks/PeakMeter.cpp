@@ -81,7 +81,12 @@ void PeakMeter::updateLevel (std::size_t channel) noexcept
 {
     const float* peaks = segmentPeaks[channel];
     const float peak = *std::max_element (peaks, peaks + segmentCount);
-    float level = 20.0f * std::log10 (std::max (peak, 0.000001f));
+    if (! (peak == levelPeaks[channel]))
+    {
+        levelPeaks[channel] = peak;
+        peakDecibels[channel] = 20.0f * std::log10 (std::max (peak, 0.000001f));
+    }
+    float level = peakDecibels[channel];
 
     if (offsetAndFloor)
         level = std::max (level + 100.0f, 0.0f);

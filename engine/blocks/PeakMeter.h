@@ -4,6 +4,7 @@
 #include "engine/blocks/ProcessBlock.h"
 
 #include <cstddef>
+#include <limits>
 
 // Peak level per channel over the last windowLength samples, in dB. With offsetAndFloor the
 // level is shifted by +100 and floored at 0, so full scale reads 100 and silence 0; without it
@@ -46,6 +47,9 @@ public:
     std::size_t position[maxChannels] = { 0, 0 };
     float segmentPeaks[maxChannels][segmentCount] {};
     float levels[maxChannels] = { 0.0f, 0.0f };
+    // The window's last peak and its level in dB: a peak that stays in view needs no logarithm.
+    float levelPeaks[maxChannels] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN() };
+    float peakDecibels[maxChannels] = { 0.0f, 0.0f };
     bool offsetAndFloor = true;
 
 private:

@@ -188,6 +188,11 @@ bool FmMonoSynth::updateActive()
         return false;
     }
     sounding = true;
+    if (! wasActive && transportSeen != nullptr && transportSeen->seen)
+    {
+        SongPosition position (transportSeen->transport, transportSeen->sampleOffset);
+        followTransport (position);
+    }
     return true;
 }
 

@@ -51,6 +51,15 @@ public:
     void setTransport (const HostTransport& transport, double sampleOffset) override;
     // As setTransport, for an owner that hands one position to every voice.
     void followTransport (SongPosition& position) noexcept;
+    // The transport of the block, kept by an owner that hands it to sounding voices only: a voice
+    // that starts sounding again follows it from here.
+    struct TransportSeen
+    {
+        HostTransport transport;
+        double sampleOffset = 0.0;
+        bool seen = false;
+    };
+    void followTransportWhenSounding (const TransportSeen* seen) noexcept { transportSeen = seen; }
     void applyRetrigger() override;
     bool updateActive() override;
     void releaseEnvelopes() override;
@@ -134,6 +143,7 @@ public:
     std::array<WorkBuffer, 2> lfoOutputs;
     std::array<ModulationSlot, slotCount> modulationSlots {};
     const SlotAmounts* slotAmounts = nullptr;
+    const TransportSeen* transportSeen = nullptr;
     const ParameterList* parameterList = nullptr;
     FilterStage filter;
     DriveStage drive;

@@ -26,6 +26,7 @@ FmPolySynth::FmPolySynth (std::uint64_t numVoices, ParameterBufferList& list, co
     {
         v->parameterList = &parameters;
         v->setSlotAmounts (&slotAmounts);
+        v->followTransportWhenSounding (&transportSeen);
     }
 }
 
@@ -49,9 +50,13 @@ void FmPolySynth::setOutputChannelCount (int count) noexcept
 
 void FmPolySynth::setTransport (const HostTransport& transport, double sampleOffset)
 {
+    // An idle voice's LFOs are not read: it follows the transport when it sounds again
+    // (updateActive), so only the sounding voices and voice 0 (the shared LFOs) follow it here.
+    transportSeen = { transport, sampleOffset, true };
     SongPosition position (transport, sampleOffset);
     for (auto& v : voices)
-        v->followTransport (position);
+        if (v->active || v->voiceIndex == 0)
+            v->followTransport (position);
 }
 
 const float* FmPolySynth::globalBuffer (int id) const noexcept

@@ -77,6 +77,7 @@ private:
     std::array<bool, 2> sharedLfoHolds {};
     // The voices' slot amounts, looked up once per block for all of them.
     FmMonoSynth::SlotAmounts slotAmounts;
+    FmMonoSynth::TransportSeen transportSeen;
     bool motionHolds = false;
     int filterSections = 1;
     std::array<FmVoiceLane, maxVoices> lanes;

@@ -423,6 +423,42 @@ TEST (FmKernel, SwitchingPolyModeReleasesEveryVoiceButTheFirst)
     EXPECT_EQ (sounding, 3);
 }
 
+TEST (FmKernel, VoicesThatStartSoundingFollowTheSongFromTheirFirstBlock)
+{
+    // Idle voices skip the transport while the song moves on; once sounding, their LFOs read the
+    // same tempo and position as the first voice's (which follows it every block).
+    KernelHarness h;
+    h.kernel.transport.isPlaying = true;
+    h.render (512);
+    h.kernel.transport.bpm = 93.0;
+    for (const double ppq : { 7.5, 9.25 })
+    {
+        h.kernel.transport.ppqPosition = ppq;
+        if (ppq == 7.5)
+            for (int note : { 60, 64, 67 })
+                h.noteOn (note);
+        h.render (256);
+
+        const auto& voices = h.kernel.getPolySynth().voices;
+        const auto& first = voices[0]->lfos;
+        int sounding = 0;
+        for (const auto& v : voices)
+        {
+            if (! v->active)
+                continue;
+            ++sounding;
+            for (std::size_t k = 0; k < 2; ++k)
+            {
+                EXPECT_EQ (v->lfos[k].tempo, 93.0f) << v->voiceIndex << " at " << ppq;
+                EXPECT_TRUE (v->lfos[k].playing) << v->voiceIndex;
+                EXPECT_EQ (v->lfos[k].beatPosition, first[k].beatPosition) << v->voiceIndex << " at " << ppq;
+            }
+        }
+        EXPECT_EQ (sounding, 3);
+        EXPECT_GE (first[0].beatPosition, ppq);
+    }
+}
+
 TEST (FmKernel, MotionSequencerStepsMapToBipolarValues)
 {
     KernelHarness h;
