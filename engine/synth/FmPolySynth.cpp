@@ -5,6 +5,7 @@
 #include "engine/vector/VectorKit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -54,9 +55,8 @@ void FmPolySynth::setTransport (const HostTransport& transport, double sampleOff
     // (updateActive), so only the sounding voices and voice 0 (the shared LFOs) follow it here.
     transportSeen = { transport, sampleOffset, true };
     SongPosition position (transport, sampleOffset);
-    for (auto& v : voices)
-        if (v->active || v->voiceIndex == 0)
-            v->followTransport (position);
+    for (auto bits = activeVoicesAndFirst(); bits != 0; bits &= bits - 1)
+        voices[(std::size_t) std::countr_zero (bits)]->followTransport (position);
 }
 
 const float* FmPolySynth::globalBuffer (int id) const noexcept
@@ -168,7 +168,7 @@ bool FmPolySynth::renderVoice (FmMonoSynth& v, std::size_t n)
 
 bool FmPolySynth::isSounding() const noexcept
 {
-    return std::any_of (voices.begin(), voices.end(), [] (const auto& v) { return v->active; });
+    return activeVoices != 0;
 }
 
 void FmPolySynth::process (std::size_t n)
@@ -191,9 +191,9 @@ void FmPolySynth::process (std::size_t n)
     FmMonoSynth::planSlotAmounts (*parameterBuffers, slotAmounts);
     // Voice 0 carries the LFOs the voices share, so it runs its modulation while any voice sounds.
     std::size_t rendered = 0;
-    for (auto& v : voices)
-        if ((v->active || v->voiceIndex == 0) && renderVoice (*v, n))
-            laneVoices[rendered++] = v.get();
+    for (auto bits = activeVoicesAndFirst(); bits != 0; bits &= bits - 1)
+        if (auto& v = *voices[(std::size_t) std::countr_zero (bits)]; renderVoice (v, n))
+            laneVoices[rendered++] = &v;
     // The vibrato has no random steps, so moving it on after the voices changes nothing.
     if (! vibratoRendered)
         vibratoLfo.skip (n, vibratoInputs);
@@ -282,9 +282,8 @@ void FmPolySynth::mixInto (float* left, float* right, std::size_t n) const noexc
         return;
     std::array<VoicePasses::MixedVoice, maxVoices> sounding;
     std::size_t count = 0;
-    for (const auto& v : voices)
-        if (v->active)
-            sounding[count++] = v->mixedVoice (n);
+    for (auto bits = activeVoices; bits != 0; bits &= bits - 1)
+        sounding[count++] = voices[(std::size_t) std::countr_zero (bits)]->mixedVoice (n);
     if (count == 0)
     {
         for (float* out : { left, right })

@@ -78,6 +78,8 @@ private:
     // The voices' slot amounts, looked up once per block for all of them.
     FmMonoSynth::SlotAmounts slotAmounts;
     FmMonoSynth::TransportSeen transportSeen;
+    // The active voices and voice 0, which carries the shared LFOs.
+    std::uint32_t activeVoicesAndFirst() const noexcept { return voices.empty() ? 0u : activeVoices | 1u; }
     bool motionHolds = false;
     int filterSections = 1;
     std::array<FmVoiceLane, maxVoices> lanes;

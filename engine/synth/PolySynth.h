@@ -34,6 +34,7 @@ public:
             voices.push_back (std::make_unique<Voice> (voiceArguments...));
             voices.back()->setVoice (i, list);
         }
+        noteActiveVoices();
     }
 
     void prepare (int channels, double rate) override
@@ -46,6 +47,7 @@ public:
     {
         for (auto& v : voices)
             v->reset();
+        noteActiveVoices();
     }
 
     virtual void setTransport (const HostTransport&, double) {}
@@ -74,6 +76,9 @@ public:
     float voiceGain = 0.501f;
     const float* glideBuffer = nullptr;
     int matchBySerial = 0;
+    // Bit i set: voice i is active (its flag, kept where the flags change). Loops over the active
+    // voices read it instead of every voice's cold flag.
+    std::uint32_t activeVoices = 0;
 
 protected:
     // Renders every channel's pressure, slide and bend once per block. Voices read these, so the
@@ -88,9 +93,9 @@ protected:
     void renderVoiceInputs (std::size_t n)
     {
         renderChannelExpression (n);
+        activeVoices = 0;
         for (auto& v : voices)
         {
-            v->glideTime = glideBuffer;
             v->active = v->updateActive();
             // Only rendered voices read their triggers; voice 0 renders for the shared LFOs.
             if (v->active || v->voiceIndex == 0)
@@ -99,10 +104,21 @@ protected:
                 v->inputs.triggerEnd = 0;
             }
             if (v->active)
+            {
+                activeVoices |= 1u << v->voiceIndex;
+                v->glideTime = glideBuffer;
                 renderVoiceModulation (*v, n);
+            }
             else if (v->voiceIndex == 0)
                 followExpression (*v, v->channel, 0, n);
         }
+    }
+
+    void noteActiveVoices() noexcept
+    {
+        activeVoices = 0;
+        for (std::size_t i = 0; i < voices.size(); ++i)
+            activeVoices |= voices[i]->active ? 1u << i : 0u;
     }
 
 private:
