@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <bitset>
 #include <cstdint>
 #include <memory>
@@ -79,6 +80,8 @@ public:
     // Bit i set: voice i is active (its flag, kept where the flags change). Loops over the active
     // voices read it instead of every voice's cold flag.
     std::uint32_t activeVoices = 0;
+    // Bit i set: voice i was handed notes since its last updateActive.
+    std::uint32_t handedVoices = 0;
 
 protected:
     // Renders every channel's pressure, slide and bend once per block. Voices read these, so the
@@ -89,13 +92,18 @@ protected:
     // expression of one voice.
     void renderVoiceModulation (Voice& v, std::size_t n);
 
-    // The note inputs of every active voice, the global pitch offset included.
+    // The note inputs of every active voice, the global pitch offset included. A voice that was
+    // idle and was handed no notes since stays idle (nothing else queues notes or sets its last
+    // note), so it is not asked.
     void renderVoiceInputs (std::size_t n)
     {
         renderChannelExpression (n);
+        const std::uint32_t asked = voices.empty() ? 0u : activeVoices | handedVoices | 1u;
         activeVoices = 0;
-        for (auto& v : voices)
+        handedVoices = 0;
+        for (auto bits = asked; bits != 0; bits &= bits - 1)
         {
+            auto& v = voices[(std::size_t) std::countr_zero (bits)];
             v->active = v->updateActive();
             // Only rendered voices read their triggers; voice 0 renders for the shared LFOs.
             if (v->active || v->voiceIndex == 0)
@@ -207,6 +215,7 @@ template <typename Voice>
 void PolySynth<Voice>::handList (Voice& v, const NotesState& notes, int note)
 {
     v.appendNoteEvents (NoteRecords (notes.heldNotes, note));
+    handedVoices |= 1u << v.voiceIndex;
 }
 
 template <typename Voice>
