@@ -82,7 +82,8 @@ private:
     void mixVoices (int n, int startOffset);
     void finishOutput (int n, int startOffset);
     float randomInRange (float a, float b) noexcept;
-    const float* globalBuffer (int id) noexcept { return bufferList.getBuffer (0, id); }
+    // Read in place: the kernel never writes a setting, so it claims no copy of one.
+    const float* globalBuffer (int id) const noexcept { return bufferList.readBuffer (0, id); }
 
     // Declared first: the voices and the effects read these buffers until they are destroyed.
     ParameterBufferList bufferList;
