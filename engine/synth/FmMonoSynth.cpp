@@ -467,16 +467,34 @@ void FmMonoSynth::renderModulation (std::size_t n)
 
 LfoInputs FmMonoSynth::lfoSettings (std::size_t k)
 {
+    LfoInputs lfoInputs;
+    if (parameterBuffers == nullptr)
+        return lfoInputs;
+    if (parameterBuffers != lfoEntriesList || parameterBuffers->entries.size() != lfoEntriesListLength)
+        findLfoEntries();
+
     // Read only, so an unmodulated voice takes no copy of the shared buffers.
-    const auto read = [this] (int id) { return parameterBuffers != nullptr ? parameterBuffers->readBuffer (voiceIndex, id) : nullptr; };
-    const auto& ids = lfoIds[k];
-    if (const float* syncRate = read (ids.syncRate))
+    const auto read = [this] (const ParameterBuffers* entry) {
+        return entry != nullptr ? ParameterBufferList::readBuffer (*entry, voiceIndex) : nullptr;
+    };
+    const auto& entries = lfoEntries[k];
+    if (const float* syncRate = read (entries.syncRate))
         lfos[k].syncRate = syncRate[0];
 
-    LfoInputs lfoInputs;
-    lfoInputs.rate = read (ids.freeRate);
-    lfoInputs.syncOffset = read (ids.syncOffset);
+    lfoInputs.rate = read (entries.freeRate);
+    lfoInputs.syncOffset = read (entries.syncOffset);
     return lfoInputs;
+}
+
+void FmMonoSynth::findLfoEntries() noexcept
+{
+    const auto find = [this] (int id) -> const ParameterBuffers* {
+        return parameterBuffers->hasEntry (id) ? parameterBuffers->entries[(std::size_t) id].get() : nullptr;
+    };
+    for (std::size_t k = 0; k < lfoEntries.size(); ++k)
+        lfoEntries[k] = { find (lfoIds[k].syncRate), find (lfoIds[k].syncOffset), find (lfoIds[k].freeRate) };
+    lfoEntriesList = parameterBuffers;
+    lfoEntriesListLength = parameterBuffers->entries.size();
 }
 
 void FmMonoSynth::renderLfo (std::size_t n, std::size_t k)

@@ -176,6 +176,18 @@ private:
     }
     // LFO k's inputs from this voice's buffers; sets its sync rate.
     LfoInputs lfoSettings (std::size_t k);
+    // The entries of each LFO's rate parameters, looked up again only when the list or its
+    // length changes (an entry stays where it is once added).
+    struct LfoEntries
+    {
+        const ParameterBuffers* syncRate = nullptr;
+        const ParameterBuffers* syncOffset = nullptr;
+        const ParameterBuffers* freeRate = nullptr;
+    };
+    std::array<LfoEntries, 2> lfoEntries {};
+    const ParameterBufferList* lfoEntriesList = nullptr;
+    std::size_t lfoEntriesListLength = 0;
+    void findLfoEntries() noexcept;
     float* mutableBuffer (int id) const noexcept;
     // The peak level of `velocityAmount` for the block; true when it holds one value throughout,
     // which is then `held`. Inline: every envelope takes one per block, and the velocity mostly holds.
