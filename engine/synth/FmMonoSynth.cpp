@@ -196,11 +196,6 @@ bool FmMonoSynth::updateActive()
     return true;
 }
 
-float* FmMonoSynth::mutableBuffer (int id) const noexcept
-{
-    return parameterBuffers != nullptr ? parameterBuffers->getBuffer (voiceIndex, id) : nullptr;
-}
-
 void FmMonoSynth::fillMovingPeak (VelocityAmount& velocityAmount, float b, std::size_t n) noexcept
 {
     const float* velocity = inputs.velocity.get();
@@ -642,10 +637,13 @@ DriveStageParameters FmMonoSynth::driveSettings() const noexcept
 FilterStage::Settings FmMonoSynth::filterSettings() const noexcept
 {
     FilterStage::Settings settings;
+    // Read before the copy below is claimed: a copy claimed first reads as written.
+    settings.cutoff = buffer (FmParameterId::FilterCutoff);
     // Only the voice the display shows hands its modulated cutoff back; the others only read.
-    if (parameterBuffers != nullptr && parameterBuffers->displayVoice == voiceIndex)
-        settings.shownCutoff = mutableBuffer (FmParameterId::FilterCutoff);
-    settings.cutoff = settings.shownCutoff != nullptr ? settings.shownCutoff : buffer (FmParameterId::FilterCutoff);
+    // The filter writes that copy whole, so it is claimed without copying the cutoff into it;
+    // while the filter is off it is not claimed, and the display reads the cutoff itself.
+    if (filter.enabled && parameterBuffers != nullptr && parameterBuffers->displayVoice == voiceIndex)
+        settings.shownCutoff = parameterBuffers->overwriteBuffer (voiceIndex, FmParameterId::FilterCutoff);
     settings.resonance = buffer (FmParameterId::FilterResonance);
     return settings;
 }

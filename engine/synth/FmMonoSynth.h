@@ -188,7 +188,6 @@ private:
     const ParameterBufferList* lfoEntriesList = nullptr;
     std::size_t lfoEntriesListLength = 0;
     void findLfoEntries() noexcept;
-    float* mutableBuffer (int id) const noexcept;
     // The peak level of `velocityAmount` for the block; true when it holds one value throughout,
     // which is then `held`. Inline: every envelope takes one per block, and the velocity mostly holds.
     bool fillPeak (VelocityAmount& velocityAmount, std::size_t n, float& held) noexcept
