@@ -74,16 +74,17 @@ void FmPolySynth::renderGlobalPitch (std::size_t n)
 
     pitchBendSmoother.startIfChanged ((std::uint64_t) (0.045 * sampleRate));
     const float* bend = pitchBendSmoother.render (n, changed);
-    const float* octave = globalBuffer (FmParameterId::Octave);
-    const float* tune = globalBuffer (FmParameterId::Tune);
-    const float* fine = globalBuffer (FmParameterId::Fine);
+    // Each setting and whether it holds in one look-up; an absent one adds nothing, so it holds.
+    bool octaveHolds = false;
+    bool tuneHolds = false;
+    bool fineHolds = false;
+    const float* octave = parameterBuffers->readBuffer (0, FmParameterId::Octave, octaveHolds);
+    const float* tune = parameterBuffers->readBuffer (0, FmParameterId::Tune, tuneHolds);
+    const float* fine = parameterBuffers->readBuffer (0, FmParameterId::Fine, fineHolds);
     glideBuffer = globalBuffer (FmParameterId::Glide);
 
-    const auto holdsOrAbsent = [this] (const float* values, int id) {
-        return values == nullptr || parameterBuffers->holdsConstant (0, id);
-    };
-    pitchOffsetHolds = pitchBendSmoother.holds() && holdsOrAbsent (octave, FmParameterId::Octave)
-                       && holdsOrAbsent (tune, FmParameterId::Tune) && holdsOrAbsent (fine, FmParameterId::Fine);
+    pitchOffsetHolds = pitchBendSmoother.holds() && (octave == nullptr || octaveHolds) && (tune == nullptr || tuneHolds)
+                       && (fine == nullptr || fineHolds);
 
     // Held inputs equal to the last held ones give the same sums: the buffer already holds them
     // over at least this call's length.

@@ -427,7 +427,7 @@ void PolySynth<Voice>::glideSegment (Voice& v, std::size_t a, std::size_t b)
     const float* offset = pitchOffset.get();
     if (v.glide.holds() && v.pitchBendHolds && pitchOffsetHolds)
     {
-        std::fill (pitch + a, pitch + b, (values[0] + bend[a]) + offset[a]);
+        VectorKit::fill (pitch + a, (values[0] + bend[a]) + offset[a], (int) (b - a));
         return;
     }
     for (std::size_t i = a; i < b; ++i)
