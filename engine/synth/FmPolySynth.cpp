@@ -59,11 +59,6 @@ void FmPolySynth::setTransport (const HostTransport& transport, double sampleOff
         voices[(std::size_t) std::countr_zero (bits)]->followTransport (position);
 }
 
-const float* FmPolySynth::globalBuffer (int id) const noexcept
-{
-    return parameterBuffers->readBuffer (0, id);
-}
-
 void FmPolySynth::renderGlobalPitch (std::size_t n)
 {
     const int count = (int) n;

@@ -46,7 +46,7 @@ public:
     FmLaneKernel laneKernel;
 
 private:
-    const float* globalBuffer (int id) const noexcept;
+    const float* globalBuffer (int id) const noexcept { return parameterBuffers->readBuffer (0, id); }
     void renderGlobalPitch (std::size_t n);
     // A voice's modulation and operator inputs; true when it joins the lanes.
     bool renderVoice (FmMonoSynth& v, std::size_t n);
