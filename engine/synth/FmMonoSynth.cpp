@@ -128,6 +128,7 @@ void FmMonoSynth::reset()
     pendingNotes.clear();
     VectorKit::zero (inputs.velocity.get(), (int) WorkBuffer::capacity);
     VectorKit::zero (inputs.pitch.get(), (int) WorkBuffer::capacity);
+    inputs.heldPitch.forget();
     VectorKit::zero (inputs.trigger.get(), (int) WorkBuffer::capacity);
     inputs.triggerEnd = 0;
     inputs.velocityHolds = true;
@@ -301,6 +302,8 @@ void FmMonoSynth::routeSlot (std::size_t slot, std::size_t destination) noexcept
     auto& s = modulationSlots[slot];
     s.destination = destination;
     s.keepDestination (destinationLists[(std::size_t) slotRoutes[slot].list]);
+    const auto bit = std::uint32_t { 1 } << slot;
+    pitchRoutes = s.keptBound && s.kept.buffer == inputs.pitch.get() ? pitchRoutes | bit : pitchRoutes & ~bit;
 }
 
 void FmMonoSynth::lookUpAmount (std::size_t slot) noexcept

@@ -72,6 +72,8 @@ public:
     void setLfoSyncMode (std::size_t k, int mode) noexcept { lfos[k].syncMode = mode; }
     void setLfoWaveform (std::size_t k, int waveform) noexcept { lfos[k].waveform = waveform; }
     void routeSlot (std::size_t slot, std::size_t destination) noexcept;
+    // Some slot is routed to the pitch (and may write it in any block).
+    bool routesToPitch() const noexcept { return pitchRoutes != 0; }
 
     // The poly synth's shared sources for the next block: vibrato LFO, motion sequencer output
     // and the smoothed modulation wheel, with whether motion and wheel hold one value throughout.
@@ -133,6 +135,7 @@ public:
 
     bool sounding = false;
     const float* vibratoSource = nullptr;
+    std::uint32_t pitchRoutes = 0; // bit s: slot s is routed to the pitch
     const float* modWheelSource = nullptr;
     bool modWheelSourceHolds = false;
     const float* motionSource = nullptr;

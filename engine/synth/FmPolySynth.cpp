@@ -159,6 +159,10 @@ bool FmPolySynth::renderVoice (FmMonoSynth& v, std::size_t n)
         vibratoRendered = true;
     }
 
+    // The slots have written this block and the vibrato writes next: a pitch either may write
+    // is filled again in the next block.
+    if (v.vibratoSource != nullptr || v.routesToPitch())
+        v.inputs.heldPitch.forget();
     return v.renderOperatorInputs (n);
 }
 

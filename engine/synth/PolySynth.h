@@ -427,9 +427,18 @@ void PolySynth<Voice>::glideSegment (Voice& v, std::size_t a, std::size_t b)
     const float* offset = pitchOffset.get();
     if (v.glide.holds() && v.pitchBendHolds && pitchOffsetHolds)
     {
-        VectorKit::fill (pitch + a, (values[0] + bend[a]) + offset[a], (int) (b - a));
+        // A held pitch from the block's start is not written again while the buffer holds it.
+        const float value = (values[0] + bend[a]) + offset[a];
+        if (a == 0)
+        {
+            v.inputs.heldPitch.fill (pitch, value, b);
+            return;
+        }
+        v.inputs.heldPitch.forget();
+        VectorKit::fill (pitch + a, value, (int) (b - a));
         return;
     }
+    v.inputs.heldPitch.forget();
     for (std::size_t i = a; i < b; ++i)
         pitch[i] = (values[i - a] + bend[i]) + offset[i];
 }

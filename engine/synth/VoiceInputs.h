@@ -16,6 +16,9 @@ struct VoiceInputs
     bool velocityHolds = true;    // no velocity change inside the last block: `velocity` holds one value
     HeldFill heldVelocity;
     WorkBuffer pitch;             // note number per sample
+    // The held glide pitch the poly synth filled `pitch` with. The voice forgets it wherever
+    // something else may have written `pitch` (its vibrato, slots routed to it, a reset).
+    HeldFill heldPitch;
     WorkBuffer trigger;           // 1 where a new note starts, cleared every block
     std::size_t triggerEnd = 0;   // samples of `trigger` from here on are 0
 };

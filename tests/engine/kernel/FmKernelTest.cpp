@@ -318,6 +318,41 @@ TEST (FmKernel, VoicePitchFollowsEverySampleOfTheGlobalOffsetAndTheBend)
     EXPECT_GT (std::abs (v.inputs.pitch[0] - 60.0f), 1.0f);
 }
 
+TEST (FmKernel, WhatTheVibratoOrAPitchSlotAddedIsGoneOnceTheyStop)
+{
+    // A held pitch is written once while nothing else writes the buffer; the vibrato and a slot
+    // routed to the pitch add into it, so after they stop the pitch is the plain held sum again.
+    struct Writer
+    {
+        const char* name;
+        int amountId;
+        float amount;
+        bool routesSlot;
+    };
+    const Writer writers[] = { { "vibrato", VibratoAmount, 100.0f, false }, { "lfo slot", Lfo1Amount1, 60.0f, true } };
+    for (const auto& writer : writers)
+    {
+        KernelHarness h;
+        if (writer.routesSlot)
+            h.set (Lfo1Destination1, (float) destinationIndex (ModulationSource::lfo1, "Pitch"));
+        h.noteOn (60);
+        h.render (2048);
+        auto& synth = h.kernel.getPolySynth();
+        auto& v = *synth.voices.front();
+        h.set (writer.amountId, writer.amount);
+        h.render (4096);
+        EXPECT_GT (std::abs (v.inputs.pitch[0] - 60.0f) + std::abs (v.inputs.pitch[255] - 60.0f), 0.01f) << writer.name;
+        h.set (writer.amountId, 0.0f);
+        h.render (4096);
+        for (int block = 0; block < 4; ++block)
+        {
+            h.render (256);
+            for (std::size_t i = 0; i < 256; ++i)
+                ASSERT_EQ (v.inputs.pitch[i], 60.0f) << writer.name << ", block " << block << ", sample " << i;
+        }
+    }
+}
+
 TEST (FmKernel, AHeldGlobalPitchOffsetCoversEveryCallLength)
 {
     // Octave and tune change, then hold through calls of other lengths: once their ramps end,
