@@ -15,10 +15,6 @@
 
 namespace
 {
-    // The oldest sample the cubic reader touches lies three places beyond the one it
-    // interpolates from, which itself lies readOffset + 1 places beyond the requested delay.
-    constexpr int oldestReadReach = DelayLine::readOffset + 3;
-
     int ringLengthFor (double sampleRate, float maxDelayMs)
     {
         const int samples = std::max (1, (int) (sampleRate * (double) maxDelayMs * 0.001));
@@ -65,26 +61,16 @@ bool DelayLine::holdsSilence (std::int64_t extraSamples) const noexcept
                         { return ring.silentWrites >= (std::int64_t) ring.length + extraSamples; });
 }
 
-float DelayLine::getMaximumDelaySamples() const noexcept
-{
-    return (float) (getRingLength() - oldestReadReach);
-}
-
 void DelayLine::setMinimumDelay (float samples) noexcept
 {
     minimumDelay = samples;
+    for (auto& reader : readers)
+        reader.tapDelay = std::numeric_limits<float>::quiet_NaN();
 }
 
 void DelayLine::setInterpolation (int mode) noexcept
 {
     interpolation = mode;
-}
-
-float DelayLine::longestDelay() const noexcept
-{
-    // Up to N - 67 every sample the reader touches is still in the ring, whatever the block
-    // length; a longer delay would wrap around onto the newest samples.
-    return std::max (minimumDelay, getMaximumDelaySamples());
 }
 
 namespace
@@ -301,8 +287,14 @@ const float* DelayLine::readTap (float delaySamples, float* spare, std::size_t c
     const float* s = ring.storage.data();
     const int n = ring.length;
 
-    // Where the cubic reader takes s1 for the first sample, as a fraction of zero would have it.
-    const auto whole = (int) std::lround (limitDelay (delaySamples, minimumDelay, longestDelay()));
+    // Where the cubic reader takes s1 for the first sample, as a fraction of zero would have it;
+    // a delay that holds keeps the whole sample worked out when it was first asked for.
+    if (! (delaySamples == reader.tapDelay))
+    {
+        reader.tapWhole = (int) std::lround (limitDelay (delaySamples, minimumDelay, longestDelay()));
+        reader.tapDelay = delaySamples;
+    }
+    const int whole = reader.tapWhole;
     // Indices below 4 mirror the top of the ring, which runs from 4 to N + 3 and wraps to 4.
     int start = reader.writePos - readOffset - whole - 1;
     if (start < 4)

@@ -6,8 +6,10 @@
 #include "engine/blocks/WorkBuffer.h"
 #include "engine/core/EngineLimits.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 struct DelayLineParameters
@@ -98,7 +100,7 @@ public:
     // Ring length N of the prepared channels (0 before prepare).
     int getRingLength() const noexcept { return rings.empty() ? 0 : rings.front().length; }
     // The longest delay the reader accepts, in samples before the fixed offset is added.
-    float getMaximumDelaySamples() const noexcept;
+    float getMaximumDelaySamples() const noexcept { return (float) (getRingLength() - oldestReadReach); }
     bool isPrepared() const noexcept { return ! rings.empty(); }
     // True when every ring has held nothing but silence (below silenceLevel) for at least its whole
     // length plus `extraSamples` of writes: whatever the reader asks for, it reads silence.
@@ -165,9 +167,19 @@ private:
     struct Reader
     {
         int writePos = 4;               // counts modulo N, in step with the ring's writeIndex
+        // readTap's last delay and the whole sample it rounds to under the current limits
+        // (forgotten when the limits change); a NaN never matches.
+        float tapDelay = std::numeric_limits<float>::quiet_NaN();
+        int tapWhole = 0;
     };
 
-    float longestDelay() const noexcept;
+    // The oldest sample the cubic reader touches lies three places beyond the one it
+    // interpolates from, which itself lies readOffset + 1 places beyond the requested delay.
+    static constexpr int oldestReadReach = readOffset + 3;
+
+    // Up to N - 67 every sample the reader touches is still in the ring, whatever the block
+    // length; a longer delay would wrap around onto the newest samples.
+    float longestDelay() const noexcept { return std::max (minimumDelay, getMaximumDelaySamples()); }
     // Counts a written block towards holdsSilence.
     static void noteLevel (Ring& ring, const float* block, std::size_t count) noexcept;
     void advanceReader (std::size_t channel, std::size_t count) noexcept;

@@ -249,6 +249,33 @@ TEST (DelayLine, TapReadsTheCubicReadersSampleAtTheNearestWholeDelay)
     }
 }
 
+// A tap asked for the same delay again follows a change of the line's minimum delay: it reads
+// what a line set up with the new minimum from the start reads.
+TEST (DelayLine, TapFollowsAChangedMinimumDelay)
+{
+    constexpr std::size_t callSize = 32;
+    constexpr float delaySamples = 10.0f;
+    DelayLine changed (20.0f), fresh (20.0f);
+    changed.prepare (1, 44100.0);
+    fresh.prepare (1, 44100.0);
+    fresh.setMinimumDelay (4.0f);
+
+    const auto input = noise (callSize * 8, 9);
+    std::vector<float> spareChanged (callSize), spareFresh (callSize);
+    for (std::size_t start = 0; start < input.size(); start += callSize)
+    {
+        if (start == callSize * 4)
+            changed.setMinimumDelay (4.0f);
+        const float* a = changed.readTap (delaySamples, spareChanged.data(), 0, callSize);
+        const float* b = fresh.readTap (delaySamples, spareFresh.data(), 0, callSize);
+        if (start >= callSize * 4)
+            for (std::size_t i = 0; i < callSize; ++i)
+                ASSERT_EQ (a[i], b[i]) << "at " << start + i;
+        changed.writeBlock (input.data() + start, callSize, 0);
+        fresh.writeBlock (input.data() + start, callSize, 0);
+    }
+}
+
 // A held read left in the ring gives what readHeldDelay reads into a buffer, bit for bit, and still
 // does after the next block has been written (in the ring, or by writeBlock where that wraps):
 // whole delays in the ring, fractional ones and a delay at the line's limit in the spare
