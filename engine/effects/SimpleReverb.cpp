@@ -120,20 +120,40 @@ void SimpleReverb::processChannels (std::span<float* const> channels, std::size_
     }
     else
     {
-        for (std::size_t c = 0; c < used; ++c)
-            VectorKit::copy (cut[c], channels[c], n);
-        StereoBiquad::process (lowCut, std::span<float* const> (cut, used), count, 0, lowCutSettings, lowCutLanes, &lowCutResponse);
-        for (std::size_t c = 0; c < used; ++c)
-            for (std::size_t offset = 0; offset < count; offset += chunkLength)
+        // A held pre-delay read whole before anything is written lets the low cut run in the
+        // ring's next slots, where a contiguous stretch is free, instead of being copied there.
+        const bool readFirst = preDelayHolds && chunkLength == count;
+        float* target[2] { cut[0], cut[1] };
+        if (readFirst)
+            for (std::size_t c = 0; c < used; ++c)
             {
-                const std::size_t m = std::min (chunkLength, count - offset);
-                float* delayed = work[c].get() + offset;
-                if (preDelayHolds)
-                    preDelay.readHeldDelay (heldSeconds, delayed, c, m);
-                else
-                    preDelay.readDelayed (seconds + offset, delayed, c, m);
-                preDelay.writeBlock (cut[c] + offset, m, c);
+                preDelay.readHeldDelay (heldSeconds, work[c].get(), c, count);
+                if (float* slot = preDelay.nextWrite (count, c))
+                    target[c] = slot;
             }
+        for (std::size_t c = 0; c < used; ++c)
+            VectorKit::copy (target[c], channels[c], n);
+        StereoBiquad::process (lowCut, std::span<float* const> (target, used), count, 0, lowCutSettings, lowCutLanes, &lowCutResponse);
+        if (readFirst)
+            for (std::size_t c = 0; c < used; ++c)
+            {
+                if (target[c] != cut[c])
+                    preDelay.finishWrite (count, c);
+                else
+                    preDelay.writeBlock (cut[c], count, c);
+            }
+        else
+            for (std::size_t c = 0; c < used; ++c)
+                for (std::size_t offset = 0; offset < count; offset += chunkLength)
+                {
+                    const std::size_t m = std::min (chunkLength, count - offset);
+                    float* delayed = work[c].get() + offset;
+                    if (preDelayHolds)
+                        preDelay.readHeldDelay (heldSeconds, delayed, c, m);
+                    else
+                        preDelay.readDelayed (seconds + offset, delayed, c, m);
+                    preDelay.writeBlock (cut[c] + offset, m, c);
+                }
 
         // One channel feeds both network inputs, as a mono preparation does.
         if (used == 1)
