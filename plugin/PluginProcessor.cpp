@@ -73,6 +73,9 @@ PluginProcessor::PluginProcessor (std::unique_ptr<DSPKernel> kernelToUse, const 
 PluginProcessor::~PluginProcessor()
 {
     closeTimerWork();
+    if (const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+        messageManager != nullptr && ! messageManager->isThisTheMessageThread())
+        offThreadDestructionLock.emplace();
     for (const auto& entry : idsByIdentifier)
         parameters.removeParameterListener (entry.first, this);
 }

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -97,6 +98,11 @@ protected:
     // milliseconds from construction to the block's start.
     std::int64_t timeStampFor (int samplePosition) const noexcept;
 
+    // Taken when a processor is destroyed on another thread than the message thread (plug-in
+    // scans do that): the value tree state's timer stops without waiting for a callback already
+    // running on the message thread, so that thread is held between messages until every member
+    // is gone. Declared first, so it is released last.
+    std::optional<juce::MessageManagerLock> offThreadDestructionLock;
     // Declared before `parameters`: the host parameters' text functions read the kernel's
     // descriptors, so the kernel must outlive them.
     std::unique_ptr<DSPKernel> kernel;
