@@ -157,6 +157,8 @@ bool PresetManager::loadPreset (Preset* preset)
     currentPresetChanged = true;
     presetLoaded (preset, state);
     currentPreset = preset;
+    // A name restored from the host described the sound before this load, not this one.
+    presetName.clear();
     return true;
 }
 
@@ -249,14 +251,12 @@ bool PresetManager::deletePreset (Preset* preset)
     if ((parent != folder && parent != getUserDataFolder()) || ! file.existsAsFile() || ! file.deleteFile())
         return false;
 
-    const auto deletedName = preset->name; // the record goes with the rebuild
-    deleteRootPresetFiles (deletedName);
+    deleteRootPresetFiles (preset->name); // before the rebuild, which deletes the record
     rebuildUserPresets();
     currentPreset = nullptr;
     selectedPreset = nullptr;
-    // A restored state's name must not bring the deleted name back.
-    if (presetName.equalsIgnoreCase (deletedName))
-        presetName.clear();
+    // No preset is current now, and no name restored earlier stands in for one.
+    presetName.clear();
     currentPresetChanged = true;
     saveFavourites();
     return true;

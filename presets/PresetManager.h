@@ -93,6 +93,8 @@ public:
     std::atomic<bool> currentPresetChanged { true };
     std::atomic<bool> presetListChanged { false };
     std::atomic<bool> needsSort { true };
+    // The name the host's restored state gave, shown while no preset is current; a load or a
+    // delete clears it.
     juce::String presetName;
     PresetDirectory* userDirectory = nullptr;
     // The browser's directory list and every preset (DEFAULT first), in their sorted orders.

@@ -141,6 +141,31 @@ TEST_F (IlvexFixture, ARestoredNameWithoutAPresetIsWhatTheInstrumentReports)
     EXPECT_TRUE (xml->getBoolAttribute ("HasPresetBeenModified"));
 }
 
+TEST_F (IlvexFixture, AfterDeletingTheLoadedPresetARestoredNameThatMatchedNothingStaysGone)
+{
+    IlvexProcessor first (locations);
+    auto state = first.parameters.copyState();
+    state.setProperty ("PresetName", "FOO", nullptr);
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (*state.createXml(), chunk);
+
+    IlvexProcessor processor (locations);
+    processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    ASSERT_EQ (processor.currentPresetName(), "FOO");
+
+    auto& manager = *processor.getPresetManager();
+    auto* mine = manager.savePreset ("MINE", {});
+    ASSERT_NE (mine, nullptr);
+    ASSERT_TRUE (manager.loadPreset (mine));
+    EXPECT_EQ (processor.currentPresetName(), "MINE");
+    ASSERT_TRUE (manager.deletePreset (manager.currentPreset));
+
+    // With no current preset, the header and the saved state fall back to the default name.
+    EXPECT_TRUE (manager.presetName.isEmpty());
+    EXPECT_EQ (processor.currentPresetName(), "Default");
+    EXPECT_EQ (xmlOf (save (processor))->getStringAttribute ("PresetName"), "Default");
+}
+
 TEST_F (IlvexFixture, RandomiseIsOneUndoStepAndLeavesExcludedParametersAlone)
 {
     IlvexProcessor processor (locations);
