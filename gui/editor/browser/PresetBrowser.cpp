@@ -88,10 +88,11 @@ PresetBrowser::PresetBrowser (std::vector<juce::String> categoryNamesToUse, bool
     saveButton.setEnabled (false);
     deleteButton.setEnabled (false);
 
-    for (auto* dialog : std::initializer_list<juce::Component*> { &confirmDialog, &saveAsDialog, &noticeDialog })
+    for (auto* dialog : std::initializer_list<Dialog*> { &confirmDialog, &saveAsDialog, &noticeDialog })
     {
         addChildComponent (*dialog);
         dialog->setVisible (false);
+        dialog->onClose = [this, dialog] { handFocusToList (*dialog); };
     }
 }
 
@@ -262,9 +263,15 @@ void PresetBrowser::confirmed (int mode)
         if (delegate != nullptr)
             delegate->saveCurrentPreset();
     }
+    handFocusToList (confirmDialog);
+}
+
+void PresetBrowser::handFocusToList (const Dialog& closing)
+{
+    // The arrow keys step through the presets again, and the search field keeps its hint.
     presetList.toFront (true);
     // A failure the delegate reported stays above the list.
-    if (noticeDialog.isVisible())
+    if (&closing != &noticeDialog && noticeDialog.isVisible())
         noticeDialog.toFront (true);
 }
 

@@ -86,5 +86,7 @@ public:
     NoticeDialog noticeDialog;
 
 private:
+    // A closing dialog gives the keyboard focus back to the preset list.
+    void handFocusToList (const Dialog& closing);
     std::vector<juce::TextButton*> actionButtons() { return { &saveButton, &saveAsButton, &deleteButton, &doneButton }; }
 };

@@ -54,6 +54,13 @@ void Dialog::visibilityChanged()
         focusOnShow->toFront (true);
 }
 
+void Dialog::close()
+{
+    if (onClose)
+        onClose();
+    setVisible (false);
+}
+
 juce::Rectangle<float> Dialog::centreContent (float sideFraction, float topFraction)
 {
     const auto W = (float) getWidth();
@@ -76,13 +83,13 @@ ConfirmDialog::ConfirmDialog (ConfirmDialogDelegate* delegateToUse) : delegate (
     setMode (deleteMode);
     focusOnShow = &confirmButton;
 
-    cancelButton.onClick = [this] { setVisible (false); };
+    cancelButton.onClick = [this] { close(); };
     confirmButton.onClick = [this]
     {
         if (delegate == nullptr)
             return;
         delegate->confirmed (mode);
-        setVisible (false);
+        close();
     };
 }
 
@@ -141,7 +148,7 @@ SaveAsDialog::SaveAsDialog (SaveAsDialogDelegate* delegateToUse) : delegate (del
     nameField.setTextToShowWhenEmpty ("ENTER PRESET NAME...", juce::Colour (grey));
     nameField.setSelectAllWhenFocused (true);
 
-    cancelButton.onClick = [this] { setVisible (false); };
+    cancelButton.onClick = [this] { close(); };
     saveButton.onClick = [this] { confirm(); };
     nameField.onReturnKey = [this] { confirm(); };
     nameField.onTextChange = [this] { nameChanged(); };
@@ -187,7 +194,7 @@ void SaveAsDialog::confirm()
         return;
 
     delegate->saveRequested (name, categoriesSelector.selectedCategories);
-    setVisible (false);
+    close();
 }
 
 void SaveAsDialog::resized()
@@ -216,7 +223,7 @@ NoticeDialog::NoticeDialog()
     okButton.setButtonText ("OK");
     addAndMakeVisible (okButton);
     styleButton (okButton, accent);
-    okButton.onClick = [this] { setVisible (false); };
+    okButton.onClick = [this] { close(); };
     focusOnShow = &okButton;
 }
 

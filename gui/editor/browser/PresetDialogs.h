@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <vector>
 
 // The base of the browser's dialogs: covers the browser, dims it and draws a panel around the
@@ -16,6 +17,12 @@ public:
     void paint (juce::Graphics&) override;
     // On showing, the dialog comes to the front and its focus child takes the keyboard focus.
     void visibilityChanged() override;
+    // Every way out of the dialog: onClose, then the dialog hides. Whoever shows the dialog
+    // hands the keyboard focus on in onClose, before the hidden dialog would give it to its
+    // parent.
+    void close();
+
+    std::function<void()> onClose;
 
     PresetButtonLookAndFeel lookAndFeel;
     juce::Rectangle<float> contentArea;

@@ -39,6 +39,17 @@ namespace
             return browser.getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat();
         }
 
+        // The browser opened inside an editor on the screen, where the keyboard focus goes.
+        std::unique_ptr<GuiTest::SyntheticMouse> openInEditor (juce::Component& editor)
+        {
+            editor.setBounds (browser.getBounds());
+            browser.setVisible (false);
+            editor.addChildComponent (browser);
+            auto mouse = std::make_unique<GuiTest::SyntheticMouse> (editor);
+            browser.setVisible (true);
+            return mouse;
+        }
+
         juce::Point<float> onRow (juce::ListBox& list, int row, float x)
         {
             const auto r = list.getRowPosition (row, true);
@@ -218,17 +229,50 @@ TEST_F (BrowserFixture, ArrowKeysStepThroughThePresetsWhileReturnAndDeleteDoNoth
 
 TEST_F (BrowserFixture, OnShowingTheDialogsLieAboveTheListAndTheListHasTheFocus)
 {
-    // The editor the browser lies in, on the screen.
     juce::Component editor;
-    editor.setBounds (browser.getBounds());
-    browser.setVisible (false);
-    editor.addChildComponent (browser);
-    GuiTest::SyntheticMouse mouse (editor);
-    browser.setVisible (true);
+    const auto mouse = openInEditor (editor);
 
     const auto indexOf = [this] (juce::Component& c) { return browser.getIndexOfChildComponent (&c); };
     EXPECT_GT (indexOf (browser.confirmDialog), indexOf (browser.presetList));
     EXPECT_GT (indexOf (browser.saveAsDialog), indexOf (browser.confirmDialog));
     EXPECT_GT (indexOf (browser.presetList), indexOf (browser.directoryList));
+    EXPECT_TRUE (browser.presetList.hasKeyboardFocus (true));
+}
+
+TEST_F (BrowserFixture, EveryWayOutOfADialogGivesTheKeyboardFocusBackToTheList)
+{
+    juce::Component editor;
+    const auto mouse = openInEditor (editor);
+    browser.setCurrentPreset (records.preset (1));
+    browser.saveAsDialog.setName ("NEW SOUND");
+
+    const auto press = [&] (juce::Component& c) { mouse->click (editor.getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat()); };
+    struct Case
+    {
+        const char* name;
+        juce::Component& opener;
+        juce::Component& closer;
+    };
+    const Case cases[] {
+        { "delete, confirmed", browser.deleteButton, browser.confirmDialog.confirmButton },
+        { "delete, cancelled", browser.deleteButton, browser.confirmDialog.cancelButton },
+        { "overwrite, confirmed", browser.saveButton, browser.confirmDialog.confirmButton },
+        { "save as, saved", browser.saveAsButton, browser.saveAsDialog.saveButton },
+        { "save as, cancelled", browser.saveAsButton, browser.saveAsDialog.cancelButton },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        browser.setCurrentPreset (records.preset (1));
+        press (c.opener);
+        ASSERT_FALSE (browser.presetList.hasKeyboardFocus (true));
+        press (c.closer);
+        EXPECT_TRUE (browser.presetList.hasKeyboardFocus (true));
+        EXPECT_FALSE (browser.searchField.hasKeyboardFocus (true));
+    }
+
+    SCOPED_TRACE ("notice, acknowledged");
+    browser.showFailure ("The preset could not be saved.");
+    press (browser.noticeDialog.okButton);
     EXPECT_TRUE (browser.presetList.hasKeyboardFocus (true));
 }
