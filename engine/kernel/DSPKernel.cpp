@@ -140,40 +140,52 @@ void DSPKernel::applyPendingParameterChanges()
     }
 }
 
-void DSPKernel::applyParameter (Parameter& p, float value, std::uint64_t rampLength)
+float DSPKernel::engineValueFor (const Parameter& p, float value) noexcept
 {
     const float s = p.scale;
 
     if (p.isStepped())
+        return std::max (std::min (value * s, p.maximum * s), p.minimum * s);
+
+    if (! p.choiceValues.empty())
     {
-        p.ramp.value = std::max (std::min (value * s, p.maximum * s), p.minimum * s);
-        if (! p.choiceValues.empty())
-            p.choiceIndex = std::max (std::min (value, p.maximum), 0.0f);
+        const int index = std::clamp ((int) std::round (value), 0, std::max ((int) p.maximum, 0));
+        return p.choiceValues[(std::size_t) std::min (index, (int) p.choiceValues.size() - 1)];
+    }
+
+    if (p.kind == ParameterKind::Hertz && ! p.hasFlag (ParameterFlag::LinearHertz))
+        return std::max (std::min (frequencyToNote (value), frequencyToNote (p.maximum)), frequencyToNote (p.minimum));
+
+    return std::max (std::min (value * s, p.maximum * s), p.minimum * s);
+}
+
+float DSPKernel::displayFormOf (const Parameter& p, float engineValue) noexcept
+{
+    float v = engineValue;
+    if (! p.choiceValues.empty())
+        v = p.getChoiceIndex (v, 0.0f);
+    else
+        v = std::max (std::min (v / p.scale, p.maximum), p.minimum);
+
+    return p.hasFlag (ParameterFlag::DisplayInUnits) ? v : p.toNormalisedValue (v);
+}
+
+void DSPKernel::applyParameter (Parameter& p, float value, std::uint64_t rampLength)
+{
+    const float target = engineValueFor (p, value);
+    if (! p.choiceValues.empty())
+        p.choiceIndex = std::max (std::min (value, p.maximum), 0.0f);
+
+    if (p.isStepped())
+    {
+        p.ramp.value = target;
         setDiscreteParameter (p.id, value);
         return;
     }
 
-    const auto length = std::max (rampLengthSamples, rampLength);
-    float target;
-
-    if (! p.choiceValues.empty())
-    {
-        p.choiceIndex = std::max (std::min (value, p.maximum), 0.0f);
-        const int index = std::clamp ((int) std::round (value), 0, std::max ((int) p.maximum, 0));
-        target = p.choiceValues[(std::size_t) std::min (index, (int) p.choiceValues.size() - 1)];
-    }
-    else if (p.kind == ParameterKind::Hertz && ! p.hasFlag (ParameterFlag::LinearHertz))
-    {
-        target = std::max (std::min (frequencyToNote (value), frequencyToNote (p.maximum)), frequencyToNote (p.minimum));
-    }
-    else
-    {
-        target = std::max (std::min (value * s, p.maximum * s), p.minimum * s);
-    }
-
     if (p.ramp.linearRamp != nullptr)
     {
-        p.ramp.linearRamp->setTarget (target, length, p.ramp.roundToInteger);
+        p.ramp.linearRamp->setTarget (target, std::max (rampLengthSamples, rampLength), p.ramp.roundToInteger);
         ++rampChanges;
     }
     else
@@ -292,6 +304,13 @@ float DSPKernel::readDisplayValue (int id, int index) const noexcept
     const auto* descriptor = parameterList->parametersById[(std::size_t) id].get();
     if (buffer == nullptr || index < 0 || index >= descriptor->displaySize)
         return 0.0f;
+    // Until the audio thread first publishes (no device yet, or a host that has not started),
+    // a display shows what the parameter is set to rather than a zero nobody set.
+    if (index == 0 && displayedIndexById[(std::size_t) id] >= 0 && ! displayPublished.load (std::memory_order_acquire))
+    {
+        const auto& p = *displayedValues[(std::size_t) displayedIndexById[(std::size_t) id]].parameter;
+        return displayFormOf (p, engineValueFor (p, pending[(std::size_t) id].lastSetValue.load (std::memory_order_relaxed)));
+    }
     return std::atomic_ref<float> (buffer[index]).load (std::memory_order_relaxed);
 }
 
@@ -341,6 +360,11 @@ void DSPKernel::publishDisplayValues (ParameterBufferList& list, bool sharedBuff
         }
     }
     displayCurrent = true;
+    if (! publishedOnce)
+    {
+        publishedOnce = true;
+        displayPublished.store (true, std::memory_order_release);
+    }
 
     publishDestinationFlags();
 }
@@ -354,17 +378,7 @@ void DSPKernel::publishShown (DisplayedValue& shown, const ParameterBufferList& 
     if (source == shown.publishedFrom)
         return;
     shown.publishedFrom = source;
-
-    float v = source;
-    if (! p->choiceValues.empty())
-        v = p->getChoiceIndex (v, 0.0f);
-    else
-        v = std::max (std::min (v / p->scale, p->maximum), p->minimum);
-
-    if (! p->hasFlag (ParameterFlag::DisplayInUnits))
-        v = p->toNormalisedValue (v);
-
-    writeDisplayValue (p->id, 0, v);
+    writeDisplayValue (p->id, 0, displayFormOf (*p, source));
 }
 
 void DSPKernel::findDisplayedEntries (const ParameterBufferList& list) noexcept

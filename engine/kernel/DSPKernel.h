@@ -82,7 +82,8 @@ public:
 
     void requestReset() noexcept { resetPending.store (true, std::memory_order_release); }
 
-    // Display values, read by the editor without a lock.
+    // Display values, read by the editor without a lock. Before the first publication a
+    // displayed parameter reads as the value it is set to.
     float readDisplayValue (int id, int index = 0) const noexcept;
     bool readDisplayFlag (int id) const noexcept;
 
@@ -128,6 +129,11 @@ private:
         std::atomic<bool> everSet { false };
     };
 
+    // A value in the parameter's own units as the engine's ramps and blocks take it.
+    static float engineValueFor (const Parameter& p, float value) noexcept;
+    // An engine value as displays read it: a choice's index, else the value in units or
+    // normalised, as the parameter's flags say.
+    static float displayFormOf (const Parameter& p, float engineValue) noexcept;
     void applyParameter (Parameter& p, float value, std::uint64_t rampLength);
     float valueFromLastSet (const Parameter& p, float value) const noexcept;
 
@@ -185,6 +191,10 @@ private:
     std::vector<std::size_t> shownAlways;
     // Every displayed value was published in the last call.
     bool displayCurrent = false;
+    // Every displayed value has been published at least once; before that the readers get the
+    // values the parameters are set to. The audio thread's own copy spares it the atomic.
+    std::atomic<bool> displayPublished { false };
+    bool publishedOnce = false;
     std::vector<DestinationChoice> destinationChoices;
     std::vector<int> destinationFlagged;   // ids flagged as modulation targets last time
     std::size_t destinationFlaggedCount = 0;

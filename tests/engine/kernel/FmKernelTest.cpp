@@ -202,6 +202,33 @@ TEST (FmKernel, EveryPublishedValueIsWhatALookAtEverySourceGives)
     renderAndCompare (8, 256);
 }
 
+TEST (FmKernel, BeforeItsFirstBlockEveryDisplayedParameterReadsAsWhatTheEngineWillPublish)
+{
+    // Displays open before audio runs (no device yet) must show the patch, not zeros. Every
+    // displayed parameter is moved off its default, read before any block, and read again once
+    // its ramp has settled.
+    KernelHarness h;
+    const auto* list = h.kernel.getParameterList();
+    std::vector<int> displayed;
+    for (auto* p : list->hostParameters)
+        if (h.kernel.parameterDisplayValues[(std::size_t) p->id] != nullptr)
+        {
+            h.set (p->id, p->fromNormalisedValue (0.3f));
+            displayed.push_back (p->id);
+        }
+    ASSERT_FALSE (displayed.empty());
+
+    std::vector<float> before;
+    for (int id : displayed)
+        before.push_back (h.kernel.readDisplayValue (id));
+    EXPECT_NEAR (h.kernel.readDisplayValue (WaveshaperOffset), 0.3f, 1.0e-6f);
+
+    h.render (48000 / 2);
+    for (std::size_t i = 0; i < displayed.size(); ++i)
+        EXPECT_NEAR (before[i], h.kernel.readDisplayValue (displayed[i]), 1.0e-4f * (1.0f + std::fabs (before[i])))
+            << list->getDescriptor (displayed[i])->name;
+}
+
 TEST (FmKernel, PublishedPeakIsTheLevelThatLeavesTheKernel)
 {
     KernelHarness h;

@@ -5,6 +5,7 @@
 #include "gui/toolkit/FilterView.h"
 #include "gui/toolkit/WaveshaperViewContainer.h"
 
+#include "tests/gui/GuiTestSupport.h"
 #include "tests/gui/toolkit/ToolkitTestSupport.h"
 #include "tests/support/TemporaryLocations.h"
 
@@ -264,6 +265,41 @@ TEST_F (LiveDisplaysFixture, TheWaveshaperWindowShowsTheValuesTheEnginePlays)
     EXPECT_NEAR (waveshaper().depth, 0.25f, 1.0e-3f);
     EXPECT_NEAR (waveshaper().period, 0.75f, 1.0e-3f);
     EXPECT_NEAR (waveshaper().strength, 0.5f, 1.0e-3f);
+}
+
+TEST_F (LiveDisplaysFixture, BeforeAnyAudioTheWaveshaperAndFilterDrawWhatTheKnobsSet)
+{
+    // The Standalone without an audio device: the processor has run no block.
+    editor->setSize (1400, 590);
+    auto& waveshaperContainer = *find (P::WaveshaperView);
+    auto& filterContainer = *find (P::FilterCutoff);
+    set ("WaveshaperState", 1.0f);
+    set ("WaveshaperOffset", 50.0f);
+    set ("WaveshaperDepth", 0.25f);
+    set ("WaveshaperPeriod", 0.75f);
+    set ("WaveshaperStrength", 0.5f);
+    set ("FilterState", 1.0f);
+    set ("FilterCutoff", 900.0f);
+    set ("FilterResonance", 4.0f);
+    tick();
+    EXPECT_NEAR (waveshaper().offset, 0.5f, 1.0e-3f);
+    EXPECT_NEAR (waveshaper().depth, 0.25f, 1.0e-3f);
+    EXPECT_NEAR (waveshaper().period, 0.75f, 1.0e-3f);
+    EXPECT_NEAR (waveshaper().strength, 0.5f, 1.0e-3f);
+    const auto waveshaperBefore = GuiTest::render (waveshaperContainer);
+    const auto filterBefore = GuiTest::render (filterContainer);
+    GuiTest::writeSnapshot (waveshaperBefore, "waveshaper-before-audio");
+    GuiTest::writeSnapshot (filterBefore, "filter-before-audio");
+
+    // Once the engine plays, it publishes the same values: nothing on either display moves.
+    processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 20; ++block)
+        processor.processBlock (buffer, midi);
+    tick();
+    EXPECT_FALSE (GuiTest::differ (GuiTest::render (waveshaperContainer), waveshaperBefore));
+    EXPECT_FALSE (GuiTest::differ (GuiTest::render (filterContainer), filterBefore));
 }
 
 TEST_F (LiveDisplaysFixture, ChangesFromAnotherThreadReachTheDisplaysOnlyOnTheTimer)
