@@ -1,7 +1,6 @@
 #include "plugin/InstrumentProcessor.h"
 
 #include <algorithm>
-#include <cstring>
 
 InstrumentProcessor::InstrumentProcessor (std::unique_ptr<DSPKernel> kernelToUse, const BusesProperties& buses,
                                           std::string identifier)
@@ -9,24 +8,39 @@ InstrumentProcessor::InstrumentProcessor (std::unique_ptr<DSPKernel> kernelToUse
 {
 }
 
+std::int64_t InstrumentProcessor::millisecondsNow() noexcept
+{
+    return (std::int64_t) juce::Time::getMillisecondCounterHiRes();
+}
+
 bool InstrumentProcessor::postKeyboardMidi (const std::uint8_t* data, int size) noexcept
 {
-    if (data == nullptr || size < 1 || size > 3 || data[0] < 0x80 || data[0] >= 0xf0)
-        return false;
+    const auto now = millisecondsNow();
+    const auto lastBlock = lastBlockStart.load (std::memory_order_relaxed);
+    const bool audioRuns = lastBlock != never && now - lastBlock <= KeyboardMidiQueue::maxWait;
+    return keyboardQueue.post (data, size, now, audioRuns);
+}
 
-    ShortMidiMessage message;
-    std::memcpy (message.bytes.data(), data, (std::size_t) size);
-    message.size = size;
-    return keyboardQueue.push (message);
+void InstrumentProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    PluginProcessor::prepareToPlay (sampleRate, samplesPerBlock);
+    lastBlockStart.store (millisecondsNow(), std::memory_order_relaxed);
+}
+
+void InstrumentProcessor::releaseResources()
+{
+    PluginProcessor::releaseResources();
+    lastBlockStart.store (never, std::memory_order_relaxed);
 }
 
 void InstrumentProcessor::beforeBlock()
 {
     // Keyboard notes start at the block's first sample; their time stamps tell notes of
     // different blocks apart.
-    ShortMidiMessage message;
-    while (keyboardQueue.pop (message))
-        kernel->handleMidiMessage (message.bytes.data(), message.size, timeStampFor (0), 0);
+    const auto now = (std::int64_t) blockStartMilliseconds();
+    lastBlockStart.store (now, std::memory_order_relaxed);
+    const auto play = [this] (const KeyboardMidiQueue::Message& message) { kernel->handleMidiMessage (message.bytes.data(), message.size, timeStampFor (0), 0); };
+    keyboardQueue.drain (now, play);
 }
 
 void InstrumentProcessor::processMidi (const juce::MidiMessage& message, int samplePosition)

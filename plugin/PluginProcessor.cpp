@@ -168,7 +168,8 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 {
     juce::ScopedNoDenormals noDenormals;
 
-    blockTicks = std::max (juce::Time::getMillisecondCounterHiRes() * 10.0 - constructionTicks, nextBlockTicks);
+    blockStartMs = juce::Time::getMillisecondCounterHiRes();
+    blockTicks = std::max (blockStartMs * 10.0 - constructionTicks, nextBlockTicks);
     nextBlockTicks = blockTicks + buffer.getNumSamples();
     beforeBlock();
     copyTransport();

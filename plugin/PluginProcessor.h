@@ -75,6 +75,8 @@ public:
 protected:
     // Runs first in every host block, on the audio thread.
     virtual void beforeBlock() {}
+    // When the current block started, in milliseconds of juce::Time::getMillisecondCounterHiRes.
+    double blockStartMilliseconds() const noexcept { return blockStartMs; }
     // Called after the kernel heard of a parameter change, on the thread that made it.
     virtual void afterParameterChanged (int) {}
     // The product's work on the 16 ms timer, on the message thread. The timer runs only between
@@ -131,6 +133,7 @@ private:
 
     std::unordered_map<juce::String, int> idsByIdentifier;
     double constructionTicks = 0.0;
+    double blockStartMs = 0.0;
     // Read once per block, so events at one position get one stamp however long passing
     // them on takes: the kernel counts notes with equal stamps as one chord.
     double blockTicks = 0.0;

@@ -22,6 +22,12 @@ public:
         return true;
     }
 
+    // Producer side: how many more items push() takes at least.
+    std::size_t spaceLeft() const noexcept
+    {
+        return Capacity - (writeIndex.load (std::memory_order_relaxed) - readIndex.load (std::memory_order_acquire));
+    }
+
     bool pop (T& item) noexcept
     {
         const auto tail = readIndex.load (std::memory_order_relaxed);

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <thread>
 
 namespace
 {
@@ -226,4 +230,62 @@ TEST (InstrumentProcessor, NotesOfBackToBackBlocksNeverShareATimeStamp)
     ASSERT_EQ (stamps.size(), 200u);
     for (std::size_t i = 1; i < stamps.size(); ++i)
         ASSERT_GT (stamps[i].second, stamps[i - 1].second) << "block " << i;
+}
+
+TEST (InstrumentProcessor, KeysAndWheelsUsedWhileNoAudioRunsAreNeverPlayedLaterAndNoNoteSticks)
+{
+    struct Stop
+    {
+        const char* name;
+        std::function<void (InstrumentProcessor&)> stop;
+    };
+    const Stop stops[] {
+        { "the audio device switched off", [] (InstrumentProcessor& p) { p.releaseResources(); } },
+        { "a host that stopped calling",
+          [] (InstrumentProcessor&) { std::this_thread::sleep_for (std::chrono::milliseconds (KeyboardMidiQueue::maxWait + 100)); } },
+    };
+    for (const auto& s : stops)
+    {
+        SCOPED_TRACE (s.name);
+        TestProcessor processor;
+        processor.prepareToPlay (44100.0, 64);
+        juce::MidiBuffer none;
+        const auto post = [&processor] (int status, int a, int b) {
+            const std::uint8_t bytes[] = { (std::uint8_t) status, (std::uint8_t) a, (std::uint8_t) b };
+            return processor.postKeyboardMidi (bytes, 3);
+        };
+
+        // A key held across the burst.
+        post (0x90, 60, 100);
+        play (processor, none);
+        s.stop (processor);
+        for (int i = 0; i < 1000; ++i)
+        {
+            post (0x90, 61 + i % 40, 100);
+            post (0x80, 61 + i % 40, 0);
+            post (0xe0, i & 0x7f, (i >> 3) & 0x7f);
+            post (0xb0, 1, i & 0x7f);
+        }
+
+        processor.prepareToPlay (44100.0, 64);
+        for (int block = 0; block < 4; ++block)
+            play (processor, none);
+        EXPECT_TRUE (post (0x80, 60, 0));
+        play (processor, none);
+
+        std::map<int, int> statuses, sounding;
+        for (const auto& call : processor.recorder().calls)
+            for (const auto& m : call.midi)
+            {
+                ++statuses[m[0]];
+                if (m[0] == 0x90 || m[0] == 0x80)
+                    sounding[m[1]] += m[0] == 0x90 ? 1 : -1;
+            }
+        EXPECT_EQ (statuses[0x90], 1) << "the held key sounded once";
+        EXPECT_EQ (statuses[0x80], 1) << "and stopped at its release";
+        EXPECT_LE (statuses[0xe0], 1);
+        EXPECT_LE (statuses[0xb0], 1);
+        for (const auto& [note, count] : sounding)
+            EXPECT_EQ (count, 0) << "note " << note;
+    }
 }

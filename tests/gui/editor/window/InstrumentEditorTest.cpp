@@ -31,6 +31,8 @@ namespace
             processor.editorInitialHeight = 590.0f;
             editor = std::make_unique<InstrumentEditor> (processor, std::make_unique<StripOnlyDesign>(),
                                                          std::make_unique<ContainerBuilder>());
+            // Audio runs: the strip's keys are played, not refused as pressed without audio.
+            play();
         }
 
         // One block; returns every MIDI message the engine received in it.
