@@ -39,6 +39,12 @@ void InstrumentProcessor::beforeBlock()
     // different blocks apart.
     const auto now = (std::int64_t) blockStartMilliseconds();
     lastBlockStart.store (now, std::memory_order_relaxed);
+    if (keyboardQueue.hasWaiting())
+        playKeyboard (now);
+}
+
+void InstrumentProcessor::playKeyboard (std::int64_t now) noexcept
+{
     const auto play = [this] (const KeyboardMidiQueue::Message& message) { kernel->handleMidiMessage (message.bytes.data(), message.size, timeStampFor (0), 0); };
     keyboardQueue.drain (now, play);
 }

@@ -60,6 +60,8 @@ private:
     void mirror (const juce::MidiMessage& message) noexcept;
 
     static std::int64_t millisecondsNow() noexcept;
+    // Out of line: most blocks find nothing waiting and pay for one look only.
+    void playKeyboard (std::int64_t now) noexcept;
 
     std::array<float*, 2> channelPointers {};
     KeyboardMidiQueue keyboardQueue;

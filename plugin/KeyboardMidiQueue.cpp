@@ -13,7 +13,12 @@ bool KeyboardMidiQueue::post (const std::uint8_t* data, int size, std::int64_t n
 
     if (const int wheel = wheelOf (message); wheel >= 0)
     {
-        wheels[(std::size_t) wheel].store (pack (message), std::memory_order_release);
+        const auto shift = 32 * wheel;
+        auto moves = wheelMoves.load (std::memory_order_relaxed);
+        while (! wheelMoves.compare_exchange_weak (moves, (moves & ~(0xffffffffull << shift)) | ((std::uint64_t) pack (message) << shift),
+                                                   std::memory_order_release, std::memory_order_relaxed))
+        {
+        }
         return true;
     }
 

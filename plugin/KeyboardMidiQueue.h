@@ -37,15 +37,23 @@ public:
     // run or without room, anything else without room).
     bool post (const std::uint8_t* data, int size, std::int64_t now, bool audioRuns) noexcept;
 
-    // Audio thread: hands every message due to `play`, the wheels first. Cheap when nothing
-    // waits.
+    // Audio thread: whether drain has anything to hand on; cheap enough for every block.
+    bool hasWaiting() const noexcept
+    {
+        return wheelMoves.load (std::memory_order_relaxed) != 0 || ! queue.isEmpty();
+    }
+
+    // Audio thread: hands every message due to `play`, the wheels first.
     template <typename Play>
     void drain (std::int64_t now, Play&& play) noexcept
     {
-        for (auto& wheel : wheels)
-            if (wheel.load (std::memory_order_relaxed) != 0)
-                if (const auto packed = wheel.exchange (0, std::memory_order_acquire); packed != 0)
+        if (wheelMoves.load (std::memory_order_relaxed) != 0)
+        {
+            const auto moves = wheelMoves.exchange (0, std::memory_order_acquire);
+            for (int wheel = 0; wheel < wheelCount; ++wheel)
+                if (const auto packed = (std::uint32_t) (moves >> (32 * wheel)); packed != 0)
                     play (unpack (packed));
+        }
 
         Entry entry;
         while (queue.pop (entry))
@@ -78,7 +86,10 @@ private:
     static constexpr int keyCount = 16 * 128;
 
     SpscQueue<Entry, capacity> queue;
-    std::array<std::atomic<std::uint32_t>, 2> wheels {};
+    // The wheels' latest moves not yet drained, 32 bits each (0: none), in one word so that a
+    // block finds out at one look whether either moved.
+    static constexpr int wheelCount = 2;
+    std::atomic<std::uint64_t> wheelMoves { 0 };
 
     // Message thread: keys with a note-on queued and no note-off yet.
     std::bitset<keyCount> held;

@@ -28,6 +28,12 @@ public:
         return Capacity - (writeIndex.load (std::memory_order_relaxed) - readIndex.load (std::memory_order_acquire));
     }
 
+    // Consumer side: whether pop() would find nothing.
+    bool isEmpty() const noexcept
+    {
+        return readIndex.load (std::memory_order_relaxed) == writeIndex.load (std::memory_order_acquire);
+    }
+
     bool pop (T& item) noexcept
     {
         const auto tail = readIndex.load (std::memory_order_relaxed);

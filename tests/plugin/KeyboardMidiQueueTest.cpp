@@ -10,7 +10,7 @@ namespace
     using Bytes = std::vector<std::uint8_t>;
 
     // The queue with a clock the test moves, and everything the audio thread played.
-    struct QueueFixture : ::testing::Test
+    struct KeyboardMidiQueueFixture : ::testing::Test
     {
         bool post (std::uint8_t status, std::uint8_t a, std::uint8_t b, bool audioRuns = true)
         {
@@ -58,7 +58,7 @@ namespace
 // Each way the queue meets a stretch without audio: the producer is told (no block ran for a
 // while, or the processor is not prepared), or it is not, and the messages are found stale when
 // audio resumes.
-struct BurstWithoutAudio : QueueFixture, ::testing::WithParamInterface<bool>
+struct BurstWithoutAudio : KeyboardMidiQueueFixture, ::testing::WithParamInterface<bool>
 {
     bool producerKnows() const { return GetParam(); }
 };
@@ -93,7 +93,7 @@ TEST_P (BurstWithoutAudio, LeavesNoNoteSoundingAndOnlyTheWheelsLatestPositions)
     EXPECT_TRUE (sounding().empty());
 }
 
-TEST_F (QueueFixture, NoteOffsOfHeldKeysAlwaysGoInWhateverFillsTheQueue)
+TEST_F (KeyboardMidiQueueFixture, NoteOffsOfHeldKeysAlwaysGoInWhateverFillsTheQueue)
 {
     for (int note = 0; note < 100; ++note)
         ASSERT_TRUE (press (note));
@@ -113,7 +113,7 @@ TEST_F (QueueFixture, NoteOffsOfHeldKeysAlwaysGoInWhateverFillsTheQueue)
     EXPECT_TRUE (sounding().empty());
 }
 
-TEST_F (QueueFixture, NotesPlayInOrderWhileAudioRunsAndAStaleNoteOnGoesWithItsNoteOffOnly)
+TEST_F (KeyboardMidiQueueFixture, NotesPlayInOrderWhileAudioRunsAndAStaleNoteOnGoesWithItsNoteOffOnly)
 {
     press (60);
     release (60);
@@ -134,7 +134,7 @@ TEST_F (QueueFixture, NotesPlayInOrderWhileAudioRunsAndAStaleNoteOnGoesWithItsNo
     EXPECT_EQ (played, (std::vector<Bytes> { { 0x80, 60, 0 }, { 0x90, 62, 100 }, { 0x80, 62, 0 } }));
 }
 
-TEST_F (QueueFixture, OnlyShortChannelMessagesGoIn)
+TEST_F (KeyboardMidiQueueFixture, OnlyShortChannelMessagesGoIn)
 {
     const std::uint8_t sysex[] = { 0xf0, 1, 2 };
     const std::uint8_t dataByte[] = { 0x40 };
