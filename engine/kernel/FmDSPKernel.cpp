@@ -80,6 +80,8 @@ FmDSPKernel::FmDSPKernel()
                 p->ramp.linearRamp->setTarget (p->ramp.linearRamp->getRequested(), 0, p->ramp.roundToInteger);
         defaultsApplied = true;
     }
+    // Until the first block, the sequencer plays no step: no step lights up.
+    writeDisplayValue (FmParameterId::MotionSeqCurrentStep, 0, (float) motionStage->sequencer.getCurrentStep());
 }
 
 FmDSPKernel::~FmDSPKernel() = default;

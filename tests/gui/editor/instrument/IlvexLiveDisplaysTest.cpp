@@ -267,7 +267,7 @@ TEST_F (LiveDisplaysFixture, TheWaveshaperWindowShowsTheValuesTheEnginePlays)
     EXPECT_NEAR (waveshaper().strength, 0.5f, 1.0e-3f);
 }
 
-TEST_F (LiveDisplaysFixture, BeforeAnyAudioTheWaveshaperAndFilterDrawWhatTheKnobsSet)
+TEST_F (LiveDisplaysFixture, BeforeAnyAudioTheDisplaysShowWhatTheKnobsSetAndNoPlayingStep)
 {
     // The Standalone without an audio device: the processor has run no block.
     editor->setSize (1400, 590);
@@ -286,6 +286,8 @@ TEST_F (LiveDisplaysFixture, BeforeAnyAudioTheWaveshaperAndFilterDrawWhatTheKnob
     EXPECT_NEAR (waveshaper().depth, 0.25f, 1.0e-3f);
     EXPECT_NEAR (waveshaper().period, 0.75f, 1.0e-3f);
     EXPECT_NEAR (waveshaper().strength, 0.5f, 1.0e-3f);
+    for (const auto& step : sequencer().steps)
+        EXPECT_FALSE (step->highlightActive) << "no step plays before audio runs";
     const auto waveshaperBefore = GuiTest::render (waveshaperContainer);
     const auto filterBefore = GuiTest::render (filterContainer);
     GuiTest::writeSnapshot (waveshaperBefore, "waveshaper-before-audio");
