@@ -19,6 +19,7 @@ void CompressorWindow::mouseDown (const juce::MouseEvent& event)
     if (event.mods.isRightButtonDown())
         return;
     HostParameterAccess::beginAction (state);
+    drag.start();
     pressPosition = event.getPosition();
     if (firstParameter != nullptr)
         firstStart = HostParameterAccess::proportionOf (*firstParameter, HostParameterAccess::plainValue (firstParameter));
@@ -33,9 +34,14 @@ void CompressorWindow::mouseDrag (const juce::MouseEvent& event)
     const auto [first, second] = CompressorCurves::diagonalDrag (pressPosition, event.getPosition(), (float) getWidth(),
                                                                  (float) getHeight(), firstStart, secondStart);
     if (firstParameter != nullptr)
-        HostParameterAccess::assignWithinAction (firstParameter, HostParameterAccess::valueAtProportion (*firstParameter, first));
+        HostParameterAccess::assignWithinAction (firstParameter, HostParameterAccess::valueAtProportion (*firstParameter, first), drag);
     if (secondParameter != nullptr)
-        HostParameterAccess::assignWithinAction (secondParameter, HostParameterAccess::valueAtProportion (*secondParameter, second));
+        HostParameterAccess::assignWithinAction (secondParameter, HostParameterAccess::valueAtProportion (*secondParameter, second), drag);
+}
+
+void CompressorWindow::mouseUp (const juce::MouseEvent&)
+{
+    drag.end();
 }
 
 CompressorViewContainer::CompressorViewContainer (ParameterUI* descriptor, std::string containerName, Parameter* first, Parameter* second)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/extra/PublishedValues.h"
+#include "gui/toolkit/DragGesture.h"
 #include "gui/toolkit/UIContainer.h"
 #include "gui/toolkit/UIView.h"
 
@@ -10,7 +11,7 @@
 // A compressor's transfer curve and level fill, drawn from the five values the engine
 // publishes for the container's display parameter (threshold, slope, knee, level, make-up).
 // A diagonal drag edits two parameters: towards the top right the first, towards the bottom
-// right the second.
+// right the second, as one undo step and one host change gesture per parameter.
 class CompressorWindow : public UIView
 {
 public:
@@ -27,6 +28,7 @@ public:
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
 
     juce::AudioProcessorValueTreeState* state = nullptr;
     juce::RangedAudioParameter* firstParameter = nullptr;
@@ -35,6 +37,7 @@ public:
     PublishedValues published;
 
 private:
+    DragGesture drag { *this };
     juce::Point<int> pressPosition;
     float firstStart = 0.0f;
     float secondStart = 1.0f;

@@ -344,6 +344,7 @@ void DoubleFilterView::mouseDown (const juce::MouseEvent& event)
     if (event.mods.isRightButtonDown() || event.eventComponent != this)
         return;
     HostParameterAccess::beginAction (state);
+    drag.start();
     activeHandle = chooseHandle ({ isEnabled (0), isEnabled (1) }, event.position, { handleCentre (0), handleCentre (1) });
     dragging = activeHandle >= 0;
     dragStep (event);
@@ -358,6 +359,7 @@ void DoubleFilterView::mouseDrag (const juce::MouseEvent& event)
 void DoubleFilterView::mouseUp (const juce::MouseEvent&)
 {
     dragging = false;
+    drag.end();
 }
 
 void DoubleFilterView::dragStep (const juce::MouseEvent& event)
@@ -371,7 +373,7 @@ void DoubleFilterView::dragStep (const juce::MouseEvent& event)
     const std::pair<int, float> writes[] = { { slot (activeHandle, frequency), frequencyAt (px) },
                                              { slot (activeHandle, resonance), decibelsAt (py) } };
     for (const auto& [index, value] : writes)
-        HostParameterAccess::assignWithinAction (parameters[(size_t) index], value);
+        HostParameterAccess::assignWithinAction (parameters[(size_t) index], value, drag);
     // The writes come back through the listener; the curves follow at the next tick.
     repaint();
 }

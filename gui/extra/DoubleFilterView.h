@@ -2,6 +2,7 @@
 
 #include "gui/extra/PublishedValues.h"
 #include "gui/toolkit/ContainerBuilder.h"
+#include "gui/toolkit/DragGesture.h"
 #include "gui/toolkit/OnOffContainer.h"
 #include "gui/toolkit/UIView.h"
 #include "gui/toolkit/XYControlView.h"
@@ -13,8 +14,9 @@
 // The response of a low-pass (filter 1) and a high-pass (filter 2) in series, on fixed axes:
 // 12 Hz and eleven octaves up across the width, -24 dB to +24 dB from bottom to top. A darker
 // curve shows what the engine plays now. Each enabled filter has a handle at its frequency and
-// resonance; dragging it writes both through the same axes, so it stays under the mouse. Each
-// filter's optional on/off parameter gets an "LP" or "HP" switch.
+// resonance; dragging it writes both through the same axes, so it stays under the mouse, as
+// one undo step and one host change gesture per parameter. Each filter's optional on/off
+// parameter gets an "LP" or "HP" switch.
 class DoubleFilterView : public UIView
 {
 public:
@@ -107,6 +109,7 @@ private:
     void recompute();
     void updateReadouts (const std::array<Settings, 2>&);
 
+    DragGesture drag { *this };
     std::array<std::atomic<bool>, 2> filterEnabled {};
     // Frequency, resonance and gain of each filter as the engine last published them.
     std::array<PublishedValues, 6> liveValues;

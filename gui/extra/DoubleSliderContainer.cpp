@@ -9,9 +9,9 @@
 #include <cmath>
 #include <cstdint>
 
-void setFrequencyFromNormalisedPosition (float position, juce::RangedAudioParameter* parameter, const XYAxis& axis)
+void setFrequencyFromNormalisedPosition (float position, juce::RangedAudioParameter* parameter, const XYAxis& axis, DragGesture& drag)
 {
-    HostParameterAccess::assignWithinAction (parameter, frequencyFromNormalisedPosition (position, axis));
+    HostParameterAccess::assignWithinAction (parameter, frequencyFromNormalisedPosition (position, axis), drag);
 }
 
 void DoubleSliderThumbs::press (float x)
@@ -85,6 +85,7 @@ void DoubleSliderView::mouseDown (const juce::MouseEvent& event)
     if (event.mods.isRightButtonDown())
         return;
     HostParameterAccess::beginAction (state);
+    drag.start();
     const float x = event.position.x / (float) std::max (1, getWidth());
     thumbs.positions = { positions[0].load(), positions[1].load() };
     thumbs.press (x);
@@ -102,6 +103,7 @@ void DoubleSliderView::mouseUp (const juce::MouseEvent& event)
     if (! event.mods.isRightButtonDown())
         dragStep (event.position.x / (float) std::max (1, getWidth()));
     thumbs.active = DoubleSliderThumbs::none;
+    drag.end();
 }
 
 void DoubleSliderView::dragStep (float x)
@@ -114,12 +116,12 @@ void DoubleSliderView::dragStep (float x)
     if (movesFirst)
     {
         positions[0] = thumbs.positions[0];
-        setFrequencyFromNormalisedPosition (thumbs.positions[0], firstHostParameter, firstAxis);
+        setFrequencyFromNormalisedPosition (thumbs.positions[0], firstHostParameter, firstAxis, drag);
     }
     if (movesSecond)
     {
         positions[1] = thumbs.positions[1];
-        setFrequencyFromNormalisedPosition (thumbs.positions[1], secondHostParameter, secondAxis);
+        setFrequencyFromNormalisedPosition (thumbs.positions[1], secondHostParameter, secondAxis, drag);
     }
 }
 

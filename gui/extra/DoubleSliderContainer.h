@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/toolkit/DragGesture.h"
 #include "gui/toolkit/UIContainer.h"
 #include "gui/toolkit/UIView.h"
 #include "gui/toolkit/XYControlView.h"
@@ -8,8 +9,8 @@
 #include <atomic>
 
 // Assigns the frequency at a position of the axis's note scale to the host parameter, whose
-// own range limits it.
-void setFrequencyFromNormalisedPosition (float position, juce::RangedAudioParameter*, const XYAxis&);
+// own range limits it, as a step of the drag.
+void setFrequencyFromNormalisedPosition (float position, juce::RangedAudioParameter*, const XYAxis&, DragGesture&);
 
 // What a press on a double slider moves, and where a drag puts the thumbs.
 struct DoubleSliderThumbs
@@ -75,6 +76,7 @@ private:
     void dragStep (float x);
 
     DoubleSliderThumbs thumbs;
+    DragGesture drag { *this };
 };
 
 // A range over two frequency parameters, built for the double slider type. The description's

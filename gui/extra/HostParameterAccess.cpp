@@ -47,8 +47,8 @@ namespace HostParameterAccess
         return HostParameterAssignment::assign (*parameter, plain, state != nullptr ? state->undoManager : nullptr);
     }
 
-    bool assignWithinAction (juce::RangedAudioParameter* parameter, float plain)
+    bool assignWithinAction (juce::RangedAudioParameter* parameter, float plain, DragGesture& drag)
     {
-        return parameter != nullptr && HostParameterAssignment::assignWithinTransaction (*parameter, plain);
+        return parameter != nullptr && HostParameterAssignment::assignWithinTransaction (*parameter, plain, drag);
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/toolkit/DragGesture.h"
+
 #include "engine/parameters/Parameter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -10,7 +12,8 @@
 // a value the parameter already has, within approximate equality, or one that is not a number
 // is skipped). Every user action is one undo transaction: a single write opens its own with
 // assign; a drag opens one with beginAction at the press and writes each step with
-// assignWithinAction.
+// assignWithinAction, inside the drag's one change gesture per parameter (its DragGesture,
+// started at the press and ended at the release).
 namespace HostParameterAccess
 {
     // The host parameter of a descriptor's identifier, or null without a state, a descriptor
@@ -30,7 +33,7 @@ namespace HostParameterAccess
     // A single-write action in its own undo transaction. False when nothing changed or there is
     // no parameter.
     bool assign (juce::AudioProcessorValueTreeState*, juce::RangedAudioParameter*, float plainValue);
-    // A write inside the action beginAction opened. False when nothing changed or there is no
-    // parameter.
-    bool assignWithinAction (juce::RangedAudioParameter*, float plainValue);
+    // A write inside the action beginAction opened and inside the drag's gesture. False when
+    // nothing changed or there is no parameter.
+    bool assignWithinAction (juce::RangedAudioParameter*, float plainValue, DragGesture&);
 }

@@ -102,6 +102,7 @@ void PhaserViewContainer::mouseDown (const juce::MouseEvent& event)
     if (ValueEntries::showOnRightPress (*this, event, { hostDescriptor(), frequencyParameter }) || frequencyHostParameter == nullptr)
         return;
     HostParameterAccess::beginAction (state);
+    drag.start();
     pressX = event.getPosition().x;
     startNote = frequencyToNote (HostParameterAccess::plainValue (frequencyHostParameter));
     dragging = true;
@@ -112,5 +113,10 @@ void PhaserViewContainer::mouseDrag (const juce::MouseEvent& event)
     if (event.mods.isRightButtonDown() || ! dragging)
         return;
     const float note = PhaserAxis::noteAfterDrag (startNote, (float) (event.getPosition().x - pressX), (float) getWidth());
-    HostParameterAccess::assignWithinAction (frequencyHostParameter, noteToFrequency (note));
+    HostParameterAccess::assignWithinAction (frequencyHostParameter, noteToFrequency (note), drag);
+}
+
+void PhaserViewContainer::mouseUp (const juce::MouseEvent&)
+{
+    drag.end();
 }

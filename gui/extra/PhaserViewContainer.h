@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/extra/PhaserAxis.h"
+#include "gui/toolkit/DragGesture.h"
 #include "gui/toolkit/UIContainer.h"
 
 #include <optional>
@@ -8,7 +9,7 @@
 // A phaser's notches on a note-scaled frequency axis inside a pinched outline: a frequency
 // grid and, when notch data is given, coloured bars around the upper and the lower row's
 // notch. A horizontal drag retunes the frequency parameter so that the frequency follows the
-// mouse along the axis.
+// mouse along the axis, as one undo step and one host change gesture.
 class PhaserViewContainer : public UIContainer
 {
 public:
@@ -20,6 +21,7 @@ public:
     // The left button drags the frequency; the right one opens value entry.
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
 
     // The notch data's interface for its source: set, replace or take away the notches.
     void setNotches (const PhaserAxis::Notches&);
@@ -43,6 +45,7 @@ private:
     juce::AudioProcessorValueTreeState* state = nullptr;
     std::optional<PhaserAxis::Notches> notches;
     juce::Path outline;
+    DragGesture drag { *this };
     int pressX = 0;
     float startNote = 0.0f;
     bool dragging = false;

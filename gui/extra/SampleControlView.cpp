@@ -60,6 +60,12 @@ void SampleControlView::cursorGrabbed (int)
         cursorTarget->cursorGestureStarted();
 }
 
+void SampleControlView::cursorReleased (int)
+{
+    if (cursorTarget != nullptr)
+        cursorTarget->cursorGestureEnded();
+}
+
 void SampleControlView::cursorMoved (int index, float position)
 {
     if (cursorTarget != nullptr)

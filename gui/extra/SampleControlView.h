@@ -18,6 +18,7 @@ public:
     void paint (juce::Graphics&) override;
     void cursorMoved (int index, float position) override;
     void cursorGrabbed (int index) override;
+    void cursorReleased (int index) override;
 
     SampleControlViewDelegate* cursorTarget;
     float zoomMarkerPosition = 0.0f;

@@ -11,4 +11,6 @@ public:
     virtual void cursor3Moved (float position) = 0;
     // A cursor was grabbed: the moves until it is let go form one user action.
     virtual void cursorGestureStarted() {}
+    // The grabbed cursor was let go.
+    virtual void cursorGestureEnded() {}
 };

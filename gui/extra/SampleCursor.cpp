@@ -56,5 +56,7 @@ void SampleCursor::mouseUp (const juce::MouseEvent&)
     if (! dragging)
         return;
     dragging = false;
+    if (delegate != nullptr)
+        delegate->cursorReleased (index);
     repaint();
 }

@@ -8,6 +8,7 @@ public:
     virtual ~SampleCursorDelegate() = default;
     virtual void cursorMoved (int index, float position) = 0;
     virtual void cursorGrabbed (int /*index*/) {}
+    virtual void cursorReleased (int /*index*/) {}
 };
 
 // A draggable bracket over the sample view. It does not move itself: it reports the position

@@ -122,15 +122,22 @@ void SampleViewContainer::resized()
                           static_cast<int> (static_cast<float> (getHeight()) - (top + bottom)));
 }
 
-// A cursor drag is one undo step: the transaction opens when the cursor is grabbed.
+// A cursor drag is one undo step and one host change gesture: both open when the cursor is
+// grabbed; the gesture ends when it is let go.
 void SampleViewContainer::cursorGestureStarted()
 {
     HostParameterAccess::beginAction (settings.getState());
+    cursorDrag.start();
+}
+
+void SampleViewContainer::cursorGestureEnded()
+{
+    cursorDrag.end();
 }
 
 void SampleViewContainer::moveCursor (int role, float position)
 {
-    HostParameterAccess::assignWithinAction (settings.host (static_cast<std::size_t> (role)), position * 100.0f);
+    HostParameterAccess::assignWithinAction (settings.host (static_cast<std::size_t> (role)), position * 100.0f, cursorDrag);
 }
 
 void SampleViewContainer::cursor1Moved (float position) { moveCursor (cursor1, position); }

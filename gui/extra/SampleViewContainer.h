@@ -2,6 +2,7 @@
 
 #include "gui/extra/ParameterSlots.h"
 #include "gui/extra/SampleView.h"
+#include "gui/toolkit/DragGesture.h"
 #include "gui/toolkit/UIContainer.h"
 
 #include <array>
@@ -10,7 +11,8 @@
 
 // Shows a sampled sound with its cursors and loop region, driven by eight host parameters:
 // reverse, gain in dB, the three cursor positions in percent, mode, loop and the loop's slope
-// in percent. Dragging a cursor writes its parameter, one undo step per drag.
+// in percent. Dragging a cursor writes its parameter, one undo step and one host change
+// gesture per drag.
 class SampleViewContainer : public UIContainer,
                             public SampleControlViewDelegate
 {
@@ -40,6 +42,7 @@ public:
     void cursor2Moved (float position) override;
     void cursor3Moved (float position) override;
     void cursorGestureStarted() override;
+    void cursorGestureEnded() override;
 
     // A parameter value in its own units as the view takes it: a whole number (halves away
     // from zero), a gain factor or a share.
@@ -64,4 +67,5 @@ private:
     // One lock-free slot per role, all made before the first listener is registered: a change
     // arriving on the audio thread never meets a missing or moving record.
     ParameterSlots settings;
+    DragGesture cursorDrag { *this };
 };

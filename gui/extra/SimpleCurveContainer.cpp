@@ -144,6 +144,7 @@ void SimpleCurveView::mouseDown (const juce::MouseEvent& event)
     if (event.mods.isRightButtonDown())
         return;
     HostParameterAccess::beginAction (state);
+    drag.start();
     pressPosition = event.getPosition();
     valueAtPress = currentValue();
 }
@@ -154,12 +155,18 @@ void SimpleCurveView::mouseDrag (const juce::MouseEvent& event)
         return;
     const auto moved = event.getPosition() - pressPosition;
     HostParameterAccess::assignWithinAction (
-        curveParameter, SimpleCurve::dragValue (valueAtPress, (float) moved.x, (float) moved.y, (float) getWidth(), (float) getHeight()));
+        curveParameter, SimpleCurve::dragValue (valueAtPress, (float) moved.x, (float) moved.y, (float) getWidth(), (float) getHeight()), drag);
+}
+
+void SimpleCurveView::mouseUp (const juce::MouseEvent&)
+{
+    drag.end();
 }
 
 void SimpleCurveView::mouseDoubleClick (const juce::MouseEvent& event)
 {
-    // The reset is an undo step of its own.
+    // The reset is an undo step of its own; it comes after the second click's release, so
+    // outside any drag.
     if (! event.mods.isRightButtonDown())
         HostParameterAccess::assign (state, curveParameter, defaultValue);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/extra/PublishedValues.h"
+#include "gui/toolkit/DragGesture.h"
 #include "gui/toolkit/RadioContainer.h"
 #include "gui/toolkit/UIContainer.h"
 #include "gui/toolkit/UIView.h"
@@ -23,8 +24,9 @@ namespace SimpleCurve
 }
 
 // A curvature parameter drawn as the curve it gives, from the bottom-left to the top-right
-// corner; a diagonal drag bends it and a double click resets it. It can also show the curve
-// the engine plays now and a dot for a level the engine publishes.
+// corner; a diagonal drag bends it (one undo step and one host change gesture) and a double
+// click resets it. It can also show the curve the engine plays now and a dot for a level the
+// engine publishes.
 class SimpleCurveView : public UIView
 {
 public:
@@ -39,6 +41,7 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 
@@ -64,6 +67,8 @@ public:
 private:
     float currentValue() const;
     void paintCurve (juce::Graphics&, float curve, float alpha, bool emphasised);
+
+    DragGesture drag { *this };
 };
 
 // The simple-curve control: the view, an optional unipolar/bipolar selector in its

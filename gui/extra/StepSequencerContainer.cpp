@@ -44,6 +44,7 @@ void StepSequencerStep::mouseDown (const juce::MouseEvent& event)
     if (event.mods.isRightButtonDown())
         return;
     HostParameterAccess::beginAction (state);
+    drag.start();
     dragged = false;
     wasAboveMinimum = hostParameter != nullptr
                       && HostParameterAccess::plainValue (hostParameter) > hostParameter->getNormalisableRange().start;
@@ -59,16 +60,17 @@ void StepSequencerStep::mouseDrag (const juce::MouseEvent& event)
         return;
     dragged = true;
     const float proportion = 1.0f - (float) event.position.y / height;
-    HostParameterAccess::assignWithinAction (hostParameter, HostParameterAccess::valueAtProportion (*hostParameter, proportion));
+    HostParameterAccess::assignWithinAction (hostParameter, HostParameterAccess::valueAtProportion (*hostParameter, proportion), drag);
     repaint();
 }
 
 void StepSequencerStep::mouseUp (const juce::MouseEvent& event)
 {
+    const juce::ScopeGuard endDrag { [this] { drag.end(); } };
     if (event.mods.isRightButtonDown() || dragged || hostParameter == nullptr)
         return;
     const float proportion = wasAboveMinimum ? 0.0f : 1.0f;
-    HostParameterAccess::assignWithinAction (hostParameter, HostParameterAccess::valueAtProportion (*hostParameter, proportion));
+    HostParameterAccess::assignWithinAction (hostParameter, HostParameterAccess::valueAtProportion (*hostParameter, proportion), drag);
     repaint();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/toolkit/DragGesture.h"
 #include "gui/toolkit/ParameterListenerContainer.h"
 
 #include <memory>
@@ -7,7 +8,7 @@
 
 // One step of a step sequencer: a bar filled to its parameter's share of the range. Dragging
 // sets the value from the pointer's height; a click without a drag flips the step between its
-// range's minimum and maximum. Each press is one undo step.
+// range's minimum and maximum. Each press is one undo step and one host change gesture.
 class StepSequencerStep : public ParameterListenerContainer
 {
 public:
@@ -42,6 +43,8 @@ protected:
 
 private:
     void advanceHighlight();
+
+    DragGesture drag { *this };
 };
 
 // A row of step bars, one per parameter, sixteen at the most; further steps stay hidden. The

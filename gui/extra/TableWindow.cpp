@@ -132,8 +132,8 @@ void TableWindow::setFromMouse (juce::Point<int> mouse)
         return;
     if (positionParameter != nullptr)
         HostParameterAccess::assignWithinAction (positionParameter,
-                                                 HostParameterAccess::valueAtProportion (*positionParameter, 1.0f - (float) mouse.y / (float) getHeight()));
-    HostParameterAccess::assignWithinAction (offsetParameter, (float) mouse.x * 200.0f / (float) getWidth() - 100.0f);
+                                                 HostParameterAccess::valueAtProportion (*positionParameter, 1.0f - (float) mouse.y / (float) getHeight()), drag);
+    HostParameterAccess::assignWithinAction (offsetParameter, (float) mouse.x * 200.0f / (float) getWidth() - 100.0f, drag);
 }
 
 void TableWindow::mouseDown (const juce::MouseEvent& event)
@@ -141,6 +141,7 @@ void TableWindow::mouseDown (const juce::MouseEvent& event)
     if (event.mods.isRightButtonDown())
         return;
     HostParameterAccess::beginAction (state);
+    drag.start();
     setFromMouse (event.getPosition());
 }
 
@@ -148,4 +149,9 @@ void TableWindow::mouseDrag (const juce::MouseEvent& event)
 {
     if (! event.mods.isRightButtonDown())
         setFromMouse (event.getPosition());
+}
+
+void TableWindow::mouseUp (const juce::MouseEvent&)
+{
+    drag.end();
 }

@@ -2,6 +2,7 @@
 
 #include "gui/extra/PublishedValues.h"
 #include "gui/extra/TableFrames.h"
+#include "gui/toolkit/DragGesture.h"
 #include "gui/toolkit/UIView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -11,7 +12,7 @@
 // The drawing of a table of curves chosen by a position parameter: the curve at the table
 // position, alone (2D, over a grid where the window has one) or on a stack of the table's
 // frames (3D). A press or drag sets the position from the height and the offset from the
-// width, one undo step per drag.
+// width, one undo step and one host change gesture per parameter per drag.
 //
 // The table comes from a source outside the window, through setTable. Without one the window
 // has an empty table: it draws its frame (and grid) and no curve.
@@ -47,6 +48,7 @@ public:
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
 
     const int maximumFramesShown;
     const bool drawsGrid;
@@ -69,6 +71,7 @@ private:
     const Parameter* positionDescriptor = nullptr;
     PublishedValues position, offset;
     juce::Path gridPath, framesPath, currentPath;
+    DragGesture drag { *this };
 };
 
 // The table waveshaper's drawing: up to five frames in the stack, a grid in 2D.

@@ -23,6 +23,7 @@ void ThresholdView::mouseDown (const juce::MouseEvent& event)
         target = Target::upper;
 
     HostParameterAccess::beginAction (state);
+    gesture.start();
     drag.begin (target, ThresholdDrag::proportionAt (event.position.y, height), current);
 }
 
@@ -31,12 +32,13 @@ void ThresholdView::mouseDrag (const juce::MouseEvent& event)
     if (event.mods.isRightButtonDown() || ! drag.isDragging())
         return;
     const auto values = drag.valuesAt (ThresholdDrag::proportionAt (event.position.y, (float) getHeight()), currentThresholds());
-    HostParameterAccess::assignWithinAction (upperParameter, values.upper);
-    HostParameterAccess::assignWithinAction (lowerParameter, values.lower);
+    HostParameterAccess::assignWithinAction (upperParameter, values.upper, gesture);
+    HostParameterAccess::assignWithinAction (lowerParameter, values.lower, gesture);
 }
 
 void ThresholdView::mouseUp (const juce::MouseEvent& event)
 {
     if (! event.mods.isRightButtonDown())
         drag.end();
+    gesture.end();
 }

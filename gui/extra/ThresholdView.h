@@ -1,13 +1,15 @@
 #pragma once
 
 #include "gui/extra/ThresholdDrag.h"
+#include "gui/toolkit/DragGesture.h"
 #include "gui/toolkit/UIView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // A view that drags an upper and a lower threshold parameter (dB, -60..0 on its height) with
-// the left mouse button, one undo step per drag. Subclasses choose what a press moves. A
-// missing parameter is neither read nor written: the drag moves the other one alone.
+// the left mouse button, one undo step and one host change gesture per parameter per drag.
+// Subclasses choose what a press moves. A missing parameter is neither read nor written: the
+// drag moves the other one alone.
 class ThresholdView : public UIView
 {
 public:
@@ -29,4 +31,5 @@ protected:
 
 private:
     ThresholdDrag drag;
+    DragGesture gesture { *this };
 };

@@ -118,7 +118,7 @@ float TimeStopXYControlView::holdValue() const
 
 void TimeStopXYControlView::assignHold (float value)
 {
-    HostParameterAccess::assignWithinAction (holdHostParameter, value);
+    HostParameterAccess::assignWithinAction (holdHostParameter, value, drag);
 }
 
 void TimeStopXYControlView::mouseDown (const juce::MouseEvent& event)
@@ -139,6 +139,7 @@ void TimeStopXYControlView::mouseUp (const juce::MouseEvent& event)
         repaint();
     }
     dragging = false;
+    drag.end();
 }
 
 void TimeStopXYControlView::resized()

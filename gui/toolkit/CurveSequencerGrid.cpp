@@ -157,7 +157,7 @@ void CurveSequencerGrid::resized()
 void CurveSequencerGrid::assign (juce::RangedAudioParameter* parameter, float plainValue)
 {
     if (parameter != nullptr)
-        HostParameterAssignment::assignWithinTransaction (*parameter, plainValue);
+        HostParameterAssignment::assignWithinTransaction (*parameter, plainValue, drag);
 }
 
 void CurveSequencerGrid::mouseDown (const juce::MouseEvent& event)
@@ -166,6 +166,7 @@ void CurveSequencerGrid::mouseDown (const juce::MouseEvent& event)
         return;
     if (state != nullptr && state->undoManager != nullptr)
         state->undoManager->beginNewTransaction();
+    drag.start();
     pressInFooter = event.position.y > curveArea * (float) getHeight();
     pressStep = stepIndexAt (event.position.x);
     applyDrag (event.position);
@@ -209,6 +210,9 @@ void CurveSequencerGrid::applyDrag (juce::Point<float> position)
 
 void CurveSequencerGrid::mouseUp (const juce::MouseEvent& event)
 {
+    // Even a release reported as the right button's (pressed during a left drag) ends the
+    // gestures the left press began.
+    const juce::ScopeGuard endDrag { [this] { drag.end(); } };
     if (event.mods.isRightButtonDown())
         return;
     auto* pressed = stepAt (pressStep);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/toolkit/CurveSequencerStep.h"
+#include "gui/toolkit/DragGesture.h"
 
 #include <memory>
 #include <vector>
@@ -17,7 +18,7 @@ struct CurveSequencerGridLabel
 // The value lines and step separators laid over the steps. It also takes the editing mouse
 // input: dragging sets the values of the steps it crosses (snapped to the lines when asked),
 // a press on a footer cycles that step's curve kind and dragging from it copies the kind. A
-// whole gesture is one undo transaction.
+// whole drag is one undo transaction and one host change gesture per parameter it changes.
 class CurveSequencerGrid : public juce::Component
 {
 public:
@@ -53,8 +54,9 @@ private:
     CurveSequencerStep* stepAt (int k) const;
     void addLineLabel();
     void applyDrag (juce::Point<float>);
-    static void assign (juce::RangedAudioParameter*, float plainValue);
+    void assign (juce::RangedAudioParameter*, float plainValue);
 
+    DragGesture drag { *this };
     bool pressInFooter = false;
     int pressStep = -1;
     std::vector<CurveSequencerGridLabel> gridLines;

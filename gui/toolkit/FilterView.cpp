@@ -65,7 +65,7 @@ void FilterView::setParameterFromPosition (float position, juce::RangedAudioPara
     if (! isCutoffAxis (axis))
         return XYControlView::setParameterFromPosition (position, parameter, axis);
     if (parameter != nullptr)
-        HostParameterAssignment::assignWithinTransaction (*parameter, frequencyFromNormalisedPosition (position, axis));
+        HostParameterAssignment::assignWithinTransaction (*parameter, frequencyFromNormalisedPosition (position, axis), drag);
 }
 
 float FilterView::positionFromValue (float value, const XYAxis& axis) const

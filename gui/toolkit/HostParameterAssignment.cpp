@@ -30,12 +30,15 @@ namespace HostParameterAssignment
         }
     }
 
-    bool assignWithinTransaction (juce::RangedAudioParameter& parameter, float plainValue)
+    bool assignWithinTransaction (juce::RangedAudioParameter& parameter, float plainValue, DragGesture& drag)
     {
         const auto normalised = newNormalisedValue (parameter, plainValue);
         if (! normalised)
             return false;
-        set (parameter, *normalised);
+        if (drag.holdGesture (parameter))
+            parameter.setValueNotifyingHost (*normalised);
+        else
+            set (parameter, *normalised);
         return true;
     }
 

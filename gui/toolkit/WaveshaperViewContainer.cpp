@@ -83,6 +83,7 @@ void WaveshaperWindow::mouseDown (const juce::MouseEvent& event)
         state->undoManager->beginNewTransaction();
     if (! canDrag())
         return;
+    drag.start();
     pressPosition = event.position;
     firstStartValue = HostParameterAssignment::plainValue (firstParameter);
     secondStartValue = HostParameterAssignment::plainValue (secondParameter);
@@ -94,8 +95,13 @@ void WaveshaperWindow::mouseDrag (const juce::MouseEvent& event)
         return;
     const float unitHeight = (float) getHeight() / (2.0f * zoom);
     const float halfWidth = (float) getWidth() / zoom;
-    HostParameterAssignment::assignWithinTransaction (*firstParameter, firstStartValue - (event.position.y - pressPosition.y) / unitHeight * 100.0f);
-    HostParameterAssignment::assignWithinTransaction (*secondParameter, secondStartValue + (event.position.x - pressPosition.x) / halfWidth);
+    HostParameterAssignment::assignWithinTransaction (*firstParameter, firstStartValue - (event.position.y - pressPosition.y) / unitHeight * 100.0f, drag);
+    HostParameterAssignment::assignWithinTransaction (*secondParameter, secondStartValue + (event.position.x - pressPosition.x) / halfWidth, drag);
+}
+
+void WaveshaperWindow::mouseUp (const juce::MouseEvent&)
+{
+    drag.end();
 }
 
 WaveshaperViewContainer::WaveshaperViewContainer (ParameterBase* parameterToUse, std::string containerName, Parameter* offset, Parameter* depth)

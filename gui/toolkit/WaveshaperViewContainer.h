@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/toolkit/DragGesture.h"
 #include "gui/toolkit/UIContainer.h"
 #include "gui/toolkit/UIView.h"
 
@@ -8,8 +9,8 @@
 #include <vector>
 
 // The drive stage's transfer curve on an axis grid, with a line at the input offset. Dragging
-// vertically changes the offset parameter, horizontally the depth parameter, one undo step per
-// drag. The curve comes from the engine's own waveshaper, so it is what the engine plays.
+// vertically changes the offset parameter, horizontally the depth parameter, one undo step and
+// one host change gesture per parameter per drag. The curve comes from the engine's own waveshaper, so it is what the engine plays.
 class WaveshaperWindow : public UIView
 {
 public:
@@ -22,6 +23,7 @@ public:
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
 
     juce::AudioProcessorValueTreeState* state = nullptr;
     Parameter* firstDescriptor = nullptr;
@@ -41,6 +43,7 @@ private:
     bool canDrag() const;
 
     Waveshaper shaper;
+    DragGesture drag { *this };
     juce::Path gridPath;
     juce::Point<float> pressPosition;
     float firstStartValue = 0.0f;

@@ -12,7 +12,7 @@ void XYControlView::refresh()
 void XYControlView::setParameterFromPosition (float position, juce::RangedAudioParameter* hostParameter, const XYAxis& axis)
 {
     if (hostParameter != nullptr)
-        HostParameterAssignment::assignWithinTransaction (*hostParameter, axis.minimum + (axis.maximum - axis.minimum) * position);
+        HostParameterAssignment::assignWithinTransaction (*hostParameter, axis.minimum + (axis.maximum - axis.minimum) * position, drag);
 }
 
 float XYControlView::positionFromValue (float value, const XYAxis& axis) const
@@ -75,6 +75,7 @@ void XYControlView::mouseDown (const juce::MouseEvent& event)
         return;
     if (state != nullptr && state->undoManager != nullptr)
         state->undoManager->beginNewTransaction();
+    drag.start();
     dragging = true;
     setFromMouse (event);
 }
@@ -95,6 +96,7 @@ void XYControlView::mouseUp (const juce::MouseEvent& event)
         repaint();
     }
     dragging = false;
+    drag.end();
 }
 
 void XYControlView::mouseEnter (const juce::MouseEvent&)

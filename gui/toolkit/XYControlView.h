@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/toolkit/DisplayValueReader.h"
+#include "gui/toolkit/DragGesture.h"
 #include "gui/toolkit/UIView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -17,8 +18,8 @@ struct XYAxis
 };
 
 // A pad that edits two host parameters with one gesture: x to the right, y upwards, each
-// through its axis. A press opens one undo transaction for the whole drag; on release the pad
-// returns to its rest position unless it holds. Subclasses change the mapping (a note scale),
+// through its axis. A press opens one undo transaction and one change gesture per parameter
+// for the whole drag; on release the pad returns to its rest position unless it holds. Subclasses change the mapping (a note scale),
 // the painting and the refresh.
 class XYControlView : public UIView
 {
@@ -65,6 +66,9 @@ public:
     bool positionWash = true;
     bool hold = false;
     bool hover = false;
+
+protected:
+    DragGesture drag { *this };
 
 private:
     void setFromMouse (const juce::MouseEvent&);

@@ -66,7 +66,9 @@ TEST_F (HelpersFixture, LookUpsWithoutStateDescriptorOrParameterGiveNothing)
 
     EXPECT_FLOAT_EQ (HostParameterAccess::plainValue (nullptr, 3.0f), 3.0f);
     EXPECT_FALSE (HostParameterAccess::assign (&state, nullptr, 1.0f));
-    EXPECT_FALSE (HostParameterAccess::assignWithinAction (nullptr, 1.0f));
+    juce::Component view;
+    DragGesture drag (view);
+    EXPECT_FALSE (HostParameterAccess::assignWithinAction (nullptr, 1.0f, drag));
     HostParameterAccess::beginAction (nullptr);
     EXPECT_FALSE (processor.undo().canUndo());
 }
@@ -106,10 +108,14 @@ TEST_F (HelpersFixture, AssignmentReachesEveryKindOfHostParameterAsOneUndoStep)
 TEST_F (HelpersFixture, TheWritesOfOneDragAreOneUndoStep)
 {
     auto* amount = &processor.host (Id::amount);
+    juce::Component view;
+    DragGesture drag (view);
     HostParameterAccess::beginAction (&state);
+    drag.start();
     for (float v : { 0.3f, 0.5f, 0.9f })
-        EXPECT_TRUE (HostParameterAccess::assignWithinAction (amount, v));
-    EXPECT_FALSE (HostParameterAccess::assignWithinAction (amount, std::nanf ("")));
+        EXPECT_TRUE (HostParameterAccess::assignWithinAction (amount, v, drag));
+    EXPECT_FALSE (HostParameterAccess::assignWithinAction (amount, std::nanf (""), drag));
+    drag.end();
     EXPECT_FLOAT_EQ (processor.plainValue (Id::amount), 0.9f);
 
     processor.parameters.copyState();
