@@ -11,4 +11,7 @@ target_compile_options(ilvex_warnings INTERFACE
     -Wnon-virtual-dtor
     -Woverloaded-virtual
     -Wimplicit-fallthrough
-    -Wmissing-declarations)
+    -Wmissing-declarations
+    # A record filled in braces names every field: a field added later and left out where the
+    # record is filled stops the build instead of reaching the code as its default.
+    -Werror=missing-field-initializers)

@@ -17,7 +17,7 @@ void CosOscillator::process (float* data, std::size_t count, std::size_t channel
                              const CosOscillatorParameters& parameters)
 {
     const int n = (int) count;
-    phasor.process (data, count, channel, PhasorParameters { parameters.frequency });
+    phasor.process (data, count, channel, PhasorParameters { .frequency = parameters.frequency });
 
     if (parameters.phaseModulation.buffer != nullptr)
         VectorKit::add (data, data, parameters.phaseModulation.buffer, n);

@@ -34,7 +34,7 @@ bool DriveStage::shape (const float* voice, std::size_t count, const DriveStageP
         waveshaper.processBeforeFilter (voice, factor, wet.get(), count, parameters.shaper);
         return true;
     }
-    drive.apply (voice, wet.get(), count, GainParameters { parameters.drive });
+    drive.apply (voice, wet.get(), count, GainParameters { .gain = parameters.drive });
     waveshaper.processBeforeFilter (wet.get(), count, parameters.shaper);
     return true;
 }

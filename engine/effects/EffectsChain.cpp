@@ -14,7 +14,7 @@ EffectsChain::EffectsChain (ParameterBufferList* list, RandomSource& random)
 void EffectsChain::prepare (int newNumChannels, double sampleRate)
 {
     numChannels = (std::uint64_t) std::max (newNumChannels, 0);
-    for (const int id : readIds)
+    for (int id = 0; id < FmParameterId::count; ++id)
         if (bufferList != nullptr && bufferList->hasEntry (id))
         {
             const auto* entry = bufferList->entries[(std::size_t) id].get();
@@ -56,9 +56,9 @@ void EffectsChain::setSwitch (int id, float value)
 void EffectsChain::skip (std::uint64_t numSamples)
 {
     const auto count = (std::size_t) numSamples;
-    chorus->skip (count, slotFor (Ids::chorusRate));
-    tremolo->skip (count, slotFor (Ids::tremoloRate));
-    reverb->skip (slotFor (Ids::reverbLength));
+    chorus->skip (count, slot<Ids::chorusRate>());
+    tremolo->skip (count, slot<Ids::tremoloRate>());
+    reverb->skip (slot<Ids::reverbLength>());
 }
 
 bool EffectsChain::isIdle() const noexcept
@@ -83,17 +83,25 @@ void EffectsChain::process (std::span<float* const> channels, std::uint64_t numS
         return;
     }
 
-    const SimpleChorusParameters chorusSettings { slotFor (Ids::chorusTime), slotFor (Ids::chorusRate),
-                                                  slotFor (Ids::chorusFeedback), slotFor (Ids::chorusDepth),
-                                                  slotFor (Ids::chorusMix) };
-    const SimpleTremoloParameters tremoloSettings { slotFor (Ids::tremoloRate), slotFor (Ids::tremoloAmount) };
-    const SimpleDelayParameters delaySettings { slotFor (Ids::delayFeedback), slotFor (Ids::delayMix),
-                                                slotFor (Ids::delaySyncTime), slotFor (Ids::delayFreeTime),
-                                                slotFor (Ids::delayLowPass), slotFor (Ids::delayHighPass),
-                                                slotFor (Ids::delayStereo) };
-    const SimpleReverbParameters reverbSettings { slotFor (Ids::reverbPreDelay), slotFor (Ids::reverbLowCut),
-                                                  slotFor (Ids::reverbLength), slotFor (Ids::reverbMix),
-                                                  slotFor (Ids::reverbColor) };
+    // Filled by name, wherever in its record a field stands; one left out stops the build.
+    const SimpleChorusParameters chorusSettings { .time = slot<Ids::chorusTime>(),
+                                                  .rate = slot<Ids::chorusRate>(),
+                                                  .feedback = slot<Ids::chorusFeedback>(),
+                                                  .depth = slot<Ids::chorusDepth>(),
+                                                  .mix = slot<Ids::chorusMix>() };
+    const SimpleTremoloParameters tremoloSettings { .rate = slot<Ids::tremoloRate>(), .amount = slot<Ids::tremoloAmount>() };
+    const SimpleDelayParameters delaySettings { .feedback = slot<Ids::delayFeedback>(),
+                                                .mix = slot<Ids::delayMix>(),
+                                                .syncTime = slot<Ids::delaySyncTime>(),
+                                                .freeTime = slot<Ids::delayFreeTime>(),
+                                                .lowPass = slot<Ids::delayLowPass>(),
+                                                .highPass = slot<Ids::delayHighPass>(),
+                                                .stereo = slot<Ids::delayStereo>() };
+    const SimpleReverbParameters reverbSettings { .preDelay = slot<Ids::reverbPreDelay>(),
+                                                  .lowCut = slot<Ids::reverbLowCut>(),
+                                                  .length = slot<Ids::reverbLength>(),
+                                                  .mix = slot<Ids::reverbMix>(),
+                                                  .colour = slot<Ids::reverbColor>() };
 
     // Each effect keeps its own state per channel, so running one effect over both channels
     // before the next sounds the same as running the chain channel by channel.

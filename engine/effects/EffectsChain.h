@@ -9,7 +9,6 @@
 #include "engine/core/ParameterBufferList.h"
 #include "engine/core/RandomSource.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -65,36 +64,33 @@ public:
     SimpleReverb& getReverb() noexcept { return *reverb; }
 
 private:
-    // Every parameter the chain reads.
-    static constexpr int readIds[] { Ids::chorusTime, Ids::chorusRate, Ids::chorusFeedback, Ids::chorusDepth, Ids::chorusMix,
-                                     Ids::tremoloRate, Ids::tremoloAmount, Ids::delayLowPass, Ids::delayHighPass, Ids::delayStereo,
-                                     Ids::delayFreeTime, Ids::delaySyncTime, Ids::delayFeedback, Ids::delayMix, Ids::reverbPreDelay,
-                                     Ids::reverbLowCut, Ids::reverbLength, Ids::reverbColor, Ids::reverbMix };
-    static constexpr int highestReadId = *std::max_element (std::begin (readIds), std::end (readIds));
-
     // A parameter's entry in the buffer list and voice 0's copy record in it, looked up once in
-    // prepare: the kernel adds every entry and copy before it prepares, and they stay where they
-    // are.
+    // prepare for every id of the table: the kernel adds every entry and copy before it prepares,
+    // and they stay where they are.
     struct BoundSlot
     {
         const ParameterBuffers* entry = nullptr;
         const ParameterVoiceCopy* copy = nullptr;
     };
 
-    // Read only, so no copy is taken; a buffer published as holding spares the effects their scans.
-    // Inline: the chain reads every one of its parameters each block.
-    BlockParameter slotFor (int id) const noexcept
+    // Every id of the table has its slot, so whatever the effects read is bound without a list
+    // of its own; an id outside the table does not compile. Read only, so no copy is taken; a
+    // buffer published as holding spares the effects their scans. Inline: the chain reads every
+    // one of its parameters each block.
+    template <int id>
+    BlockParameter slot() const noexcept
     {
-        const BoundSlot& slot = boundSlots[(std::size_t) id];
-        if (slot.entry == nullptr)
+        static_assert (id >= 0 && id < FmParameterId::count, "not a parameter id");
+        const BoundSlot& bound = boundSlots[(std::size_t) id];
+        if (bound.entry == nullptr)
             return {};
         bool holds = false;
-        const float* buffer = ParameterBufferList::readBuffer (*slot.entry, slot.copy, holds);
+        const float* buffer = ParameterBufferList::readBuffer (*bound.entry, bound.copy, holds);
         return BlockParameter { 0.0f, buffer, buffer != nullptr, buffer != nullptr && holds };
     }
 
     ParameterBufferList* bufferList;
-    std::array<BoundSlot, highestReadId + 1> boundSlots {};
+    std::array<BoundSlot, FmParameterId::count> boundSlots {};
     std::uint64_t numChannels = 0;
     std::unique_ptr<SimpleChorus> chorus;
     std::unique_ptr<SimpleTremolo> tremolo;

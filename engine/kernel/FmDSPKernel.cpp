@@ -19,10 +19,6 @@ namespace
     // Per-voice amounts that voice modulation can reach besides the per-voice table: without
     // buffers of their own every voice would add into the shared ramp buffer, block after block.
     constexpr std::array<int, 2> extraPerVoiceIds { FmParameterId::MotionSeqAmount1, FmParameterId::MotionSeqAmount2 };
-
-    constexpr std::array<int, 6> effectSwitchIds { FmParameterId::ChorusState, FmParameterId::TremoloState,
-                                                   FmParameterId::DelayState, FmParameterId::DelayPingPong,
-                                                   FmParameterId::DelaySyncMode, FmParameterId::ReverbState };
 }
 
 FmDSPKernel::FmDSPKernel()
@@ -387,8 +383,8 @@ void FmDSPKernel::setDiscreteParameter (int id, float value)
     arpStage->setParameter (id, value);
     polySynth->setDiscreteParameter (id, value);
 
-    if (std::find (effectSwitchIds.begin(), effectSwitchIds.end(), id) != effectSwitchIds.end())
-        effects->setSwitch (id, value);
+    // The chain knows its own switches and leaves every other id alone.
+    effects->setSwitch (id, value);
     if (id == FmParameterId::MotionSeqMode)
         updateVoiceDispatch();
 }

@@ -6,9 +6,10 @@
 
 #include <array>
 
-// The instrument's parameters: 183 descriptors, of which 178 are host parameters, declared
-// from fmParameterTable in the order the host lists them. Identifiers are host parameter IDs
-// and preset keys, and destination names are preset values: none of them may ever change.
+// The instrument's parameters: one descriptor per row of fmParameterTable, declared in the
+// order the host lists them; every row but the display-only ones is a host parameter.
+// Identifiers are host parameter IDs and preset keys, and destination names are preset values:
+// none of them may ever change.
 class FmParameterList : public ParameterList
 {
 public:

@@ -4,6 +4,7 @@
 #include "engine/core/FmParameterIds.h"
 #include "engine/parameters/ParameterTypes.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -376,13 +377,14 @@ namespace FmParameterRows
     }
     static_assert (isWellFormed());
 
-    constexpr std::size_t countPerVoice()
+    template <typename Predicate>
+    constexpr std::size_t countRows (Predicate holds)
     {
-        std::size_t result = 0;
-        for (const auto& row : fmParameterTable)
-            result += row.perVoice ? 1 : 0;
-        return result;
+        return (std::size_t) std::count_if (fmParameterTable.begin(), fmParameterTable.end(), holds);
     }
 }
 
-inline constexpr std::size_t fmPerVoiceParameterCount = FmParameterRows::countPerVoice();
+inline constexpr std::size_t fmPerVoiceParameterCount = FmParameterRows::countRows ([] (const FmParameterRow& row) { return row.perVoice; });
+// The host parameters: every row but the display-only ones.
+inline constexpr std::size_t fmHostParameterCount = FmParameterRows::countRows (
+    [] (const FmParameterRow& row) { return row.declaration != FmParameterRow::Declaration::displayOnly; });

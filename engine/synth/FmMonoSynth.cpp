@@ -234,7 +234,10 @@ ADSRParameters FmMonoSynth::envelopeSettings (int attackId) const noexcept
             return BlockParameter { values[0], nullptr, false, false };
         return BlockParameter { 0.0f, values, true, holds };
     };
-    return { slot (attackId, 0.0f), slot (attackId + 1, 0.0f), slot (attackId + 2, 1.0f, true), slot (attackId + 3, 0.0f) };
+    return { .attack = slot (attackId, 0.0f),
+             .decay = slot (attackId + 1, 0.0f),
+             .sustain = slot (attackId + 2, 1.0f, true),
+             .release = slot (attackId + 3, 0.0f) };
 }
 
 void FmMonoSynth::bindModulationDestinations()

@@ -1,5 +1,7 @@
 #include "tests/host/PluginHost.h"
 
+#include "engine/parameters/FmParameterTable.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,6 +11,9 @@
 
 namespace
 {
+    // The instrument's own parameters, which the VST3 layer lists first.
+    constexpr int hostCount = (int) fmHostParameterCount;
+
     struct TableRow
     {
         std::string identifier;
@@ -61,19 +66,19 @@ namespace
     }
 }
 
-TEST (HostInstrument, Shows178ParametersInHostOrderWithTheTablesIdentifiersAndDefaults)
+TEST (HostInstrument, ShowsTheTablesParametersInHostOrderWithTheirIdentifiersAndDefaults)
 {
     PluginHost host;
     auto instance = host.create();
     ASSERT_NE (instance, nullptr);
 
     const auto rows = hostRows();
-    ASSERT_EQ (rows.size(), 178u);
+    ASSERT_EQ (rows.size(), fmHostParameterCount);
     const auto& parameters = instance->getParameters();
 
     // The instrument's own parameters come first; after them the VST3 layer adds only its
     // bypass switch and the parameters through which VST3 hosts deliver MIDI controllers.
-    ASSERT_GE (parameters.size(), 178);
+    ASSERT_GE (parameters.size(), hostCount);
     for (std::size_t i = 0; i < rows.size(); ++i)
     {
         auto* p = parameters[(int) i];
@@ -81,7 +86,7 @@ TEST (HostInstrument, Shows178ParametersInHostOrderWithTheTablesIdentifiersAndDe
         EXPECT_GE (p->getDefaultValue(), 0.0f) << rows[i].identifier;
         EXPECT_LE (p->getDefaultValue(), 1.0f) << rows[i].identifier;
     }
-    for (int i = 178; i < parameters.size(); ++i)
+    for (int i = hostCount; i < parameters.size(); ++i)
     {
         const auto name = parameters[i]->getName (1024);
         EXPECT_TRUE (name == "Bypass" || name.startsWith ("MIDI CC")) << name;
@@ -144,7 +149,7 @@ TEST (HostInstrument, StateRestoresIntoAFreshInstanceByteForByte)
         auto second = host.create();
         second->setStateInformation (saved.getData(), (int) saved.getSize());
         // The host's own copy of a stepped value is not snapped, so values compare by their texts.
-        for (int i = 0; i < 178; ++i)
+        for (int i = 0; i < hostCount; ++i)
         {
             auto* a = first->getParameters()[i];
             auto* b = second->getParameters()[i];
@@ -161,9 +166,8 @@ TEST (HostInstrument, RestoringOverArbitraryValuesGivesEveryParameterTheStatesVa
     PluginHost host;
     std::mt19937 rng (58);
     std::uniform_real_distribution<float> normalised (0.0f, 1.0f);
-    auto scatter = [&] (juce::AudioPluginInstance& instance)
-    {
-        for (int i = 0; i < 178; ++i)
+    auto scatter = [&] (juce::AudioPluginInstance& instance) {
+        for (int i = 0; i < hostCount; ++i)
             instance.getParameters()[i]->setValueNotifyingHost (normalised (rng));
     };
 
@@ -179,7 +183,7 @@ TEST (HostInstrument, RestoringOverArbitraryValuesGivesEveryParameterTheStatesVa
 
         scatter (*instance);
         instance->setStateInformation (saved.getData(), (int) saved.getSize());
-        for (int i = 0; i < 178; ++i)
+        for (int i = 0; i < hostCount; ++i)
         {
             auto* restored = instance->getParameters()[i];
             EXPECT_EQ (restored->getValue(), fresh->getParameters()[i]->getValue()) << restored->getName (1024);

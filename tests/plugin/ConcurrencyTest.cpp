@@ -43,7 +43,7 @@ TEST (Concurrency, EditorChangesAndKeyboardWhileTheAudioThreadRenders)
                     midi.addEvent (juce::MidiMessage::noteOff (1, 48 + (block / 2) % 24), 0);
                 // Host automation arrives on the audio thread too.
                 if (block % 5 == 0)
-                    processor.getParameters()[block % 178]->setValueNotifyingHost (0.5f);
+                    processor.getParameters()[block % processor.getParameters().size()]->setValueNotifyingHost (0.5f);
                 processor.processBlock (buffer, midi);
                 ++block;
             }
@@ -61,7 +61,7 @@ TEST (Concurrency, EditorChangesAndKeyboardWhileTheAudioThreadRenders)
         auto& parameters = processor.getParameters();
         for (int i = 0; i < 3000; ++i)
         {
-            parameters[(int) (rng() % 178)]->setValueNotifyingHost ((float) (rng() % 1001) / 1000.0f);
+            parameters[(int) (rng() % (unsigned) parameters.size())]->setValueNotifyingHost ((float) (rng() % 1001) / 1000.0f);
             const std::uint8_t note[] = { (std::uint8_t) (i % 2 == 0 ? 0x90 : 0x80), (std::uint8_t) (60 + i % 12), 100 };
             processor.postKeyboardMidi (note, 3);
             processor.drainMidiMirror (mirror);

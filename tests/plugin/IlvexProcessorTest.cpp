@@ -4,6 +4,7 @@
 #include "tests/support/TemporaryLocations.h"
 
 #include "engine/core/FmParameterIds.h"
+#include "engine/parameters/FmParameterTable.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ TEST_F (IlvexFixture, AFreshInstanceNamesItsDefaultPresetAndIsUnmodified)
 {
     IlvexProcessor processor (locations);
     EXPECT_EQ (processor.getName(), "Keltro Ilvex");
-    EXPECT_EQ (processor.getParameters().size(), 178);
+    EXPECT_EQ (processor.getParameters().size(), (int) fmHostParameterCount);
 
     const auto xml = xmlOf (save (processor));
     ASSERT_NE (xml, nullptr);

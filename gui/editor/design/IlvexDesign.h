@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-// The instrument's layout: 149 control descriptions, 23 sections on six pages, 13 dimming
-// and 9 switching rules and the ten preset categories. Built once per editor; it owns its
-// pages, sections and rules (the editor reads and writes the rules' state).
+// The instrument's layout: the description of every control it shows, 23 sections on six
+// pages, 13 dimming and 9 switching rules and the ten preset categories. Built once per
+// editor; it owns its pages, sections and rules (the editor reads and writes the rules' state).
 class IlvexDesign : public PluginDesign
 {
 public:

@@ -14,7 +14,8 @@
 // The instrument's layout as plain tables: each call builds them afresh.
 namespace IlvexLayout
 {
-    // The 149 (parameter id, description) pairs, in id order.
+    // A (parameter id, description) pair for every parameter with a control of its own, module by
+    // module.
     std::vector<std::pair<int, ControlDescription>> makeControlDescriptions();
 
     // The 23 sections, page by page and left to right on each page.

@@ -19,8 +19,9 @@ namespace
     using Ids = EffectsChain::Ids;
 
     constexpr double rate = 44100.0;
-    constexpr int chorusState = 158, tremoloState = 164, delayState = 167, delayPingPong = 168, delaySyncMode = 169,
-                  reverbState = 177;
+    constexpr int chorusState = FmParameterId::ChorusState, tremoloState = FmParameterId::TremoloState,
+                  delayState = FmParameterId::DelayState, delayPingPong = FmParameterId::DelayPingPong,
+                  delaySyncMode = FmParameterId::DelaySyncMode, reverbState = FmParameterId::ReverbState;
 
     // The kernel's side of the chain: one rendered buffer per effect parameter, each with its
     // own value so that a parameter read from the wrong slot changes the sound.

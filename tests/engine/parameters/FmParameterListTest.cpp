@@ -1,5 +1,6 @@
-#include "engine/kernel/PerVoiceParameters.h"
 #include "engine/parameters/FmParameterList.h"
+#include "engine/kernel/PerVoiceParameters.h"
+#include "engine/parameters/FmParameterTable.h"
 
 #include <gtest/gtest.h>
 
@@ -158,7 +159,7 @@ TEST (FmParameterList, MatchesTheParameterTable)
 
     ASSERT_EQ (rows.size(), (std::size_t) FmParameterList::parameterCount);
     ASSERT_EQ (list.size(), FmParameterList::parameterCount);
-    ASSERT_EQ (list.hostParameters.size(), 178u);
+    ASSERT_EQ (list.hostParameters.size(), fmHostParameterCount);
 
     for (const auto& row : rows)
     {

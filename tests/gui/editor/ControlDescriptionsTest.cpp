@@ -11,6 +11,11 @@
 
 namespace
 {
+    // The parameters without a description of their own: the decay, sustain and release of the
+    // six envelopes, the motion sequencer's steps after the first and the filter's resonance,
+    // each shown by the container that links it. Every other parameter has a row below.
+    constexpr int shownByTheContainerThatLinksThem = 34;
+
     struct Row
     {
         int id;
@@ -165,7 +170,7 @@ TEST (IlvexControlDescriptions, EveryRowMatchesTheTableAndTheEngine)
     const FmParameterList parameters;
     const auto map = IlvexDesign().createControlDescriptions();
     const auto rows = expectedRows();
-    ASSERT_EQ (rows.size(), 149u);
+    ASSERT_EQ (rows.size(), (std::size_t) (FmParameterList::parameterCount - shownByTheContainerThatLinksThem));
     EXPECT_EQ (map.size(), rows.size());
 
     const std::set<int> routingMenus { 10, 12, 14, 16, 18, 20, 106, 108, 116, 118, 124, 126, 154, 156 };
@@ -223,7 +228,7 @@ TEST (IlvexControlDescriptions, IdsShownByAnotherContainerHaveTheDefaultDescript
         EXPECT_FALSE (d.producesContainer());
         EXPECT_TRUE (d.linkedParameterIds.empty() && d.optionNames.empty() && d.values.empty());
     }
-    EXPECT_EQ (withoutDescription, 34);
+    EXPECT_EQ (withoutDescription, shownByTheContainerThatLinksThem);
 
     // Offset and depth are the only parameters with a description that another one links.
     std::set<int> linkedAndDescribed;

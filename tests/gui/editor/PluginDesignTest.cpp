@@ -47,7 +47,7 @@ TEST (ControlDescription, ACustomContainerProducesAContainerWithoutAType)
 TEST (LinkedParameters, IdsOutsideTheListAreLeftOut)
 {
     const FmParameterList parameters;
-    const ControlDescription description ("", 24, { FmParameterId::FilterDecay, -1, 183, FmParameterId::FilterRelease },
+    const ControlDescription description ("", 24, { FmParameterId::FilterDecay, -1, FmParameterId::count, FmParameterId::FilterRelease },
                                           false, {}, {}, {});
     const auto linked = getLinkedDescriptors (description, parameters);
     ASSERT_EQ (linked.size(), 2u);
@@ -80,16 +80,18 @@ TEST (IlvexDesign, SizeScaleLimitsRateCategoriesAndPackInfo)
 TEST (IlvexDesign, BuildMakesTheHeaderAndFillsTheDescriptionsAfreshEachTime)
 {
     IlvexDesign design;
+    const auto described = design.createControlDescriptions().size();
+    ASSERT_GT (described, 0u);
     EXPECT_EQ (design.controlDescriptions.size(), 0u);
     EXPECT_EQ (design.header, nullptr);
     design.build ("ilvex");
-    EXPECT_EQ (design.controlDescriptions.size(), 149u);
+    EXPECT_EQ (design.controlDescriptions.size(), described);
     ASSERT_NE (design.header, nullptr);
     EXPECT_EQ (design.header->presetBrowser->categoryNames, design.getPresetCategories());
     EXPECT_TRUE (design.header->presetBrowser->showsPackInfo);
 
     design.controlDescriptions.getOrInsert (FmParameterId::Volume).colour = juce::Colour (0xff54bd61);
     design.build ("ilvex");
-    EXPECT_EQ (design.controlDescriptions.size(), 149u);
+    EXPECT_EQ (design.controlDescriptions.size(), described);
     EXPECT_EQ (design.controlDescriptions.get (FmParameterId::Volume).colour, juce::Colour (0xff000000));
 }
