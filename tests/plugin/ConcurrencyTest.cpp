@@ -1,3 +1,4 @@
+#include "engine/core/FmParameterIds.h"
 #include "plugin/IlvexProcessor.h"
 #include "tests/support/TemporaryLocations.h"
 
@@ -66,6 +67,8 @@ TEST (Concurrency, EditorChangesAndKeyboardWhileTheAudioThreadRenders)
             processor.postKeyboardMidi (note, 3);
             processor.drainMidiMirror (mirror);
             (void) processor.getKernel().readDisplayValue (1, 0);
+            // A displayed parameter reads its set value until the audio thread first publishes.
+            (void) processor.getKernel().readDisplayValue (FmParameterId::WaveshaperOffset);
             if (i % 1000 == 0)
                 processor.randomiseParameters();
         }
