@@ -29,7 +29,6 @@ bool KeyboardMidiQueue::post (const std::uint8_t* data, int size, std::int64_t n
             return true; // its note-on never went in: nothing to end
         // Always fits: the queue keeps room for the note-off of every held key.
         held.reset ((std::size_t) key);
-        --heldCount;
         return push (message, now, 0);
     }
 
@@ -37,17 +36,13 @@ bool KeyboardMidiQueue::post (const std::uint8_t* data, int size, std::int64_t n
     {
         const int key = keyOf (message);
         const bool alreadyHeld = held[(std::size_t) key];
-        if (! audioRuns || ! push (message, now, heldCount + (alreadyHeld ? 0 : 1)))
+        if (! audioRuns || ! push (message, now, held.count() + (alreadyHeld ? 0 : 1)))
             return false;
-        if (! alreadyHeld)
-        {
-            held.set ((std::size_t) key);
-            ++heldCount;
-        }
+        held.set ((std::size_t) key);
         return true;
     }
 
-    return push (message, now, heldCount);
+    return push (message, now, held.count());
 }
 
 bool KeyboardMidiQueue::push (const Message& message, std::int64_t now, std::size_t roomToKeep) noexcept

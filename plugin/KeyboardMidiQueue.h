@@ -93,7 +93,6 @@ private:
 
     // Message thread: keys with a note-on queued and no note-off yet.
     std::bitset<keyCount> held;
-    std::size_t heldCount = 0;
     // Audio thread: keys whose note-on was dropped as stale.
     std::bitset<keyCount> dropped;
 };

@@ -360,11 +360,8 @@ void DSPKernel::publishDisplayValues (ParameterBufferList& list, bool sharedBuff
         }
     }
     displayCurrent = true;
-    if (! publishedOnce)
-    {
-        publishedOnce = true;
+    if (! displayPublished.load (std::memory_order_relaxed))
         displayPublished.store (true, std::memory_order_release);
-    }
 
     publishDestinationFlags();
 }

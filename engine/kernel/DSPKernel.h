@@ -192,9 +192,8 @@ private:
     // Every displayed value was published in the last call.
     bool displayCurrent = false;
     // Every displayed value has been published at least once; before that the readers get the
-    // values the parameters are set to. The audio thread's own copy spares it the atomic.
+    // values the parameters are set to.
     std::atomic<bool> displayPublished { false };
-    bool publishedOnce = false;
     std::vector<DestinationChoice> destinationChoices;
     std::vector<int> destinationFlagged;   // ids flagged as modulation targets last time
     std::size_t destinationFlaggedCount = 0;
